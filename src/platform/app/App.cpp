@@ -1,0 +1,305 @@
+#include "platform/app/App.h"
+
+#include <SDL.h>
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/app/Script.h"
+#include "platform/app/ScriptRunner.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/scene/Assets.h"
+#include "platform/services/DesktopUrlOpener.h"
+#include "platform/services/DesktopVibration.h"
+#include "platform/services/FilePreferenceStore.h"
+#include "platform/services/MemoryPreferenceStore.h"
+
+namespace platform {
+
+namespace {
+
+std::string DefaultAssetsFolder(const char* argv0) {
+    if (const char* env = std::getenv("QUIBBLO_ASSETS"))
+        return env;
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
+    if (ec)
+        exe = std::filesystem::absolute(argv0, ec);
+    return (exe.parent_path() / "assets").string();
+}
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+    std::size_t x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    try {
+        w = std::stoi(text.substr(0, x));
+        h = std::stoi(text.substr(x + 1));
+    } catch (...) {
+        return false;
+    }
+    return w > 0 && h > 0 && w <= 16384 && h <= 16384;
+}
+
+bool ReadText(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+// Everything one run owns, torn down in reverse order of building.
+struct Run {
+    AppOptions options;
+    std::unique_ptr<LogSink> fileLog;
+    StderrLogSink stderrLog;
+    std::unique_ptr<PreferenceStore> prefs;
+    DesktopUrlOpener urls;
+    DesktopVibration vibration;
+    std::unique_ptr<Assets> assets;
+    std::unique_ptr<AudioEngine> audio;
+    std::unique_ptr<World> world;
+    std::unique_ptr<ScriptRunner> script;
+
+    ~Run() {
+        world.reset();
+        audio.reset();
+        Log::RemoveSink(&stderrLog);
+        if (fileLog)
+            Log::RemoveSink(fileLog.get());
+    }
+
+    // Quitting as a player would: every component hears of it, everything is torn down, the
+    // preferences reach the disk.
+    void Quit() {
+        if (!world)
+            return;
+        world->Quit();
+        world.reset();
+        if (prefs)
+            prefs->Save();
+    }
+};
+
+}  // namespace
+
+int App::Main(int argc, char** argv, const GameSetup& game) {
+    Run run;
+    AppOptions& o = run.options;
+    CLI::App cli{"Quibblo: drag loops onto the characters and build a mix that stays in time."};
+    std::string size = "1280x720";
+    std::vector<std::string> screenshotAt;
+    cli.add_flag("--headless", o.headless, "run without a window or audio device, as fast as the ticks run");
+    cli.add_option("--dt", o.dt, "the logic step in seconds (default 1/240)")->check(CLI::PositiveNumber);
+    cli.add_option("--seed", o.seed, "seed of the shared random generator, for a repeatable run");
+    cli.add_option("--data", o.dataFolder,
+                   "folder of the stored preferences (default: the user's data folder)");
+    cli.add_option("--log", o.logFile, "write every log line to this file");
+    cli.add_option("--script", o.scriptFile, "play scripted input from this file (see the README)");
+    cli.add_option("--seconds", o.seconds, "run this long in game time, then quit")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--size", size, "window or surface size WxH (default 1280x720)");
+    cli.add_option("--screenshot-at", screenshotAt, "S FILE: write a screenshot at game time S")->expected(2);
+    cli.add_option("--record", o.recordFile, "write the master output to this WAV file");
+    cli.add_option("--audio-trace", o.audioTraceFile, "write one line per voice start and stop to this file");
+    cli.add_option("--audio-buffer", o.audioBuffer, "audio device buffer in frames (at most 512)")
+        ->check(CLI::Range(16, 512));
+    cli.add_option("--assets", o.assetsFolder, "the asset folder (default: assets beside the program)");
+    cli.add_option("--demo", o.demo, "show an engine demo scene instead of the game (ui)");
+    cli.set_version_flag("--version", std::string("quibblo ") + QUIBBLO_VERSION);
+    if (game.addOptions)
+        game.addOptions(cli);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    if (!ParseSize(size, o.width, o.height)) {
+        std::fprintf(stderr, "--size: expected WxH, such as 1280x720, not \"%s\"\n", size.c_str());
+        return 1;
+    }
+    if (!screenshotAt.empty()) {
+        try {
+            o.screenshotAt = std::stod(screenshotAt[0]);
+        } catch (...) {
+            std::fprintf(stderr, "--screenshot-at: expected seconds, not \"%s\"\n", screenshotAt[0].c_str());
+            return 1;
+        }
+        o.screenshotFile = screenshotAt[1];
+    }
+
+    Log::AddSink(&run.stderrLog);
+    if (!o.logFile.empty()) {
+        auto sink = std::make_unique<FileLogSink>(o.logFile);
+        if (!sink->IsOpen()) {
+            Log::Error("Cannot write the log file " + o.logFile);
+            return 1;
+        }
+        run.fileLog = std::move(sink);
+        Log::AddSink(run.fileLog.get());
+    }
+
+    std::vector<ScriptCommand> commands;
+    if (!o.scriptFile.empty()) {
+        std::string text;
+        if (!ReadText(o.scriptFile, text)) {
+            Log::Error("Cannot read the script " + o.scriptFile);
+            return 2;
+        }
+        ScriptError error;
+        auto parsed = Script::Parse(text, error);
+        if (!parsed) {
+            Log::Error(error.Describe(o.scriptFile));
+            return 2;
+        }
+        commands = std::move(*parsed);
+    }
+
+    // Services.
+    std::string data = o.dataFolder.empty() ? FilePreferenceStore::DefaultFolder() : o.dataFolder;
+    if (data.empty()) {
+        Log::Warning("No folder for the stored preferences; settings will not be kept");
+        run.prefs = std::make_unique<MemoryPreferenceStore>();
+    } else {
+        run.prefs = std::make_unique<FilePreferenceStore>(data);
+    }
+    World::Settings ws;
+    ws.fixedStep = o.dt;
+    ws.seed = o.seed;
+    run.world = std::make_unique<World>(ws);
+    World& world = *run.world;
+    run.assets = std::make_unique<Assets>(
+        o.assetsFolder.empty() ? DefaultAssetsFolder(argv[0]) : o.assetsFolder, &world);
+
+    AudioEngineSettings as;
+    as.offline = o.headless;
+    as.bufferFrames = o.audioBuffer;
+    as.recordPath = o.recordFile;
+    as.tracePath = o.audioTraceFile;
+    as.mixerPath = run.assets->FullPath("audio/mixer.json");
+    run.audio = std::make_unique<AudioEngine>(as);
+
+    world.SetService<PreferenceStore>(run.prefs.get());
+    world.SetService<UrlOpener>(&run.urls);
+    world.SetService<Vibration>(&run.vibration);
+    world.SetService<Assets>(run.assets.get());
+    world.SetService<AudioEngine>(run.audio.get());
+    world.AddSystem(run.audio.get());
+
+    if (game.start && !game.start(world, *run.assets, o))
+        return 1;
+
+    ScriptRunner::Hooks hooks;
+    hooks.locate = [&world](const std::string& name, Vector2& at) {
+        GameObject* g = world.FindActiveByName(name);
+        if (!g)
+            return false;
+        Vector3 p = g->GetTransform().GetWorldPosition();
+        at = {p.x, p.y};
+        return true;
+    };
+    if (!commands.empty() || !o.scriptFile.empty())
+        run.script = std::make_unique<ScriptRunner>(std::move(commands), o.scriptFile, o.dt, hooks);
+
+    int status = 0;
+    bool screenshotTaken = false;
+    auto afterTick = [&]() {
+        if (run.script)
+            run.script->AfterTick();
+        if (!screenshotTaken && o.screenshotAt >= 0 && world.GameTime() + 1e-9 >= o.screenshotAt) {
+            screenshotTaken = true;
+            if (hooks.screenshot)
+                hooks.screenshot(o.screenshotFile);
+        }
+    };
+    auto timeUp = [&]() { return o.seconds >= 0 && world.GameTime() + 1e-9 >= o.seconds; };
+
+    if (o.headless) {
+        // No wall clock: ticks run back to back. Without --seconds a scripted run ends with its script,
+        // and an unscripted one after ten seconds of game time.
+        double limit = o.seconds >= 0 ? o.seconds : (run.script ? -1 : 10.0);
+        while (true) {
+            if (run.script) {
+                if (!run.script->BeforeTick()) {
+                    Log::Error(run.script->Error());
+                    status = 2;
+                    break;
+                }
+                if (run.script->QuitRequested())
+                    break;
+                if (limit < 0 && run.script->Finished())
+                    break;
+            }
+            if (limit >= 0 && world.GameTime() + 1e-9 >= limit)
+                break;
+            world.Tick();
+            afterTick();
+        }
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            Log::Error(std::string("Cannot start the video system: ") + SDL_GetError());
+            return 1;
+        }
+        SDL_Window* window =
+            SDL_CreateWindow("Quibblo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window) {
+            Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
+            return 1;
+        }
+        SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer)
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        bool running = true;
+        auto last = std::chrono::steady_clock::now();
+        while (running) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                if (e.type == SDL_QUIT)
+                    running = false;
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)
+                    running = false;
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) {
+                    bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                }
+            }
+            auto now = std::chrono::steady_clock::now();
+            double wall = std::chrono::duration<double>(now - last).count();
+            last = now;
+            if (run.script) {
+                if (!run.script->BeforeTick()) {
+                    Log::Error(run.script->Error());
+                    status = 2;
+                    break;
+                }
+                if (run.script->QuitRequested())
+                    break;
+            }
+            int ticks = world.AdvanceFrame(wall);
+            for (int i = 0; i < ticks; ++i)
+                afterTick();
+            if (timeUp())
+                break;
+            SDL_SetRenderDrawColor(renderer, 20, 20, 30, 255);
+            SDL_RenderClear(renderer);
+            SDL_RenderPresent(renderer);
+        }
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+    }
+    run.Quit();
+    return status;
+}
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+// The program: reads the command line, builds the World and its services, runs the window or the
+// headless loop, and quits as a player would (OnApplicationQuit, teardown, preferences saved).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace platform {
+
+class Assets;
+class World;
+
+struct AppOptions {
+    bool headless = false;
+    double dt = 1.0 / 240.0;
+    std::uint64_t seed = 0;
+    std::string dataFolder;  // empty: the user's preference folder
+    std::string logFile;
+    std::string scriptFile;
+    double seconds = -1;  // < 0: until the player quits (or, headless, until the script ends)
+    int width = 1280, height = 720;
+    double screenshotAt = -1;
+    std::string screenshotFile;
+    std::string recordFile;
+    std::string audioTraceFile;
+    int audioBuffer = 512;
+    std::string assetsFolder;  // empty: "assets" beside the program
+    std::string demo;
+};
+
+/// What the game adds to the program: its own options, and the building of its first scene.
+struct GameSetup {
+    std::function<void(CLI::App&)> addOptions;
+    /// Called once the World and its services stand; false stops the program with status 1.
+    std::function<bool(World&, Assets&, const AppOptions&)> start;
+};
+
+class App {
+public:
+    /// Runs the program; returns the process exit status (0 ok, 1 failure, 2 a bad script).
+    static int Main(int argc, char** argv, const GameSetup& game = {});
+};
+
+}  // namespace platform

@@ -1,0 +1,139 @@
+#include "platform/audio/AudioClipCache.h"
+
+#include "platform/audio/AudioDecoder.h"
+#include "platform/core/Log.h"
+
+namespace platform {
+
+AudioClipCache::AudioClipCache(int mixRate, int workerThreads, Decoder decoder)
+    : mixRate(mixRate), decoder(std::move(decoder)) {
+    if (!this->decoder) {
+        this->decoder = [](const std::string& path, int rate, AudioClip& clip) {
+            AudioDecoder::DecodeFile(path, rate, clip);
+        };
+    }
+    const int n = workerThreads < 1 ? 1 : workerThreads;
+    workers.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) workers.emplace_back([this] { WorkerLoop(); });
+}
+
+AudioClipCache::~AudioClipCache() {
+    {
+        std::lock_guard lock(queueMutex);
+        stopping = true;
+        queue.clear();
+    }
+    queueChanged.notify_all();
+    for (auto& w : workers) w.join();
+}
+
+AudioClipCache::Entry& AudioClipCache::Find(const std::string& path, bool& created) {
+    auto [it, inserted] = clips.try_emplace(path);
+    created = inserted;
+    if (inserted) it->second.clip = std::make_unique<AudioClip>(AudioDecoder::StemOf(path), mixRate);
+    if (inserted) it->second.clip->filePath = path;
+    return it->second;
+}
+
+void AudioClipCache::Enqueue(AudioClip* clip) {
+    {
+        std::lock_guard lock(queueMutex);
+        queue.push_back(clip);
+    }
+    queueChanged.notify_one();
+}
+
+void AudioClipCache::Prefetch(const std::vector<std::string>& paths) {
+    for (const auto& path : paths) Get(path);
+}
+
+const AudioClip* AudioClipCache::Get(const std::string& path) {
+    bool created = false;
+    Entry& entry = Find(path, created);
+    if (created) Enqueue(entry.clip.get());
+    return entry.clip.get();
+}
+
+const AudioClip* AudioClipCache::Load(const std::string& path) {
+    const AudioClip* clip = Get(path);
+    Wait(clip);
+    bool created = false;
+    Report(Find(path, created));
+    return clip;
+}
+
+const AudioClip* AudioClipCache::Find(const std::string& path) const {
+    auto it = clips.find(path);
+    return it != clips.end() ? it->second.clip.get() : nullptr;
+}
+
+void AudioClipCache::Wait(const AudioClip* clip) {
+    if (clip == nullptr || clip->IsReady()) return;
+    std::unique_lock lock(queueMutex);
+    clipFinished.wait(lock, [&] { return clip->IsReady() || stopping; });
+}
+
+void AudioClipCache::WaitAll() {
+    std::unique_lock lock(queueMutex);
+    clipFinished.wait(lock, [&] { return (queue.empty() && busyWorkers == 0) || stopping; });
+}
+
+void AudioClipCache::Report(Entry& entry) {
+    if (entry.reported || !entry.clip->IsReady()) return;
+    entry.reported = true;
+    if (!entry.clip->Error().empty()) {
+        Log::Error("AudioClip => cannot load \"{0}\": {1}", entry.clip->Path(), entry.clip->Error());
+    }
+}
+
+void AudioClipCache::ReportFinished() {
+    std::size_t finished;
+    {
+        std::lock_guard lock(queueMutex);
+        finished = finishedCount;
+    }
+    if (finished == reportedUpTo) return;
+    reportedUpTo = finished;
+    for (auto& [path, entry] : clips) Report(entry);
+}
+
+bool AudioClipCache::Unload(const std::string& path) {
+    auto it = clips.find(path);
+    if (it == clips.end() || !it->second.clip->IsReady()) return false;
+    clips.erase(it);
+    return true;
+}
+
+void AudioClipCache::WorkerLoop() {
+    for (;;) {
+        AudioClip* clip = nullptr;
+        {
+            std::unique_lock lock(queueMutex);
+            queueChanged.wait(lock, [&] { return stopping || !queue.empty(); });
+            if (stopping) return;
+            clip = queue.front();
+            queue.pop_front();
+            ++busyWorkers;
+        }
+        bool threw = false;
+        try {
+            decoder(clip->Path(), mixRate, *clip);
+        } catch (...) {
+            threw = true;
+        }
+        // Whatever the decoder did, the clip has to become ready, or a waiting Load would hang.
+        if (threw || !clip->IsReady()) {
+            clip->samples.clear();
+            clip->error = threw ? "the decoder failed" : "the decoder gave no samples";
+            clip->ready.store(true, std::memory_order_release);
+        }
+        {
+            std::lock_guard lock(queueMutex);
+            --busyWorkers;
+            ++finishedCount;
+        }
+        clipFinished.notify_all();
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,183 @@
+#include "platform/audio/AudioDecoder.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Read position over a block of memory, for libsndfile's virtual I/O.
+struct MemoryFile {
+    const unsigned char* data;
+    sf_count_t size;
+    sf_count_t pos;
+};
+
+sf_count_t MemLength(void* user) { return static_cast<MemoryFile*>(user)->size; }
+sf_count_t MemSeek(sf_count_t offset, int whence, void* user) {
+    auto* f = static_cast<MemoryFile*>(user);
+    sf_count_t base = whence == SEEK_CUR ? f->pos : (whence == SEEK_END ? f->size : 0);
+    sf_count_t target = base + offset;
+    if (target < 0 || target > f->size) return -1;
+    f->pos = target;
+    return f->pos;
+}
+sf_count_t MemRead(void* ptr, sf_count_t count, void* user) {
+    auto* f = static_cast<MemoryFile*>(user);
+    sf_count_t n = std::clamp<sf_count_t>(f->size - f->pos, 0, std::max<sf_count_t>(count, 0));
+    if (n > 0) std::memcpy(ptr, f->data + f->pos, static_cast<std::size_t>(n));
+    f->pos += n;
+    return n;
+}
+sf_count_t MemWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t MemTell(void* user) { return static_cast<MemoryFile*>(user)->pos; }
+
+struct SndFileCloser {
+    void operator()(SNDFILE* f) const { sf_close(f); }
+};
+
+// Linear interpolation from `fromRate` to `toRate`, interleaved stereo.
+std::vector<float> Resample(const std::vector<float>& in, int fromRate, int toRate) {
+    const std::int64_t inFrames = static_cast<std::int64_t>(in.size() / 2);
+    if (inFrames == 0) return {};
+    const double step = static_cast<double>(fromRate) / toRate;
+    const auto outFrames = static_cast<std::int64_t>(std::floor((inFrames - 1) / step)) + 1;
+    std::vector<float> out(static_cast<std::size_t>(outFrames) * 2);
+    for (std::int64_t i = 0; i < outFrames; ++i) {
+        const double src = i * step;
+        const auto i0 = std::min<std::int64_t>(static_cast<std::int64_t>(src), inFrames - 1);
+        const std::int64_t i1 = std::min<std::int64_t>(i0 + 1, inFrames - 1);
+        const auto t = static_cast<float>(src - static_cast<double>(i0));
+        for (int c = 0; c < 2; ++c) {
+            const float a = in[static_cast<std::size_t>(i0 * 2 + c)];
+            const float b = in[static_cast<std::size_t>(i1 * 2 + c)];
+            out[static_cast<std::size_t>(i * 2 + c)] = a + (b - a) * t;
+        }
+    }
+    return out;
+}
+
+// Decodes an open file; throws std::runtime_error with the reason on bad input.
+std::vector<float> DecodeOpen(SNDFILE* file, const SF_INFO& info, int mixRate, double maxSeconds) {
+    if (info.channels < 1) throw std::runtime_error("no audio channels");
+    if (info.channels > AudioDecoder::MAX_CHANNELS) {
+        throw std::runtime_error("unsupported channel count " + std::to_string(info.channels) +
+                                 " (mono or stereo only)");
+    }
+    if (info.samplerate <= 0 || info.samplerate > 384000) {
+        throw std::runtime_error("unsupported sample rate " + std::to_string(info.samplerate));
+    }
+    const double maxFramesD = maxSeconds * info.samplerate;
+    const auto maxFrames = static_cast<sf_count_t>(maxFramesD);
+    if (info.frames > maxFrames && info.frames != SF_COUNT_MAX) {
+        throw std::runtime_error("too long (" + std::to_string(info.frames / info.samplerate) +
+                                 " s, the limit is " + std::to_string(static_cast<int>(maxSeconds)) + " s)");
+    }
+
+    // Read in blocks rather than trusting the header's frame count, which a damaged file can overstate.
+    const int channels = info.channels;
+    std::vector<float> stereo;
+    if (info.frames > 0 && info.frames <= maxFrames) stereo.reserve(static_cast<std::size_t>(info.frames) * 2);
+    std::vector<float> block(4096 * static_cast<std::size_t>(channels));
+    sf_count_t total = 0;
+    for (;;) {
+        const sf_count_t got = sf_readf_float(file, block.data(), 4096);
+        if (got <= 0) break;
+        total += got;
+        if (total > maxFrames) {
+            throw std::runtime_error("too long (more than " + std::to_string(static_cast<int>(maxSeconds)) +
+                                     " s)");
+        }
+        for (sf_count_t i = 0; i < got; ++i) {
+            float l = block[static_cast<std::size_t>(i * channels)];
+            float r = channels == 2 ? block[static_cast<std::size_t>(i * channels + 1)] : l;
+            // Damaged float data can hold NaN or huge values; they would poison the whole mix.
+            l = std::isfinite(l) ? std::clamp(l, -4.0f, 4.0f) : 0.0f;
+            r = std::isfinite(r) ? std::clamp(r, -4.0f, 4.0f) : 0.0f;
+            stereo.push_back(l);
+            stereo.push_back(r);
+        }
+    }
+    if (sf_error(file) != SF_ERR_NO_ERROR) {
+        throw std::runtime_error("truncated or damaged after " + std::to_string(total) + " frames (" +
+                                 sf_strerror(file) + ")");
+    }
+    if (total == 0) throw std::runtime_error("no audio frames");
+    if (info.frames != SF_COUNT_MAX && total < info.frames) {
+        throw std::runtime_error("truncated (read " + std::to_string(total) + " of " +
+                                 std::to_string(info.frames) + " frames)");
+    }
+    if (info.samplerate != mixRate) stereo = Resample(stereo, info.samplerate, mixRate);
+    return stereo;
+}
+
+}  // namespace
+
+std::string AudioDecoder::StemOf(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+bool AudioDecoder::DecodeFile(const std::string& path, int mixRate, AudioClip& clip, double maxSeconds) {
+    clip.name = StemOf(path);
+    clip.filePath = path;
+    clip.sampleRate = mixRate;
+    std::string error;
+    std::vector<float> samples;
+    try {
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) throw std::runtime_error("file not found");
+        if (std::filesystem::is_directory(path, ec)) throw std::runtime_error("is a directory");
+        if (std::filesystem::file_size(path, ec) == 0 && !ec) throw std::runtime_error("empty file");
+        SF_INFO info{};
+        std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
+        if (!file) throw std::runtime_error(std::string("not a readable sound file: ") + sf_strerror(nullptr));
+        samples = DecodeOpen(file.get(), info, mixRate, maxSeconds);
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    Publish(clip, std::move(samples), std::move(error));
+    return clip.error.empty();
+}
+
+bool AudioDecoder::DecodeMemory(const void* data, std::size_t size, const std::string& name, int mixRate,
+                                AudioClip& clip, double maxSeconds) {
+    clip.name = name;
+    clip.sampleRate = mixRate;
+    std::string error;
+    std::vector<float> samples;
+    try {
+        if (size == 0) throw std::runtime_error("empty file");
+        MemoryFile mem{static_cast<const unsigned char*>(data), static_cast<sf_count_t>(size), 0};
+        SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
+        SF_INFO info{};
+        std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open_virtual(&io, SFM_READ, &info, &mem));
+        if (!file) throw std::runtime_error(std::string("not a readable sound file: ") + sf_strerror(nullptr));
+        samples = DecodeOpen(file.get(), info, mixRate, maxSeconds);
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    Publish(clip, std::move(samples), std::move(error));
+    return clip.error.empty();
+}
+
+void AudioDecoder::Publish(AudioClip& clip, std::vector<float>&& samples, std::string&& error) {
+    if (!error.empty()) samples.clear();
+    if (samples.size() % 2 != 0) samples.push_back(0.0f);
+    clip.samples = std::move(samples);
+    clip.error = std::move(error);
+    // The release store publishes samples and error to whoever sees the clip as ready.
+    clip.ready.store(true, std::memory_order_release);
+}
+
+}  // namespace platform

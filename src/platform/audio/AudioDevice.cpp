@@ -1,0 +1,62 @@
+#include "platform/audio/AudioDevice.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace platform {
+
+bool AudioDevice::Open(int sampleRate, int bufferFrames, RenderFunction renderFunction, void* userData) {
+    Close();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    subsystemStarted = true;
+    render = renderFunction;
+    user = userData;
+
+    SDL_AudioSpec want{};
+    want.freq = sampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = static_cast<Uint16>(bufferFrames);
+    want.callback = &AudioDevice::Callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the hardware wants, so the mixer always sees its format.
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        error = SDL_GetError();
+        Close();
+        return false;
+    }
+    obtainedFrames = have.samples;
+    const char* name = SDL_GetCurrentAudioDriver();
+    driver = name != nullptr ? name : "";
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+void AudioDevice::Close() {
+    if (device != 0) {
+        SDL_CloseAudioDevice(device);  // waits for a callback in progress to return
+        device = 0;
+    }
+    if (subsystemStarted) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystemStarted = false;
+    }
+}
+
+void AudioDevice::Callback(void* self, std::uint8_t* stream, int bytes) {
+    auto* d = static_cast<AudioDevice*>(self);
+    const int frames = bytes / static_cast<int>(2 * sizeof(float));
+    if (d->render == nullptr) {
+        std::memset(stream, 0, static_cast<std::size_t>(bytes));
+        return;
+    }
+    d->render(d->user, reinterpret_cast<float*>(stream), frames);
+}
+
+}  // namespace platform

@@ -1,0 +1,254 @@
+#pragma once
+// The main-thread half of the sound engine, one per World: owns the clip cache, the voice mixer and its
+// rings, the mixer asset, the device (or the offline renderer), the recorder and the trace. Game code
+// reaches it through AudioSource; the World calls EndTick once per tick, after everything else.
+//
+// Starts on the sample. Everything asked for during a tick (Play, Stop, volume, pitch, group gains) is
+// held until EndTick(gameTime) and then stamped with one target sample,
+//     round(gameTime * sampleRate) + latencySamples,
+// on which the mixer carries it out, inside whatever buffer that sample falls in. So all Plays of one tick
+// start on the same sample, and Plays N ticks apart are N * (samples per tick) apart exactly when a tick
+// is a whole number of samples (1/240 s at 48 kHz is 200). A command that reaches the mixer after its
+// sample was rendered starts at once and is counted (LateCommands()).
+//
+// Clocks, in a window. The device's sample clock is the master. The mixer counts the frames the device
+// has pulled; AudioClockSeconds() turns that count into seconds, smoothed between callbacks with the
+// steady clock, and the main loop paces its fixed-step ticks by it (PacesClock() says when it should).
+// The game clock therefore is the device clock, to within one tick and one callback period, for as long
+// as the game runs: the two cannot drift apart, however far the sound card's crystal is from the system
+// clock (a typical 50-100 ppm would otherwise be 90-180 ms over 30 minutes). What remains is jitter, and
+// the constant latency absorbs it: a command is stamped latencySamples ahead of the game clock, which is
+// more than a buffer plus a rendered frame, so it reaches the mixer before its sample is rendered and
+// lands exactly where the game clock puts it. MaxDriftSeconds() reports the largest gap seen between
+// the two clocks at EndTick, so a loop that does not pace by the device shows up; late commands are
+// counted rather than hidden.
+//
+// Offline (headless), there is no device: EndTick renders the mix up to the tick's sample
+// round(gameTime * sampleRate), so audio advances in step with the ticks and the same script gives the
+// same samples every run. For the same reason an offline Play of a clip still being decoded waits for
+// the decoder; in a window it never does (see AudioClipCache.h).
+//
+// Lifetime: the engine is a service of the World (World::SetService<AudioEngine>, AddSystem). It must
+// outlive the World, or be taken out of it first, since the World's audio sources reach it on their
+// way out.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/audio/AudioClipCache.h"
+#include "platform/audio/AudioCommand.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioTrace.h"
+#include "platform/audio/SpscRing.h"
+#include "platform/audio/VoiceMixer.h"
+#include "platform/audio/WavWriter.h"
+#include "platform/core/World.h"
+
+namespace platform {
+
+struct AudioEngineSettings {
+    int sampleRate = 48000;
+    /// Frames per device buffer ("--audio-buffer N"); at most 512.
+    int bufferFrames = 512;
+    /// Samples between a tick's game time and the sample its commands land on; a negative value picks one
+    /// buffer plus 25 ms (a rendered frame at 40 frames a second).
+    int latencySamples = -1;
+    /// True: render in EndTick (headless). False: open the SDL audio device, or run silent without one.
+    bool offline = true;
+    /// "--record FILE.wav": the master output, in either mode.
+    std::string recordPath;
+    WavWriter::Encoding recordEncoding = WavWriter::Encoding::PCM_16;
+    /// "--audio-trace FILE": one line per voice start and stop.
+    std::string tracePath;
+    int decoderThreads = 2;
+    /// Whether EndTick waits for a clip that a Play needs and that is still decoding. Offline runs wait
+    /// (so they are the same every time); a window never does. -1: decide by `offline`.
+    int waitForClips = -1;
+    /// The mixer asset to load; empty keeps the built-in Master / Music / Sfx tree.
+    std::string mixerPath;
+    /// Replaces the file decoder (tests).
+    AudioClipCache::Decoder decoder;
+};
+
+/// One voice as the game holds it; false once it is released. Stale handles are harmless.
+struct VoiceHandle {
+    std::uint16_t slot = 0;
+    std::uint32_t generation = 0;  // 0: no voice
+    explicit operator bool() const { return generation != 0; }
+    bool operator==(const VoiceHandle&) const = default;
+};
+
+/// What a voice plays and how.
+struct PlayRequest {
+    const AudioClip* clip = nullptr;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    bool loop = false;
+    /// Output group; null sends it to the master.
+    const AudioMixerGroup* group = nullptr;
+    /// The playing object's path from the root, for the trace.
+    std::string_view objectPath;
+};
+
+class AudioEngine : public WorldSystem {
+public:
+    /// Told at the start of every EndTick, before the tick's commands are stamped: the place to pass on
+    /// values that game code wrote straight into fields during the tick (AudioSource's volume).
+    class TickListener {
+    public:
+        virtual void BeforeAudioFlush(AudioEngine& engine) = 0;
+
+    protected:
+        ~TickListener() = default;
+    };
+
+    explicit AudioEngine(AudioEngineSettings settings = {});
+    ~AudioEngine();
+    AudioEngine(const AudioEngine&) = delete;
+    AudioEngine& operator=(const AudioEngine&) = delete;
+
+    AudioClipCache& Clips() { return *clips; }
+    /// The mixer that drives the groups: the built-in one until a mixer asset is loaded.
+    AudioMixer& Mixer() { return *activeMixer; }
+    /// Makes `mixer` the one that drives the groups (an AudioMixer does this itself when it loads).
+    void UseMixer(AudioMixer* mixer);
+    const AudioEngineSettings& Settings() const { return settings; }
+
+    /// Starts a voice on the sample of this tick's EndTick; an invalid handle when all voices are busy
+    /// or there is no clip.
+    VoiceHandle Play(const PlayRequest& request);
+    /// Stops the voice (a short fade from this tick's sample on).
+    void Stop(VoiceHandle voice);
+    /// Linear volume, ramped.
+    void SetVolume(VoiceHandle voice, float volume);
+    void SetPitch(VoiceHandle voice, float pitch);
+    /// True from Play until the clip has played to its end or the voice was stopped, as of the last
+    /// EndTick: computed here from the start sample and the clip's length, never from the audio thread,
+    /// so that it is the same in every run.
+    bool IsPlaying(VoiceHandle voice) const;
+    /// The mix sample on which the voice started (or will start); -1 before its first EndTick.
+    std::int64_t StartSample(VoiceHandle voice) const;
+
+    /// Listeners are not owned; one removes itself before it goes.
+    void AddTickListener(TickListener* listener);
+    void RemoveTickListener(TickListener* listener);
+
+    /// Frees a clip once no voice plays it any more (at once when none does).
+    void UnloadClip(const std::string& path);
+
+    /// The World's last step of a tick: stamps and sends the tick's commands, handles what the audio
+    /// thread sent back, and, offline, renders up to the tick's sample.
+    void EndTick(double gameTime);
+    /// As a World system: EndTick(world.GameTime()).
+    void EndTick(World& world) override;
+
+    /// The sample a command made in the tick at `gameTime` lands on.
+    std::int64_t TargetSample(double gameTime) const;
+    int SampleRate() const { return settings.sampleRate; }
+    int LatencySamples() const { return latency; }
+    /// Frames mixed so far (offline: rendered in EndTick; window: pulled by the device).
+    std::int64_t RenderedSamples() const { return voiceMixer->SamplePosition(); }
+    std::int64_t LateCommands() const { return voiceMixer->LateCommands(); }
+    /// Commands dropped because the ring to the audio thread was full.
+    std::int64_t DroppedCommands() const { return droppedCommands; }
+    /// Plays that waited in a window for their clip to finish decoding.
+    std::int64_t DeferredPlays() const { return deferredPlays; }
+
+    bool HasDevice() const { return device.IsOpen(); }
+    /// True when a device drives the mix and the main loop should pace its ticks by AudioClockSeconds().
+    bool PacesClock() const { return device.IsOpen(); }
+    /// The device clock in seconds: frames it has consumed, smoothed between callbacks. Monotonic.
+    double AudioClockSeconds() const;
+    /// Largest |device clock - game time| seen at EndTick (window only; 0 offline).
+    double MaxDriftSeconds() const { return maxDrift; }
+    bool IsTracing() const { return trace.IsOpen(); }
+
+    /// For AudioMixer: group topology and gains, sent with this tick's commands.
+    void SendGroupParent(int group, int parent);
+    void SendGroupGain(int group, float decibels);
+
+private:
+    struct Slot {
+        std::uint32_t generation = 1;
+        bool audioBusy = false;  // a START went to the mixer and its VOICE_ENDED has not come back
+        bool playing = false;    // as the game sees it
+        bool ended = true;       // its end (natural or Stop) has been handled here
+        bool started = false;    // its START has been sent (voice commands go to the mixer from then on)
+        bool deferred = false;   // waiting in a window for its clip to decode
+        bool loop = false;
+        const AudioClip* clip = nullptr;
+        float volume = 1.0f;
+        float pitch = 1.0f;
+        std::uint16_t group = 0;
+        std::int64_t startSample = -1;   // the sample the voice is placed on
+        std::int64_t anchorSample = 0;   // position model: at anchorSample the clip was at anchorPosition
+        std::uint64_t anchorPosition = 0;
+        std::int64_t endSample = INT64_MAX;
+        std::string objectPath;
+    };
+    struct Pending {
+        enum class Kind { START, VOICE, GROUP } kind;
+        std::uint16_t slot;
+        std::uint32_t generation;
+        AudioCommand command;
+    };
+
+    Slot* Find(VoiceHandle voice);
+    const Slot* Find(VoiceHandle voice) const;
+    void Queue(Slot& slot, VoiceHandle voice, AudioCommand command);
+    void SendStamped(AudioCommand command, std::int64_t target);
+    void SendStart(std::uint16_t index, std::int64_t target);
+    void UpdateEnd(Slot& slot);
+    void EndVoiceAt(std::uint16_t index, std::int64_t sample, bool traceIt);
+    void ReleaseIfDone(std::uint16_t index);
+    void HandleMessages();
+    void HandleNaturalEnds(std::int64_t upTo);
+    void RenderOffline(std::int64_t upTo);
+    void DrainRecording();
+    void FreeUnloadedClips();
+    static void RenderCallback(void* self, float* out, int frames);
+
+    AudioEngineSettings settings;
+    int latency = 0;
+    bool waitForClips = true;
+    std::unique_ptr<AudioClipCache> clips;
+    std::unique_ptr<VoiceMixer> voiceMixer;
+    std::unique_ptr<AudioMixer> builtInMixer;
+    AudioMixer* activeMixer = nullptr;
+
+    std::vector<Slot> slots;
+    std::vector<std::uint16_t> freeSlots;
+    std::vector<Pending> pending;            // this tick's commands, in call order
+    std::vector<std::uint16_t> deferred;     // slots whose clip is still decoding (window only)
+    std::vector<std::uint16_t> endingOrder;  // scratch for HandleNaturalEnds
+    std::unordered_map<const AudioClip*, int> clipUsers;  // voices that hold a clip, as the mixer sees it
+    std::vector<std::string> unloadRequests;
+    std::vector<TickListener*> listeners;
+    std::int64_t lastTarget = 0;
+    std::int64_t droppedCommands = 0;
+    std::int64_t deferredPlays = 0;
+    double maxDrift = 0.0;
+    double clockOrigin = 0.0;  // device clock - game time at the first EndTick
+    bool clockOriginSet = false;
+
+    std::vector<float> scratch;  // offline render buffer
+    std::unique_ptr<SpscRing<float, (1 << 18)>> recordTap;  // window: the audio thread's copy of the output
+    std::vector<float> tapScratch;
+    WavWriter recorder;
+    AudioTrace trace;
+
+    // Written by the audio callback, read by AudioClockSeconds.
+    std::atomic<std::int64_t> callbackNanos{0};
+    std::atomic<std::int64_t> callbackPosition{0};
+    std::atomic<std::int64_t> tapOverflow{0};
+    mutable double lastClock = 0.0;
+
+    AudioDevice device;  // last: closed first, before anything its callback reads
+};
+
+}  // namespace platform

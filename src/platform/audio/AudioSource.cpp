@@ -1,0 +1,135 @@
+#include "platform/audio/AudioSource.h"
+
+#include <algorithm>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixerGroup.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/scene/Reflector.h"
+
+namespace platform {
+
+PLATFORM_REGISTER_COMPONENT(AudioSource);
+
+AudioSource::~AudioSource() {
+    if (listeningTo != nullptr) listeningTo->RemoveTickListener(this);
+}
+
+void AudioSource::Reflect(Reflector& r) {
+    r.Field("clip", clip);
+    r.Field("volume", volume);
+    r.Field("pitch", pitch);
+    r.Field("loop", loop);
+    r.Field("playOnAwake", playOnAwake);
+    r.Field("outputAudioMixerGroup", outputAudioMixerGroup);
+}
+
+AudioEngine* AudioSource::Engine() const {
+    AudioEngine* engine = GetWorld().GetService<AudioEngine>();
+    if (engine == nullptr && !warnedNoEngine) {
+        const_cast<AudioSource*>(this)->warnedNoEngine = true;
+        Log::Warning("AudioSource => no audio engine; \"" + GetGameObject().GetPath() + "\" stays silent", this);
+    }
+    return engine;
+}
+
+void AudioSource::Awake() {
+    if (playOnAwake && clip != nullptr) Play();
+}
+
+PlayRequest AudioSource::Request(const AudioClip* what, float gain) const {
+    PlayRequest request;
+    request.clip = what;
+    request.volume = gain;
+    request.pitch = pitch;
+    request.group = outputAudioMixerGroup;
+    return request;
+}
+
+void AudioSource::Listen(AudioEngine& engine) {
+    if (listeningTo == &engine) return;
+    if (listeningTo != nullptr) listeningTo->RemoveTickListener(this);
+    engine.AddTickListener(this);
+    listeningTo = &engine;
+}
+
+void AudioSource::Play() {
+    AudioEngine* engine = Engine();
+    if (engine == nullptr) return;
+    engine->Stop(voice);
+    voice = {};
+    if (clip == nullptr) return;
+    PlayRequest request = Request(clip, volume);
+    request.loop = loop;
+    std::string path;
+    if (engine->IsTracing()) {
+        path = GetGameObject().GetPath();
+        request.objectPath = path;
+    }
+    voice = engine->Play(request);
+    sentVolume = volume;
+    sentPitch = pitch;
+    Listen(*engine);
+}
+
+void AudioSource::PlayOneShot(const AudioClip* oneShotClip, float volumeScale) {
+    AudioEngine* engine = Engine();
+    if (engine == nullptr || oneShotClip == nullptr) return;
+    std::erase_if(oneShots, [&](const OneShot& s) { return !engine->IsPlaying(s.voice); });
+    PlayRequest request = Request(oneShotClip, volume * volumeScale);
+    std::string path;
+    if (engine->IsTracing()) {
+        path = GetGameObject().GetPath();
+        request.objectPath = path;
+    }
+    const VoiceHandle shot = engine->Play(request);
+    if (shot) oneShots.push_back(OneShot{shot, volumeScale});
+    sentVolume = volume;
+    sentPitch = pitch;
+    Listen(*engine);
+}
+
+void AudioSource::Stop() {
+    AudioEngine* engine = GetWorld().GetService<AudioEngine>();
+    if (engine == nullptr) return;
+    engine->Stop(voice);
+    voice = {};
+    for (const OneShot& s : oneShots) engine->Stop(s.voice);
+    oneShots.clear();
+}
+
+bool AudioSource::IsPlaying() const {
+    const AudioEngine* engine = GetWorld().GetService<AudioEngine>();
+    if (engine == nullptr) return false;
+    if (engine->IsPlaying(voice)) return true;
+    return std::any_of(oneShots.begin(), oneShots.end(),
+                       [&](const OneShot& s) { return engine->IsPlaying(s.voice); });
+}
+
+void AudioSource::BeforeAudioFlush(AudioEngine& engine) {
+    // Fields written directly (a fade sets `volume` every frame) reach the voices here, once a tick.
+    if (volume != sentVolume) {
+        engine.SetVolume(voice, volume);
+        for (const OneShot& s : oneShots) engine.SetVolume(s.voice, volume * s.scale);
+        sentVolume = volume;
+    }
+    if (pitch != sentPitch) {
+        engine.SetPitch(voice, pitch);
+        for (const OneShot& s : oneShots) engine.SetPitch(s.voice, pitch);
+        sentPitch = pitch;
+    }
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::OnDestroy() {
+    Stop();
+    if (listeningTo != nullptr) {
+        listeningTo->RemoveTickListener(this);
+        listeningTo = nullptr;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,113 @@
+#include "platform/core/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+std::vector<LogSink*>& Sinks() {
+    static std::vector<LogSink*> sinks;
+    return sinks;
+}
+}  // namespace
+
+std::string_view LogLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::INFO:
+            return "info";
+        case LogLevel::WARNING:
+            return "warning";
+        case LogLevel::ERROR:
+            return "error";
+    }
+    return "info";
+}
+
+void Log::Info(std::string_view text) {
+    Write(LogLevel::INFO, text);
+}
+void Log::Warning(std::string_view text, const Object* context) {
+    Write(LogLevel::WARNING, text, context);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::ERROR, text);
+}
+
+void Log::Write(LogLevel level, std::string_view text, const Object* context) {
+    auto& sinks = Sinks();
+    if (sinks.empty())
+        return;
+    LogLine line{level, std::string(text), context};
+    // A sink may remove itself while it writes; walk a copy of the few pointers.
+    LogSink* snapshot[16];
+    std::size_t n = std::min<std::size_t>(sinks.size(), 16);
+    std::copy_n(sinks.begin(), n, snapshot);
+    for (std::size_t i = 0; i < n; ++i)
+        snapshot[i]->Write(line);
+}
+
+void Log::AddSink(LogSink* sink) {
+    Sinks().push_back(sink);
+}
+
+void Log::RemoveSink(LogSink* sink) {
+    std::erase(Sinks(), sink);
+}
+
+std::string Log::FormatLine(const LogLine& line) {
+    std::string out = "[";
+    out += LogLevelName(line.level);
+    out += "] ";
+    for (char c : line.text) {
+        if (c == '\n') {
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void StderrLogSink::Write(const LogLine& line) {
+    std::string s = Log::FormatLine(line);
+    s += '\n';
+    std::fwrite(s.data(), 1, s.size(), stderr);
+}
+
+FileLogSink::FileLogSink(const std::string& path) : file(std::fopen(path.c_str(), "w")) {}
+
+FileLogSink::~FileLogSink() {
+    if (file)
+        std::fclose(file);
+}
+
+void FileLogSink::Write(const LogLine& line) {
+    if (!file)
+        return;
+    std::string s = Log::FormatLine(line);
+    s += '\n';
+    std::fwrite(s.data(), 1, s.size(), file);
+    std::fflush(file);
+}
+
+std::vector<std::string> LogCapture::Texts() const {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        out.push_back(l.text);
+    return out;
+}
+
+std::vector<std::string> LogCapture::Texts(LogLevel level) const {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        if (l.level == level)
+            out.push_back(l.text);
+    return out;
+}
+
+bool LogCapture::Contains(std::string_view text) const {
+    return std::any_of(lines.begin(), lines.end(), [&](const LogLine& l) { return l.text == text; });
+}
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+#pragma once
+// The engine's log: info, warning (with an optional context object) and error lines, sent to every
+// registered sink. The game's log texts are written exactly as given; fmt formats `{0}` placeholders.
+#include <fmt/format.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class Object;
+
+enum class LogLevel { INFO, WARNING, ERROR };
+
+/// The tag of a level as it stands in the log file: "info", "warning" or "error".
+std::string_view LogLevelName(LogLevel level);
+
+/// One log message as sinks receive it.
+struct LogLine {
+    LogLevel level;
+    std::string text;
+    const Object* context = nullptr;
+};
+
+/// Receives every log message. Sinks are called on the thread that logs (the main thread).
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void Write(const LogLine& line) = 0;
+};
+
+class Log {
+public:
+    static void Info(std::string_view text);
+    static void Warning(std::string_view text, const Object* context = nullptr);
+    static void Error(std::string_view text);
+
+    template <class... Args>
+    static void Info(fmt::format_string<Args...> f, Args&&... args) {
+        Info(std::string_view(fmt::format(f, std::forward<Args>(args)...)));
+    }
+    template <class... Args>
+    static void Error(fmt::format_string<Args...> f, Args&&... args) {
+        Error(std::string_view(fmt::format(f, std::forward<Args>(args)...)));
+    }
+
+    static void Write(LogLevel level, std::string_view text, const Object* context = nullptr);
+
+    /// Sinks are not owned; a sink removes itself before it dies.
+    static void AddSink(LogSink* sink);
+    static void RemoveSink(LogSink* sink);
+
+    /// One line of the log file: "[info] TEXT", with a line break inside TEXT written as "\n".
+    static std::string FormatLine(const LogLine& line);
+};
+
+/// Writes formatted lines to standard error.
+class StderrLogSink : public LogSink {
+public:
+    void Write(const LogLine& line) override;
+};
+
+/// Writes formatted lines to a file, flushed after each line so that a crash keeps what came before.
+class FileLogSink : public LogSink {
+public:
+    explicit FileLogSink(const std::string& path);
+    ~FileLogSink() override;
+    bool IsOpen() const { return file != nullptr; }
+    void Write(const LogLine& line) override;
+
+private:
+    std::FILE* file = nullptr;
+};
+
+/// Keeps every line in memory while it lives; the tests' way to read the log.
+class LogCapture : public LogSink {
+public:
+    LogCapture() { Log::AddSink(this); }
+    ~LogCapture() override { Log::RemoveSink(this); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    void Write(const LogLine& line) override { lines.push_back(line); }
+    /// The texts of all lines, or of one level only.
+    std::vector<std::string> Texts() const;
+    std::vector<std::string> Texts(LogLevel level) const;
+    bool Contains(std::string_view text) const;
+    void Clear() { lines.clear(); }
+
+    std::vector<LogLine> lines;
+};
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#include "platform/scene/Assets.h"
+
+#include "platform/core/Log.h"
+
+namespace platform {
+
+namespace {
+struct LoaderEntry {
+    void* typeKey;
+    Assets::AnyLoader loader;
+};
+std::vector<LoaderEntry>& Loaders() {
+    static std::vector<LoaderEntry> loaders;
+    return loaders;
+}
+}  // namespace
+
+Assets::Assets(std::string rootFolder, World* world) : root(std::move(rootFolder)), world(world) {}
+
+Assets::~Assets() = default;
+
+std::string Assets::FullPath(std::string_view path) const {
+    if (!path.empty() && path.front() == '/')
+        return std::string(path);
+    return root.empty() ? std::string(path) : root + "/" + std::string(path);
+}
+
+bool Assets::RegisterLoader(void* typeKey, AnyLoader loader) {
+    for (auto& e : Loaders())
+        if (e.typeKey == typeKey) {
+            e.loader = loader;
+            return true;
+        }
+    Loaders().push_back({typeKey, loader});
+    return true;
+}
+
+Asset* Assets::LoadAny(void* typeKey, std::string_view path) {
+    for (const Entry& e : cache)
+        if (e.typeKey == typeKey && e.path == path)
+            return e.asset.get();
+    AnyLoader loader = nullptr;
+    for (const auto& l : Loaders())
+        if (l.typeKey == typeKey)
+            loader = l.loader;
+    std::unique_ptr<Asset> asset;
+    if (!loader) {
+        Log::Error("No loader for the asset " + std::string(path));
+    } else {
+        asset = loader(FullPath(path), *this);
+        if (asset)
+            asset->path = std::string(path);
+    }
+    cache.push_back({typeKey, std::string(path), std::move(asset)});
+    return cache.back().asset.get();
+}
+
+}  // namespace platform

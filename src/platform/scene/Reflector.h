@@ -1,0 +1,197 @@
+#pragma once
+// Reflector: how a component names its editor fields, once, in its Reflect function:
+//     void Stage::Reflect(Reflector& r) { r.Field("tempo", tempo); r.Field("exitButton", exitButton); }
+// The template loader passes a Reflector that reads each named field from the template's JSON. Field
+// types: bool, int, float, enums (as ints), std::string, Vector2, Vector3, Color, Ref<T> (an object path
+// inside the same template, "Bar/Icon"; for a component, the first component of type T on that object),
+// const Template* (another template, by asset path), T* for an asset type T (by asset path), structs
+// with a Reflect function, and std::vector of any of these. null leaves a reference absent.
+#include <nlohmann/json.hpp>
+
+#include <concepts>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/scene/Assets.h"
+
+namespace platform {
+
+class Template;
+
+/// What one load of a template knows: its file, the objects built so far, the asset store, the errors.
+class LoadContext {
+public:
+    LoadContext(std::string file, Assets* assets) : file(std::move(file)), assets(assets) {}
+
+    /// Logs "FILE: PLACE: MESSAGE" as an error.
+    void Error(std::string_view place, std::string_view message);
+    int ErrorCount() const { return errors; }
+
+    const std::string& File() const { return file; }
+    Assets* GetAssets() const { return assets; }
+
+    /// Runs fn once the whole tree is built, with the template's root; used to resolve object paths.
+    void Defer(std::function<void(GameObject& root)> fn) { fixups.push_back(std::move(fn)); }
+    void RunDeferred(GameObject& root);
+
+private:
+    std::string file;
+    Assets* assets;
+    std::vector<std::function<void(GameObject&)>> fixups;
+    int errors = 0;
+};
+
+template <class T>
+concept Reflectable = requires(T& t, class Reflector& r) {
+    t.Reflect(r);
+};
+
+class Reflector {
+public:
+    /// Reads fields from json (an object); with json null, only collects the field names.
+    Reflector(LoadContext* context, const nlohmann::json* json, std::string place)
+        : context(context), json(json), place(std::move(place)) {}
+
+    template <class T>
+    void Field(std::string_view name, T& member) {
+        names.emplace_back(name);
+        if (!json || !context)
+            return;
+        auto it = json->find(std::string(name));
+        if (it == json->end())
+            return;
+        std::string where = place + "/" + std::string(name);
+        try {
+            Read(*it, member, where);
+        } catch (const std::exception& e) {
+            context->Error(where, e.what());
+        }
+    }
+
+    /// The names the component visited, in order.
+    const std::vector<std::string>& Names() const { return names; }
+
+private:
+    template <class T>
+    void Read(const nlohmann::json& j, T& out, const std::string& where);
+
+    LoadContext* context;
+    const nlohmann::json* json;
+    std::string place;
+    std::vector<std::string> names;
+};
+
+namespace reflect {
+void Read(const nlohmann::json& j, bool& out);
+void Read(const nlohmann::json& j, int& out);
+void Read(const nlohmann::json& j, float& out);
+void Read(const nlohmann::json& j, std::string& out);
+void Read(const nlohmann::json& j, Vector2& out);
+void Read(const nlohmann::json& j, Vector3& out);
+void Read(const nlohmann::json& j, Color& out);
+/// The object at a path below root; "" or "." is root itself.
+GameObject* FindPath(GameObject& root, std::string_view path);
+const Template* LoadTemplate(Assets* assets, const std::string& path);
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+    using Target = T;
+};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+}  // namespace reflect
+
+template <class T>
+void Reflector::Read(const nlohmann::json& j, T& out, const std::string& where) {
+    if constexpr (std::is_enum_v<T>) {
+        int v = 0;
+        reflect::Read(j, v);
+        out = static_cast<T>(v);
+    } else if constexpr (reflect::IsRef<T>::value) {
+        using Target = typename reflect::IsRef<T>::Target;
+        out = Ref<Target>();
+        if (j.is_null())
+            return;
+        if (!j.is_string())
+            throw std::runtime_error("expected an object path or null");
+        std::string path = j.get<std::string>();
+        LoadContext* ctx = context;
+        ctx->Defer([&out, path, where, ctx](GameObject& root) {
+            GameObject* target = reflect::FindPath(root, path);
+            if (!target) {
+                ctx->Error(where, "no object at \"" + path + "\"");
+                return;
+            }
+            if constexpr (std::is_same_v<Target, GameObject>) {
+                out = Ref<GameObject>(target);
+            } else {
+                Target* c = target->GetComponent<Target>();
+                if (!c) {
+                    ctx->Error(where, "the object at \"" + path + "\" has no component of the field's type");
+                    return;
+                }
+                out = Ref<Target>(c);
+            }
+        });
+    } else if constexpr (std::is_same_v<T, const Template*>) {
+        out = nullptr;
+        if (j.is_null())
+            return;
+        if (!j.is_string())
+            throw std::runtime_error("expected a template path or null");
+        out = reflect::LoadTemplate(context->GetAssets(), j.get<std::string>());
+        if (!out)
+            context->Error(where, "cannot load the template \"" + j.get<std::string>() + "\"");
+    } else if constexpr (std::is_pointer_v<T> &&
+                         std::is_base_of_v<Asset, std::remove_const_t<std::remove_pointer_t<T>>>) {
+        using AssetType = std::remove_const_t<std::remove_pointer_t<T>>;
+        out = nullptr;
+        if (j.is_null())
+            return;
+        if (!j.is_string())
+            throw std::runtime_error("expected an asset path or null");
+        Assets* assets = context->GetAssets();
+        if (!assets)
+            throw std::runtime_error("no asset store to load \"" + j.get<std::string>() + "\"");
+        out = assets->Load<AssetType>(j.get<std::string>());
+        if (!out)
+            context->Error(where, "cannot load the asset \"" + j.get<std::string>() + "\"");
+    } else if constexpr (reflect::IsVector<T>::value) {
+        if (!j.is_array())
+            throw std::runtime_error("expected an array");
+        out.clear();
+        out.resize(j.size());
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            std::string at = where + "/" + std::to_string(i);
+            try {
+                Read(j[i], out[i], at);
+            } catch (const std::exception& e) {
+                context->Error(at, e.what());
+            }
+        }
+    } else if constexpr (Reflectable<T>) {
+        if (!j.is_object())
+            throw std::runtime_error("expected an object");
+        Reflector inner(context, &j, where);
+        out.Reflect(inner);
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const auto& known = inner.Names();
+            if (std::find(known.begin(), known.end(), it.key()) == known.end())
+                context->Error(where + "/" + it.key(), "unknown field");
+        }
+    } else {
+        reflect::Read(j, out);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#include "platform/services/DiskSync.h"
+
+#include <cerrno>
+#include <cstring>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <unistd.h>
+#define QUIBBLO_POSIX_DISK_SYNC 1
+#endif
+
+namespace platform {
+
+#ifdef QUIBBLO_POSIX_DISK_SYNC
+
+bool DiskSync::FlushFile(std::FILE* file, std::string& reason) {
+    if (std::fflush(file) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    while (fsync(fileno(file)) != 0) {
+        if (errno == EINTR)
+            continue;
+        reason = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool DiskSync::FlushFolder(const std::filesystem::path& folder, std::string& reason) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    bool ok = true;
+    while (fsync(fd) != 0) {
+        if (errno == EINTR)
+            continue;
+        // Some file systems cannot sync a folder at all; their renames are as durable as they get.
+        if (errno != EINVAL && errno != ENOTSUP) {
+            reason = std::strerror(errno);
+            ok = false;
+        }
+        break;
+    }
+    close(fd);
+    return ok;
+}
+
+#else
+
+// No durable-write calls known for this platform yet: flushing the stdio buffer is the best we can do.
+bool DiskSync::FlushFile(std::FILE* file, std::string& reason) {
+    if (std::fflush(file) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool DiskSync::FlushFolder(const std::filesystem::path&, std::string&) {
+    return true;
+}
+
+#endif
+
+}  // namespace platform

@@ -1,0 +1,9 @@
+#include "platform/services/RecordingUrlOpener.h"
+
+namespace platform {
+
+void RecordingUrlOpener::Open(const std::string& url) {
+    urls.push_back(url);
+}
+
+}  // namespace platform

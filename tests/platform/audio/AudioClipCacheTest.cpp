@@ -1,0 +1,122 @@
+#include "platform/audio/AudioClipCache.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+
+#include "AudioTestFiles.h"
+#include "platform/audio/AudioDecoder.h"
+#include "platform/core/Log.h"
+
+using namespace platform;
+
+namespace {
+
+// A decoder that waits until the test opens its gate, then makes a one-second clip; counts its calls.
+struct GatedDecoder {
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    std::atomic<int> calls{0};
+
+    AudioClipCache::Decoder Function() {
+        return [this](const std::string&, int rate, AudioClip& clip) {
+            ++calls;
+            opened.wait();
+            audiotest::Fill(clip, rate, [](long, int) { return 0.25f; });
+        };
+    }
+};
+
+TEST(AudioClipCache, DecodesEachFileOnceAndSharesTheClip) {
+    audiotest::TempDir dir;
+    const std::string a = dir.File("Beat_01.wav"), b = dir.File("Beat_02.wav");
+    ASSERT_TRUE(audiotest::WriteSound(a, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 4800, audiotest::Sine(440, 48000)));
+    ASSERT_TRUE(audiotest::WriteSound(b, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 9600, audiotest::Sine(220, 48000)));
+
+    std::atomic<int> calls{0};
+    AudioClipCache cache(48000, 2, [&](const std::string& path, int rate, AudioClip& clip) {
+        ++calls;
+        AudioDecoder::DecodeFile(path, rate, clip);
+    });
+    cache.Prefetch({a, b, a});
+    const AudioClip* first = cache.Get(a);
+    EXPECT_EQ(cache.Get(a), first);
+    EXPECT_EQ(cache.Load(a), first);
+    cache.WaitAll();
+    EXPECT_EQ(calls.load(), 2);
+    EXPECT_EQ(cache.Size(), 2u);
+    EXPECT_EQ(first->Name(), "Beat_01");
+    EXPECT_DOUBLE_EQ(first->Length(), 0.1);
+    EXPECT_DOUBLE_EQ(cache.Get(b)->Length(), 0.2);
+    EXPECT_EQ(cache.Find(dir.File("never.wav")), nullptr);
+}
+
+TEST(AudioClipCache, GetNeverWaitsForTheDecoder) {
+    GatedDecoder decoder;
+    AudioClipCache cache(48000, 2, decoder.Function());
+    cache.Prefetch({"loops/a.ogg", "loops/b.ogg", "loops/c.ogg"});
+    // The gate is shut: were Get to wait, this test would hang here.
+    const AudioClip* a = cache.Get("loops/a.ogg");
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(a->IsReady());
+    EXPECT_EQ(a->Frames(), 0);
+    EXPECT_EQ(a->Name(), "a");
+
+    decoder.gate.set_value();
+    cache.Wait(a);
+    EXPECT_TRUE(a->IsReady());
+    EXPECT_EQ(a->Frames(), 48000);
+    cache.WaitAll();
+    EXPECT_TRUE(cache.Get("loops/c.ogg")->IsReady());
+    EXPECT_EQ(decoder.calls.load(), 3);
+}
+
+TEST(AudioClipCache, ReportsABadFileOnceOnTheMainThread) {
+    audiotest::TempDir dir;
+    LogCapture log;
+    AudioClipCache cache(48000, 2);
+    cache.Prefetch({dir.File("gone.ogg")});
+    cache.WaitAll();
+    EXPECT_TRUE(log.Texts(LogLevel::ERROR).empty());  // decoder threads never log
+    cache.ReportFinished();
+    cache.ReportFinished();
+    ASSERT_EQ(log.Texts(LogLevel::ERROR).size(), 1u);
+    EXPECT_EQ(log.Texts(LogLevel::ERROR)[0],
+              "AudioClip => cannot load \"" + dir.File("gone.ogg") + "\": file not found");
+}
+
+TEST(AudioClipCache, ADecoderThatThrowsStillEndsWithAnEmptyReadyClip) {
+    AudioClipCache cache(48000, 1, [](const std::string&, int, AudioClip&) { throw std::runtime_error("boom"); });
+    LogCapture log;
+    const AudioClip* clip = cache.Load("x.wav");  // would hang if the clip never became ready
+    EXPECT_TRUE(clip->Failed());
+    EXPECT_EQ(clip->Frames(), 0);
+    EXPECT_EQ(log.Texts(LogLevel::ERROR).size(), 1u);
+}
+
+TEST(AudioClipCache, UnloadForgetsOnlyDecodedClips) {
+    GatedDecoder decoder;
+    AudioClipCache cache(48000, 1, decoder.Function());
+    cache.Get("a.wav");
+    EXPECT_FALSE(cache.Unload("a.wav"));  // still being decoded: its samples are being written
+    EXPECT_FALSE(cache.Unload("unknown.wav"));
+    decoder.gate.set_value();
+    cache.WaitAll();
+    EXPECT_TRUE(cache.Unload("a.wav"));
+    EXPECT_EQ(cache.Find("a.wav"), nullptr);
+}
+
+TEST(AudioClipCache, ClosesWhileFilesAreStillQueued) {
+    GatedDecoder decoder;
+    {
+        AudioClipCache cache(48000, 2, decoder.Function());
+        std::vector<std::string> many;
+        for (int i = 0; i < 50; ++i) many.push_back("clip" + std::to_string(i) + ".wav");
+        cache.Prefetch(many);
+        decoder.gate.set_value();
+    }  // must join without decoding the rest
+    EXPECT_LE(decoder.calls.load(), 50);
+}
+
+}  // namespace

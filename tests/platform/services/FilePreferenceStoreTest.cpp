@@ -1,0 +1,354 @@
+// The preference file on disk: reading it back, its format, damaged files and failed saves.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+
+#include "platform/core/Log.h"
+#include "platform/services/FilePreferenceStore.h"
+#include "platform/services/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+std::uint32_t Bits(float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+std::string FloatKey(std::size_t i) {
+    return fmt::format("F{0}", i);
+}
+
+class FilePreferenceStoreTest : public ::testing::Test {
+protected:
+    fs::path PrefsPath() const { return folder.Path() / "prefs.json"; }
+    fs::path BadPath() const { return folder.Path() / "prefs.json.bad"; }
+
+    test::TempFolder folder;
+    LogCapture log;
+};
+
+TEST_F(FilePreferenceStoreTest, AMissingFileIsAFreshInstallation) {
+    FilePreferenceStore store(folder.Path());
+    EXPECT_EQ(store.GetInt("GDPR", 0), 0);
+    EXPECT_EQ(store.GetFloat("MasterVolume", 1.0f), 1.0f);
+    EXPECT_TRUE(log.lines.empty());
+    // Reading alone leaves no trace on the disk.
+    EXPECT_TRUE(fs::is_empty(folder.Path()));
+    EXPECT_EQ(store.FilePath(), PrefsPath());
+}
+
+TEST_F(FilePreferenceStoreTest, SavedValuesComeBackInTheNextRun) {
+    {
+        FilePreferenceStore store(folder.Path());
+        store.SetFloat("MasterVolume", 0.8f);
+        store.SetFloat("SfxVolume", 0.0f);
+        store.SetFloat("MusicVolume", 0.35f);
+        store.SetInt("EnableVibration", 0);
+        store.SetInt("GDPR", 1);
+        store.SetInt("PLAYER_YEAR_OLD", -7);
+        store.SetInt("Both", 42);
+        store.SetFloat("Both", 4.5f);
+        ASSERT_TRUE(store.TrySave());
+    }
+    FilePreferenceStore store(folder.Path());
+    EXPECT_EQ(store.GetFloat("MasterVolume", 1.0f), 0.8f);
+    EXPECT_EQ(store.GetFloat("SfxVolume", 1.0f), 0.0f);
+    EXPECT_EQ(store.GetFloat("MusicVolume", 1.0f), 0.35f);
+    EXPECT_EQ(store.GetInt("EnableVibration", 1), 0);
+    EXPECT_EQ(store.GetInt("GDPR", 0), 1);
+    EXPECT_EQ(store.GetInt("PLAYER_YEAR_OLD", 18), -7);
+    EXPECT_EQ(store.GetInt("Both", 0), 42);
+    EXPECT_EQ(store.GetFloat("Both", 0.0f), 4.5f);
+    EXPECT_EQ(store.GetInt("MasterVolume", -1), -1);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(FilePreferenceStoreTest, NothingReachesTheDiskBeforeSave) {
+    {
+        FilePreferenceStore store(folder.Path());
+        store.SetInt("REVIEW", 1);
+    }
+    EXPECT_FALSE(fs::exists(PrefsPath()));
+    FilePreferenceStore store(folder.Path());
+    EXPECT_EQ(store.GetInt("REVIEW", 0), 0);
+}
+
+TEST_F(FilePreferenceStoreTest, TheFileHoldsAnIntSectionAndAFloatSection) {
+    FilePreferenceStore store(folder.Path());
+    store.SetInt("GDPR", 1);
+    store.SetInt("PLAYER_YEAR_OLD", 16);
+    store.SetFloat("MasterVolume", 0.5f);
+    store.Save();
+    EXPECT_EQ(nlohmann::json::parse(test::ReadWholeFile(PrefsPath())),
+              nlohmann::json::parse(
+                  R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 16}, "float": {"MasterVolume": 0.5}})"));
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(FilePreferenceStoreTest, FloatsAndIntsReadBackBitForBit) {
+    std::vector<float> values = {0.1f,
+                                 1.0f / 3.0f,
+                                 -0.0f,
+                                 std::numeric_limits<float>::max(),
+                                 std::numeric_limits<float>::lowest(),
+                                 std::numeric_limits<float>::min(),
+                                 std::numeric_limits<float>::denorm_min(),
+                                 std::nextafter(1.0f, 2.0f),
+                                 std::nextafter(0.5f, 0.0f)};
+    std::mt19937 rng(20240611);
+    while (values.size() < 3000) {
+        std::uint32_t bits = rng();
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        if (std::isfinite(f))
+            values.push_back(f);
+    }
+    {
+        FilePreferenceStore store(folder.Path());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            store.SetFloat(FloatKey(i), values[i]);
+        store.SetInt("Low", std::numeric_limits<int>::min());
+        store.SetInt("High", std::numeric_limits<int>::max());
+        ASSERT_TRUE(store.TrySave());
+    }
+    FilePreferenceStore store(folder.Path());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        float back = store.GetFloat(FloatKey(i), std::nanf(""));
+        EXPECT_EQ(Bits(back), Bits(values[i])) << "value " << values[i] << " read back as " << back;
+    }
+    EXPECT_EQ(store.GetInt("Low", 0), std::numeric_limits<int>::min());
+    EXPECT_EQ(store.GetInt("High", 0), std::numeric_limits<int>::max());
+
+    // Written as the float's own shortest text, so a person reading the file sees 0.1, not 0.10000000149.
+    auto doc = nlohmann::json::parse(test::ReadWholeFile(PrefsPath()));
+    EXPECT_EQ(doc["float"]["F0"].get<double>(), 0.1);
+}
+
+TEST_F(FilePreferenceStoreTest, ANonFiniteFloatIsLeftOutOfTheFileWithAWarning) {
+    {
+        FilePreferenceStore store(folder.Path());
+        store.SetFloat("Broken", std::numeric_limits<float>::infinity());
+        store.SetFloat("AlsoBroken", std::nanf(""));
+        store.SetFloat("MusicVolume", 0.5f);
+        store.SetInt("GDPR", 1);
+        ASSERT_TRUE(store.TrySave());
+    }
+    auto warnings = log.Texts(LogLevel::WARNING);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("\"AlsoBroken\""), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("\"Broken\""), std::string::npos) << warnings[1];
+    EXPECT_NE(warnings[1].find(PrefsPath().string()), std::string::npos) << warnings[1];
+
+    // The rest of the file stays good: it loads without complaint next time.
+    log.Clear();
+    FilePreferenceStore store(folder.Path());
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_FALSE(fs::exists(BadPath()));
+    EXPECT_EQ(store.GetFloat("Broken", 2.0f), 2.0f);
+    EXPECT_EQ(store.GetFloat("MusicVolume", 1.0f), 0.5f);
+    EXPECT_EQ(store.GetInt("GDPR", 0), 1);
+}
+
+TEST_F(FilePreferenceStoreTest, AMissingFolderIsMadeOnSave) {
+    fs::path nested = folder.Path() / "data" / "Quibblo";
+    {
+        FilePreferenceStore store(nested);
+        store.SetInt("MixMusicCount", 9);
+        EXPECT_FALSE(fs::exists(nested));
+        ASSERT_TRUE(store.TrySave());
+    }
+    EXPECT_TRUE(fs::is_regular_file(nested / "prefs.json"));
+    FilePreferenceStore store(nested);
+    EXPECT_EQ(store.GetInt("MixMusicCount", 0), 9);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(FilePreferenceStoreTest, ASaveUnderARegularFileFailsWithAnErrorNamingTheFile) {
+    // A plain file where the folder should be stops even root, unlike a read-only folder.
+    fs::path blocker = folder.Path() / "blocker";
+    test::WriteWholeFile(blocker, "not a folder");
+    FilePreferenceStore store(blocker / "prefs");
+    EXPECT_TRUE(log.lines.empty());
+    store.SetInt("GDPR", 1);
+    EXPECT_FALSE(store.TrySave());
+    store.Save();
+
+    auto errors = log.Texts(LogLevel::ERROR);
+    ASSERT_EQ(errors.size(), 2u);
+    for (const auto& e : errors)
+        EXPECT_NE(e.find((blocker / "prefs" / "prefs.json").string()), std::string::npos) << e;
+    EXPECT_EQ(test::ReadWholeFile(blocker), "not a folder");
+    // The value is still there for the rest of the run.
+    EXPECT_EQ(store.GetInt("GDPR", 0), 1);
+}
+
+TEST_F(FilePreferenceStoreTest, AFailedSaveLeavesTheOldFileInPlace) {
+    FilePreferenceStore store(folder.Path());
+    store.SetInt("MixMusicCount", 1);
+    ASSERT_TRUE(store.TrySave());
+    std::string before = test::ReadWholeFile(PrefsPath());
+
+    // A folder in the way of the temporary file makes the next save fail before it touches prefs.json.
+    fs::create_directory(folder.Path() / "prefs.json.tmp");
+    store.SetInt("MixMusicCount", 2);
+    EXPECT_FALSE(store.TrySave());
+    auto errors = log.Texts(LogLevel::ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(PrefsPath().string()), std::string::npos) << errors[0];
+    EXPECT_EQ(test::ReadWholeFile(PrefsPath()), before);
+    EXPECT_EQ(FilePreferenceStore(folder.Path()).GetInt("MixMusicCount", 0), 1);
+
+    // Once the way is clear the same store saves again.
+    fs::remove(folder.Path() / "prefs.json.tmp");
+    EXPECT_TRUE(store.TrySave());
+    EXPECT_EQ(FilePreferenceStore(folder.Path()).GetInt("MixMusicCount", 0), 2);
+}
+
+struct FileCase {
+    const char* name;
+    std::string text;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct GoodFileCase {
+    const char* name;
+    std::string text;
+    int gdpr;      // read with the default -1
+    float volume;  // "MasterVolume", read with the default 0.5
+};
+
+void PrintTo(const GoodFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GoodPreferenceFile : public FilePreferenceStoreTest,
+                           public ::testing::WithParamInterface<GoodFileCase> {};
+
+// Files a person may have written by hand, or that an earlier save left with empty sections.
+INSTANTIATE_TEST_SUITE_P(
+    HandWritten, GoodPreferenceFile,
+    ::testing::Values(GoodFileCase{"Empty", "{}", -1, 0.5f},
+                      GoodFileCase{"EmptySections", R"({"int": {}, "float": {}})", -1, 0.5f},
+                      GoodFileCase{"IntegerInFloatSection",
+                                   R"({"float": {"MasterVolume": 1}, "int": {"GDPR": 1}})", 1, 1.0f},
+                      GoodFileCase{"ExponentFloat",
+                                   "{\n  \"float\": {\"MasterVolume\": 25e-2},\n  \"int\": {\"GDPR\": 7}\n}",
+                                   7, 0.25f},
+                      GoodFileCase{"NegativeZeroInt", R"({"int": {"GDPR": -0}})", 0, 0.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(GoodPreferenceFile, LoadsQuietlyAndStaysInPlace) {
+    test::WriteWholeFile(PrefsPath(), GetParam().text);
+    FilePreferenceStore store(folder.Path());
+    EXPECT_TRUE(log.lines.empty()) << log.Texts().front();
+    EXPECT_FALSE(fs::exists(BadPath()));
+    EXPECT_EQ(test::ReadWholeFile(PrefsPath()), GetParam().text);
+    EXPECT_EQ(store.GetInt("GDPR", -1), GetParam().gdpr);
+    EXPECT_EQ(store.GetFloat("MasterVolume", 0.5f), GetParam().volume);
+}
+
+class BadPreferenceFile : public FilePreferenceStoreTest, public ::testing::WithParamInterface<FileCase> {};
+
+// Each holds a good "GDPR" beside the fault, where it can: a damaged file must not load half-way.
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, BadPreferenceFile,
+    ::testing::Values(FileCase{"EmptyFile", ""},
+                      FileCase{"CutShort", R"({"int": {"GDPR": 1, "PLAYER_YEAR_OL)"},
+                      FileCase{"NotJson", "GDPR=1\n"},
+                      FileCase{"BinaryJunk", std::string("\xff\xfe\0\x01", 4)},
+                      FileCase{"ArrayAtTop", R"([{"int": {"GDPR": 1}}])"}, FileCase{"NumberAtTop", "1"},
+                      FileCase{"StringInInt", R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": "12"}})"},
+                      FileCase{"FloatInInt", R"({"int": {"GDPR": 1, "MixMusicCount": 0.5}})"},
+                      FileCase{"WholeFloatInInt", R"({"int": {"GDPR": 1, "MixMusicCount": 3.0}})"},
+                      FileCase{"IntTooLarge", R"({"int": {"GDPR": 1, "MixMusicCount": 2147483648}})"},
+                      FileCase{"IntTooSmall", R"({"int": {"GDPR": 1, "MixMusicCount": -2147483649}})"},
+                      FileCase{"BoolInInt", R"({"int": {"GDPR": true}})"},
+                      FileCase{"StringInFloat", R"({"int": {"GDPR": 1}, "float": {"MasterVolume": "loud"}})"},
+                      FileCase{"NullInFloat", R"({"int": {"GDPR": 1}, "float": {"MasterVolume": null}})"},
+                      FileCase{"FloatTooLarge", R"({"int": {"GDPR": 1}, "float": {"MasterVolume": 1e39}})"},
+                      FileCase{"SectionNotAnObject", R"({"int": [1, 2], "float": {}})"},
+                      FileCase{"NestedValue", R"({"int": {"GDPR": {"value": 1}}})"},
+                      FileCase{"UnknownSection", R"({"int": {"GDPR": 1}, "string": {"Name": "Ann"}})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(BadPreferenceFile, WarnsStartsOnDefaultsAndKeepsTheFileAside) {
+    test::WriteWholeFile(PrefsPath(), GetParam().text);
+    FilePreferenceStore store(folder.Path());
+
+    auto warnings = log.Texts(LogLevel::WARNING);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(warnings[0].find(PrefsPath().string()), std::string::npos) << warnings[0];
+    EXPECT_EQ(store.GetInt("GDPR", 0), 0);
+    EXPECT_EQ(store.GetFloat("MasterVolume", 1.0f), 1.0f);
+    EXPECT_FALSE(fs::exists(PrefsPath()));
+    EXPECT_EQ(test::ReadWholeFile(BadPath()), GetParam().text);
+
+    // The next save writes a good file and leaves the damaged one where the player can find it.
+    store.SetInt("PLAYER_YEAR_OLD", 30);
+    ASSERT_TRUE(store.TrySave());
+    EXPECT_EQ(test::ReadWholeFile(BadPath()), GetParam().text);
+    log.Clear();
+    FilePreferenceStore next(folder.Path());
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(next.GetInt("PLAYER_YEAR_OLD", 18), 30);
+}
+
+TEST_F(FilePreferenceStoreTest, AFolderNamedLikeTheFileIsKeptAsideToo) {
+    fs::create_directory(PrefsPath());
+    FilePreferenceStore store(folder.Path());
+    auto warnings = log.Texts(LogLevel::WARNING);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(PrefsPath().string()), std::string::npos) << warnings[0];
+    EXPECT_TRUE(fs::is_directory(BadPath()));
+    store.SetInt("GDPR", 1);
+    EXPECT_TRUE(store.TrySave());
+}
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name(name) {
+        if (const char* old = getenv(name))
+            previous = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (previous) {
+            setenv(name, previous->c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+
+TEST(FilePreferenceStoreDefaultFolder, IsTheGamesFolderInTheUsersDataFolder) {
+    test::TempFolder dataHome;
+    ScopedEnv env("XDG_DATA_HOME", dataHome.Path().string());
+    std::string folder = FilePreferenceStore::DefaultFolder();
+    EXPECT_EQ(folder, (dataHome.Path() / "Tessarine" / "Quibblo").string() + "/");
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
+}  // namespace
+}  // namespace platform
