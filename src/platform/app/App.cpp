@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -260,6 +261,7 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
         if (!renderer)
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         bool running = true;
+        double audioStart = -1;
         auto last = std::chrono::steady_clock::now();
         while (running) {
             SDL_Event e;
@@ -276,20 +278,36 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
             auto now = std::chrono::steady_clock::now();
             double wall = std::chrono::duration<double>(now - last).count();
             last = now;
-            if (run.script) {
-                if (!run.script->BeforeTick()) {
-                    Log::Error(run.script->Error());
-                    status = 2;
-                    break;
-                }
-                if (run.script->QuitRequested())
-                    break;
+            // The audio device's clock is the master when there is one: the game runs the ticks that
+            // bring its clock up to the device's, so the two never drift apart.
+            int due;
+            if (run.audio->PacesClock()) {
+                if (audioStart < 0)
+                    audioStart = run.audio->AudioClockSeconds();
+                double behind = run.audio->AudioClockSeconds() - audioStart - world.GameTime();
+                due = std::clamp(static_cast<int>(std::floor(behind / o.dt)) + 1, 0,
+                                 world.GetSettings().maxTicksPerFrame);
+            } else {
+                due = world.TicksDue(wall);
             }
-            int ticks = world.AdvanceFrame(wall);
-            for (int i = 0; i < ticks; ++i)
+            for (int i = 0; i < due && running; ++i) {
+                if (run.script) {
+                    if (!run.script->BeforeTick()) {
+                        Log::Error(run.script->Error());
+                        status = 2;
+                        running = false;
+                        break;
+                    }
+                    if (run.script->QuitRequested()) {
+                        running = false;
+                        break;
+                    }
+                }
+                world.Tick();
                 afterTick();
-            if (timeUp())
-                break;
+                if (timeUp())
+                    running = false;
+            }
             SDL_SetRenderDrawColor(renderer, 20, 20, 30, 255);
             SDL_RenderClear(renderer);
             SDL_RenderPresent(renderer);

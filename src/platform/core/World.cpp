@@ -97,18 +97,24 @@ void World::Tick(float dt) {
         systems[i]->EndTick(*this);
 }
 
-int World::AdvanceFrame(double wallSeconds) {
+int World::TicksDue(double wallSeconds) {
     accumulator += std::max(0.0, wallSeconds);
-    int ran = 0;
-    while (accumulator + GAME_TIME_TOLERANCE >= settings.fixedStep && ran < settings.maxTicksPerFrame) {
-        Tick(static_cast<float>(settings.fixedStep));
+    int due = 0;
+    while (accumulator + GAME_TIME_TOLERANCE >= settings.fixedStep && due < settings.maxTicksPerFrame) {
         accumulator -= settings.fixedStep;
-        ++ran;
+        ++due;
     }
     // Past the cap the backlog is dropped: the game slows down instead of spiralling.
     if (accumulator >= settings.fixedStep)
         accumulator = 0;
-    return ran;
+    return due;
+}
+
+int World::AdvanceFrame(double wallSeconds) {
+    int due = TicksDue(wallSeconds);
+    for (int i = 0; i < due; ++i)
+        Tick(static_cast<float>(settings.fixedStep));
+    return due;
 }
 
 void World::Quit() {

@@ -91,6 +91,9 @@ public:
     void Tick(float dt);
     /// Runs the ticks that wallSeconds of real time ask for; returns how many ran.
     int AdvanceFrame(double wallSeconds);
+    /// How many ticks wallSeconds of real time ask for, counting them as run (at most maxTicksPerFrame;
+    /// a longer backlog is dropped). The caller then runs that many Tick()s.
+    int TicksDue(double wallSeconds);
     /// The application quits: OnApplicationQuit on every component. Call before the World is destroyed.
     void Quit();
     bool IsQuitting() const { return quitting; }
