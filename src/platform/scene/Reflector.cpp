@@ -89,6 +89,21 @@ void Read(const nlohmann::json& j, Color& out) {
     out = {Number(j[0]), Number(j[1]), Number(j[2]), j.size() == 4 ? Number(j[3]) : 1.0f};
 }
 
+void SplitComponentIndex(std::string& path, std::size_t& index) {
+    index = 0;
+    std::size_t colon = path.rfind(':');
+    if (colon == std::string::npos || colon + 1 == path.size())
+        return;
+    std::size_t value = 0;
+    for (std::size_t i = colon + 1; i < path.size(); ++i) {
+        if (path[i] < '0' || path[i] > '9')
+            return;
+        value = value * 10 + static_cast<std::size_t>(path[i] - '0');
+    }
+    index = value;
+    path.erase(colon);
+}
+
 GameObject* FindPath(GameObject& root, std::string_view path) {
     return root.Find(path);
 }

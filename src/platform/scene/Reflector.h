@@ -3,7 +3,8 @@
 //     void Stage::Reflect(Reflector& r) { r.Field("tempo", tempo); r.Field("exitButton", exitButton); }
 // The template loader passes a Reflector that reads each named field from the template's JSON. Field
 // types: bool, int, float, enums (as ints), std::string, Vector2, Vector3, Color, Ref<T> (an object path
-// inside the same template, "Bar/Icon"; for a component, the first component of type T on that object),
+// inside the same template, "Bar/Icon"; for a component, the first component of type T on that object,
+// or with ":N" the Nth one counted from 0, ".:1" being this object's second component of that type),
 // const Template* (another template, by asset path), T* for an asset type T (by asset path), structs
 // with a Reflect function, and std::vector of any of these. null leaves a reference absent.
 #include <nlohmann/json.hpp>
@@ -95,6 +96,8 @@ void Read(const nlohmann::json& j, std::string& out);
 void Read(const nlohmann::json& j, Vector2& out);
 void Read(const nlohmann::json& j, Vector3& out);
 void Read(const nlohmann::json& j, Color& out);
+/// Takes a trailing ":N" off path into index (0 when there is none).
+void SplitComponentIndex(std::string& path, std::size_t& index);
 /// The object at a path below root; "" or "." is root itself.
 GameObject* FindPath(GameObject& root, std::string_view path);
 const Template* LoadTemplate(Assets* assets, const std::string& path);
@@ -125,8 +128,10 @@ void Reflector::Read(const nlohmann::json& j, T& out, const std::string& where) 
         if (!j.is_string())
             throw std::runtime_error("expected an object path or null");
         std::string path = j.get<std::string>();
+        std::size_t index = 0;
+        reflect::SplitComponentIndex(path, index);
         LoadContext* ctx = context;
-        ctx->Defer([&out, path, where, ctx](GameObject& root) {
+        ctx->Defer([&out, path, index, where, ctx](GameObject& root) {
             GameObject* target = reflect::FindPath(root, path);
             if (!target) {
                 ctx->Error(where, "no object at \"" + path + "\"");
@@ -135,12 +140,13 @@ void Reflector::Read(const nlohmann::json& j, T& out, const std::string& where) 
             if constexpr (std::is_same_v<Target, GameObject>) {
                 out = Ref<GameObject>(target);
             } else {
-                Target* c = target->GetComponent<Target>();
-                if (!c) {
-                    ctx->Error(where, "the object at \"" + path + "\" has no component of the field's type");
+                std::vector<Target*> found = target->GetComponents<Target>();
+                if (index >= found.size()) {
+                    ctx->Error(where, "the object at \"" + path + "\" has no component of the field's type" +
+                                          (index ? " at index " + std::to_string(index) : std::string()));
                     return;
                 }
-                out = Ref<Target>(c);
+                out = Ref<Target>(found[index]);
             }
         });
     } else if constexpr (std::is_same_v<T, const Template*>) {

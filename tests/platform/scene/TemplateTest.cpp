@@ -164,6 +164,20 @@ TEST_F(TemplateTest, NestedInstancesTakeNameRectAndOverrides) {
     EXPECT_FALSE(bar->Find("LoopIcon 4")->ActiveSelf());
 }
 
+TEST_F(TemplateTest, AComponentReferenceCanNameTheNthOfItsTypeOnAnObject) {
+    Write("templates/two.json", R"({"name": "Two", "components": [
+        {"type": "Probe", "count": 1, "other": ".:1"}, {"type": "Probe", "count": 2, "other": ".:0"}]})");
+    GameObject* g = Load("templates/two.json");
+    auto probes = g->GetComponents<Probe>();
+    ASSERT_EQ(probes.size(), 2u);
+    EXPECT_EQ(probes[0]->other.Get(), probes[1]);
+    EXPECT_EQ(probes[1]->other.Get(), probes[0]);
+    Write("templates/three.json", R"({"name": "T", "components": [{"type": "Probe", "other": ".:2"}]})");
+    LogCapture log;
+    Load("templates/three.json");
+    EXPECT_EQ(log.Texts(LogLevel::ERROR).size(), 1u);
+}
+
 TEST_F(TemplateTest, ErrorsNameTheFileAndThePlaceAndTheRestIsBuilt) {
     struct Case {
         const char* json;
