@@ -9,6 +9,8 @@
 #include "platform/core/Ref.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/ui/Camera.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Text.h"
 
 namespace quibblo {
@@ -148,6 +150,25 @@ void Utils::RemoveCollision(const std::vector<platform::Collider2D*>& aList,
         for (platform::Collider2D* b : bList)
             if (a && b)
                 a->IgnoreCollision(*b);
+}
+
+Vector3 Utils::GetMouseWorldPosition() {
+    Vector3 v = GetMouseWorldPositionWithZ();
+    v.z = 0;
+    return v;
+}
+
+Vector3 Utils::GetMouseWorldPositionWithZ() {
+    const platform::Camera* main = platform::Camera::Main();
+    return main ? GetMouseWorldPositionWithZ(*main) : Vector3{};
+}
+
+Vector3 Utils::GetMouseWorldPositionWithZ(const platform::Camera& worldCamera) {
+    return GetMouseWorldPositionWithZ(platform::Input::MousePosition(), worldCamera);
+}
+
+Vector3 Utils::GetMouseWorldPositionWithZ(Vector3 screenPosition, const platform::Camera& worldCamera) {
+    return worldCamera.ScreenToWorldPoint(screenPosition);
 }
 
 bool Utils::RandomBolean() {

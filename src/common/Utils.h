@@ -15,6 +15,7 @@
 #include "platform/core/Routine.h"
 
 namespace platform {
+class Camera;
 class Collider2D;
 class Text;
 }  // namespace platform
@@ -59,6 +60,14 @@ public:
     /// Tells 2D physics to ignore collisions between every collider of aList and every one of bList.
     static void RemoveCollision(const std::vector<platform::Collider2D*>& aList,
                                 const std::vector<platform::Collider2D*>& bList);
+    /// The pointer's position in world space through the main camera, with z set to 0.
+    static platform::Vector3 GetMouseWorldPosition();
+    /// The same with the z of the conversion kept.
+    static platform::Vector3 GetMouseWorldPositionWithZ();
+    static platform::Vector3 GetMouseWorldPositionWithZ(const platform::Camera& worldCamera);
+    /// A screen position (pixels, origin bottom left) in world space through worldCamera.
+    static platform::Vector3 GetMouseWorldPositionWithZ(platform::Vector3 screenPosition,
+                                                        const platform::Camera& worldCamera);
     /// Even odds from the shared generator.
     static bool RandomBolean();
     /// (x, y, 0) normalized, x and y each drawn from [-1, 1]; the zero vector when both are near 0.

@@ -7,6 +7,9 @@
 #include "common/Utils.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/ui/Camera.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Screen.h"
 
 using namespace platform;
 using quibblo::Utils;
@@ -111,4 +114,20 @@ TEST(UtilsVectorTest, RemoveCollisionPairsEveryColliderOfOneListWithTheOther) {
     EXPECT_TRUE(b1->IsIgnoring(*a2));
     EXPECT_FALSE(a1->IsIgnoring(*a2));
     EXPECT_FALSE(other->IsIgnoring(*b1));
+}
+
+TEST(UtilsVectorTest, ThePointerInWorldSpace) {
+    World world;
+    Screen::Set(world, 1280, 720, 1);
+    EventSystem events(world);
+    events.PointerMove(640 + 64, 360 - 36);  // top-left pixels: a tenth of the way right and up
+    world.Tick();
+    Vector3 p = Utils::GetMouseWorldPosition();
+    EXPECT_NEAR(p.x, 96, 1e-3) << "1280x720 shows the 1920x1080 reference at two thirds";
+    EXPECT_NEAR(p.y, 54, 1e-3);
+    EXPECT_EQ(p.z, 0);
+    Vector3 withZ = Utils::GetMouseWorldPositionWithZ(Vector3{0, 0, 10}, *Camera::Main());
+    EXPECT_NEAR(withZ.x, -960, 1e-3);
+    EXPECT_NEAR(withZ.y, -540, 1e-3);
+    EXPECT_EQ(Utils::GetMouseWorldPositionWithZ().XY(), p.XY());
 }

@@ -15,11 +15,19 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/render/GameWindow.h"
+#include "platform/render/HeadlessSurface.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screenshot.h"
 #include "platform/scene/Assets.h"
+#include "platform/scene/Template.h"
 #include "platform/services/DesktopUrlOpener.h"
 #include "platform/services/DesktopVibration.h"
 #include "platform/services/FilePreferenceStore.h"
 #include "platform/services/MemoryPreferenceStore.h"
+#include "platform/ui/Camera.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Screen.h"
 
 namespace platform {
 
@@ -69,9 +77,11 @@ struct Run {
     std::unique_ptr<Assets> assets;
     std::unique_ptr<AudioEngine> audio;
     std::unique_ptr<World> world;
+    std::unique_ptr<EventSystem> events;
     std::unique_ptr<ScriptRunner> script;
 
     ~Run() {
+        events.reset();
         world.reset();
         audio.reset();
         Log::RemoveSink(&stderrLog);
@@ -85,6 +95,7 @@ struct Run {
         if (!world)
             return;
         world->Quit();
+        events.reset();
         world.reset();
         if (prefs)
             prefs->Save();
@@ -196,85 +207,122 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
     world.SetService<AudioEngine>(run.audio.get());
     world.AddSystem(run.audio.get());
 
-    if (game.start && !game.start(world, *run.assets, o))
+    // The screen: a window, or an off-screen surface drawn by the software renderer.
+    std::unique_ptr<GameWindow> window;
+    std::unique_ptr<HeadlessSurface> surface;
+    if (o.headless) {
+        surface = std::make_unique<HeadlessSurface>(o.width, o.height);
+        if (!surface->IsValid()) {
+            Log::Error(std::string("Cannot make the off-screen surface: ") + SDL_GetError());
+            return 1;
+        }
+        Screen::Set(world, o.width, o.height, 1.0f);
+    } else {
+        window = std::make_unique<GameWindow>("Quibblo", o.width, o.height);
+        if (!window->IsOpen()) {
+            Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
+            return 1;
+        }
+        Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
+    }
+    SDL_Renderer* sdlRenderer = window ? window->GetRenderer() : surface->GetRenderer();
+    Renderer renderer(sdlRenderer, *run.assets);
+    run.events = std::make_unique<EventSystem>(world);
+    EventSystem& events = *run.events;
+
+    if (!o.demo.empty()) {
+        if (o.demo != "ui") {
+            Log::Error("There is no demo named \"" + o.demo + "\" (try: ui)");
+            return 1;
+        }
+        if (!LoadScene(world, *run.assets, "scenes/demo_ui.json"))
+            return 1;
+    } else if (game.start && !game.start(world, *run.assets, o)) {
         return 1;
+    }
 
     ScriptRunner::Hooks hooks;
-    hooks.locate = [&world](const std::string& name, Vector2& at) {
+    hooks.pointer = [&events](PointerAction action, Vector2 pixel) {
+        switch (action) {
+            case PointerAction::DOWN:
+                events.PointerDown(pixel);
+                break;
+            case PointerAction::MOVE:
+                events.PointerMove(pixel);
+                break;
+            case PointerAction::UP:
+                events.PointerUp(pixel);
+                break;
+        }
+    };
+    hooks.locate = [&world](const std::string& name, Vector2& pixel) {
         GameObject* g = world.FindActiveByName(name);
-        if (!g)
+        Camera* camera = Camera::Main();
+        if (!g || !camera)
             return false;
-        Vector3 p = g->GetTransform().GetWorldPosition();
-        at = {p.x, p.y};
+        const RectTransform& t = g->GetTransform();
+        Vector3 centre = t.TransformPoint(Vector3(t.GetRect().Center(), 0));
+        Vector3 screen = camera->WorldToScreenPoint(centre);
+        // The camera counts pixels from the bottom; scripts count them from the top, as in a picture.
+        pixel = {screen.x, static_cast<float>(Screen::Height()) - screen.y};
         return true;
     };
-    if (!commands.empty() || !o.scriptFile.empty())
+    hooks.screenshot = [&](const std::string& file) {
+        renderer.Draw(world);
+        return SaveScreenshot(sdlRenderer, file);
+    };
+    if (!o.scriptFile.empty())
         run.script = std::make_unique<ScriptRunner>(std::move(commands), o.scriptFile, o.dt, hooks);
 
     int status = 0;
     bool screenshotTaken = false;
-    auto afterTick = [&]() {
+    auto timeUp = [&]() { return o.seconds >= 0 && world.GameTime() + GAME_TIME_TOLERANCE >= o.seconds; };
+    // One tick with the script around it; false when the run is over.
+    auto step = [&]() {
+        if (run.script) {
+            if (!run.script->BeforeTick()) {
+                Log::Error(run.script->Error());
+                status = 2;
+                return false;
+            }
+            if (run.script->QuitRequested())
+                return false;
+        }
+        world.Tick();
         if (run.script)
             run.script->AfterTick();
-        if (!screenshotTaken && o.screenshotAt >= 0 && world.GameTime() + 1e-9 >= o.screenshotAt) {
+        if (!screenshotTaken && o.screenshotAt >= 0 &&
+            world.GameTime() + GAME_TIME_TOLERANCE >= o.screenshotAt) {
             screenshotTaken = true;
-            if (hooks.screenshot)
-                hooks.screenshot(o.screenshotFile);
+            hooks.screenshot(o.screenshotFile);
         }
+        return !timeUp();
     };
-    auto timeUp = [&]() { return o.seconds >= 0 && world.GameTime() + 1e-9 >= o.seconds; };
 
     if (o.headless) {
         // No wall clock: ticks run back to back. Without --seconds a scripted run ends with its script,
         // and an unscripted one after ten seconds of game time.
-        double limit = o.seconds >= 0 ? o.seconds : (run.script ? -1 : 10.0);
-        while (true) {
-            if (run.script) {
-                if (!run.script->BeforeTick()) {
-                    Log::Error(run.script->Error());
-                    status = 2;
-                    break;
-                }
-                if (run.script->QuitRequested())
-                    break;
-                if (limit < 0 && run.script->Finished())
-                    break;
-            }
-            if (limit >= 0 && world.GameTime() + 1e-9 >= limit)
+        if (o.seconds < 0 && !run.script)
+            o.seconds = 10.0;
+        while (!timeUp()) {
+            if (run.script && o.seconds < 0 && run.script->Finished())
                 break;
-            world.Tick();
-            afterTick();
+            if (!step())
+                break;
         }
     } else {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            Log::Error(std::string("Cannot start the video system: ") + SDL_GetError());
-            return 1;
-        }
-        SDL_Window* window =
-            SDL_CreateWindow("Quibblo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!window) {
-            Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
-            return 1;
-        }
-        SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer)
-            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         bool running = true;
         double audioStart = -1;
         auto last = std::chrono::steady_clock::now();
         while (running) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
-                if (e.type == SDL_QUIT)
-                    running = false;
-                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)
-                    running = false;
-                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) {
-                    bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                }
+                if (!window->HandleEvent(e))
+                    events.FeedSdlEvent(e);
             }
+            if (window->QuitRequested())
+                break;
+            Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
             auto now = std::chrono::steady_clock::now();
             double wall = std::chrono::duration<double>(now - last).count();
             last = now;
@@ -290,31 +338,11 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
             } else {
                 due = world.TicksDue(wall);
             }
-            for (int i = 0; i < due && running; ++i) {
-                if (run.script) {
-                    if (!run.script->BeforeTick()) {
-                        Log::Error(run.script->Error());
-                        status = 2;
-                        running = false;
-                        break;
-                    }
-                    if (run.script->QuitRequested()) {
-                        running = false;
-                        break;
-                    }
-                }
-                world.Tick();
-                afterTick();
-                if (timeUp())
-                    running = false;
-            }
-            SDL_SetRenderDrawColor(renderer, 20, 20, 30, 255);
-            SDL_RenderClear(renderer);
-            SDL_RenderPresent(renderer);
+            for (int i = 0; i < due && running; ++i)
+                running = step();
+            renderer.Draw(world);
+            window->Present();
         }
-        if (renderer)
-            SDL_DestroyRenderer(renderer);
-        SDL_DestroyWindow(window);
     }
     run.Quit();
     return status;

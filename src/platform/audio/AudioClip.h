@@ -34,9 +34,7 @@ public:
     /// Stereo frames; 0 for an empty clip (one that failed to load, or is not decoded yet).
     std::int64_t Frames() const { return static_cast<std::int64_t>(Resolve()->samples.size() / 2); }
     /// Length in seconds at the mixer's rate.
-    double Length() const {
-        return SampleRate() > 0 ? static_cast<double>(Frames()) / SampleRate() : 0.0;
-    }
+    double Length() const { return SampleRate() > 0 ? static_cast<double>(Frames()) / SampleRate() : 0.0; }
     /// Interleaved left/right samples.
     const float* Data() const { return Resolve()->samples.data(); }
 

@@ -14,7 +14,8 @@ AudioClipCache::AudioClipCache(int mixRate, int workerThreads, Decoder decoder)
     }
     const int n = workerThreads < 1 ? 1 : workerThreads;
     workers.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) workers.emplace_back([this] { WorkerLoop(); });
+    for (int i = 0; i < n; ++i)
+        workers.emplace_back([this] { WorkerLoop(); });
 }
 
 AudioClipCache::~AudioClipCache() {
@@ -24,14 +25,17 @@ AudioClipCache::~AudioClipCache() {
         queue.clear();
     }
     queueChanged.notify_all();
-    for (auto& w : workers) w.join();
+    for (auto& w : workers)
+        w.join();
 }
 
 AudioClipCache::Entry& AudioClipCache::Find(const std::string& path, bool& created) {
     auto [it, inserted] = clips.try_emplace(path);
     created = inserted;
-    if (inserted) it->second.clip = std::make_unique<AudioClip>(AudioDecoder::StemOf(path), mixRate);
-    if (inserted) it->second.clip->filePath = path;
+    if (inserted)
+        it->second.clip = std::make_unique<AudioClip>(AudioDecoder::StemOf(path), mixRate);
+    if (inserted)
+        it->second.clip->filePath = path;
     return it->second;
 }
 
@@ -44,13 +48,15 @@ void AudioClipCache::Enqueue(AudioClip* clip) {
 }
 
 void AudioClipCache::Prefetch(const std::vector<std::string>& paths) {
-    for (const auto& path : paths) Get(path);
+    for (const auto& path : paths)
+        Get(path);
 }
 
 const AudioClip* AudioClipCache::Get(const std::string& path) {
     bool created = false;
     Entry& entry = Find(path, created);
-    if (created) Enqueue(entry.clip.get());
+    if (created)
+        Enqueue(entry.clip.get());
     return entry.clip.get();
 }
 
@@ -68,7 +74,8 @@ const AudioClip* AudioClipCache::Find(const std::string& path) const {
 }
 
 void AudioClipCache::Wait(const AudioClip* clip) {
-    if (clip == nullptr || clip->IsReady()) return;
+    if (clip == nullptr || clip->IsReady())
+        return;
     std::unique_lock lock(queueMutex);
     clipFinished.wait(lock, [&] { return clip->IsReady() || stopping; });
 }
@@ -79,7 +86,8 @@ void AudioClipCache::WaitAll() {
 }
 
 void AudioClipCache::Report(Entry& entry) {
-    if (entry.reported || !entry.clip->IsReady()) return;
+    if (entry.reported || !entry.clip->IsReady())
+        return;
     entry.reported = true;
     if (!entry.clip->Error().empty()) {
         Log::Error("AudioClip => cannot load \"{0}\": {1}", entry.clip->Path(), entry.clip->Error());
@@ -92,14 +100,17 @@ void AudioClipCache::ReportFinished() {
         std::lock_guard lock(queueMutex);
         finished = finishedCount;
     }
-    if (finished == reportedUpTo) return;
+    if (finished == reportedUpTo)
+        return;
     reportedUpTo = finished;
-    for (auto& [path, entry] : clips) Report(entry);
+    for (auto& [path, entry] : clips)
+        Report(entry);
 }
 
 bool AudioClipCache::Unload(const std::string& path) {
     auto it = clips.find(path);
-    if (it == clips.end() || !it->second.clip->IsReady()) return false;
+    if (it == clips.end() || !it->second.clip->IsReady())
+        return false;
     clips.erase(it);
     return true;
 }
@@ -110,7 +121,8 @@ void AudioClipCache::WorkerLoop() {
         {
             std::unique_lock lock(queueMutex);
             queueChanged.wait(lock, [&] { return stopping || !queue.empty(); });
-            if (stopping) return;
+            if (stopping)
+                return;
             clip = queue.front();
             queue.pop_front();
             ++busyWorkers;

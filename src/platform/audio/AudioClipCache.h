@@ -79,8 +79,8 @@ private:
     std::condition_variable clipFinished;
     std::deque<AudioClip*> queue;
     std::size_t busyWorkers = 0;
-    std::size_t finishedCount = 0;   // guarded by queueMutex
-    std::size_t reportedUpTo = 0;    // main thread's last view of finishedCount
+    std::size_t finishedCount = 0;  // guarded by queueMutex
+    std::size_t reportedUpTo = 0;   // main thread's last view of finishedCount
     bool stopping = false;
     std::vector<std::thread> workers;
 };

@@ -22,24 +22,32 @@ struct MemoryFile {
     sf_count_t pos;
 };
 
-sf_count_t MemLength(void* user) { return static_cast<MemoryFile*>(user)->size; }
+sf_count_t MemLength(void* user) {
+    return static_cast<MemoryFile*>(user)->size;
+}
 sf_count_t MemSeek(sf_count_t offset, int whence, void* user) {
     auto* f = static_cast<MemoryFile*>(user);
     sf_count_t base = whence == SEEK_CUR ? f->pos : (whence == SEEK_END ? f->size : 0);
     sf_count_t target = base + offset;
-    if (target < 0 || target > f->size) return -1;
+    if (target < 0 || target > f->size)
+        return -1;
     f->pos = target;
     return f->pos;
 }
 sf_count_t MemRead(void* ptr, sf_count_t count, void* user) {
     auto* f = static_cast<MemoryFile*>(user);
     sf_count_t n = std::clamp<sf_count_t>(f->size - f->pos, 0, std::max<sf_count_t>(count, 0));
-    if (n > 0) std::memcpy(ptr, f->data + f->pos, static_cast<std::size_t>(n));
+    if (n > 0)
+        std::memcpy(ptr, f->data + f->pos, static_cast<std::size_t>(n));
     f->pos += n;
     return n;
 }
-sf_count_t MemWrite(const void*, sf_count_t, void*) { return 0; }
-sf_count_t MemTell(void* user) { return static_cast<MemoryFile*>(user)->pos; }
+sf_count_t MemWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
+sf_count_t MemTell(void* user) {
+    return static_cast<MemoryFile*>(user)->pos;
+}
 
 struct SndFileCloser {
     void operator()(SNDFILE* f) const { sf_close(f); }
@@ -48,7 +56,8 @@ struct SndFileCloser {
 // Linear interpolation from `fromRate` to `toRate`, interleaved stereo.
 std::vector<float> Resample(const std::vector<float>& in, int fromRate, int toRate) {
     const std::int64_t inFrames = static_cast<std::int64_t>(in.size() / 2);
-    if (inFrames == 0) return {};
+    if (inFrames == 0)
+        return {};
     const double step = static_cast<double>(fromRate) / toRate;
     const auto outFrames = static_cast<std::int64_t>(std::floor((inFrames - 1) / step)) + 1;
     std::vector<float> out(static_cast<std::size_t>(outFrames) * 2);
@@ -68,7 +77,8 @@ std::vector<float> Resample(const std::vector<float>& in, int fromRate, int toRa
 
 // Decodes an open file; throws std::runtime_error with the reason on bad input.
 std::vector<float> DecodeOpen(SNDFILE* file, const SF_INFO& info, int mixRate, double maxSeconds) {
-    if (info.channels < 1) throw std::runtime_error("no audio channels");
+    if (info.channels < 1)
+        throw std::runtime_error("no audio channels");
     if (info.channels > AudioDecoder::MAX_CHANNELS) {
         throw std::runtime_error("unsupported channel count " + std::to_string(info.channels) +
                                  " (mono or stereo only)");
@@ -86,12 +96,14 @@ std::vector<float> DecodeOpen(SNDFILE* file, const SF_INFO& info, int mixRate, d
     // Read in blocks rather than trusting the header's frame count, which a damaged file can overstate.
     const int channels = info.channels;
     std::vector<float> stereo;
-    if (info.frames > 0 && info.frames <= maxFrames) stereo.reserve(static_cast<std::size_t>(info.frames) * 2);
+    if (info.frames > 0 && info.frames <= maxFrames)
+        stereo.reserve(static_cast<std::size_t>(info.frames) * 2);
     std::vector<float> block(4096 * static_cast<std::size_t>(channels));
     sf_count_t total = 0;
     for (;;) {
         const sf_count_t got = sf_readf_float(file, block.data(), 4096);
-        if (got <= 0) break;
+        if (got <= 0)
+            break;
         total += got;
         if (total > maxFrames) {
             throw std::runtime_error("too long (more than " + std::to_string(static_cast<int>(maxSeconds)) +
@@ -111,18 +123,22 @@ std::vector<float> DecodeOpen(SNDFILE* file, const SF_INFO& info, int mixRate, d
         throw std::runtime_error("truncated or damaged after " + std::to_string(total) + " frames (" +
                                  sf_strerror(file) + ")");
     }
-    if (total == 0) throw std::runtime_error("no audio frames");
+    if (total == 0)
+        throw std::runtime_error("no audio frames");
     if (info.frames != SF_COUNT_MAX && total < info.frames) {
         throw std::runtime_error("truncated (read " + std::to_string(total) + " of " +
                                  std::to_string(info.frames) + " frames)");
     }
-    if (info.samplerate != mixRate) stereo = Resample(stereo, info.samplerate, mixRate);
+    if (info.samplerate != mixRate)
+        stereo = Resample(stereo, info.samplerate, mixRate);
     return stereo;
 }
 
 }  // namespace
 
-std::string AudioDecoder::StemOf(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+std::string AudioDecoder::StemOf(const std::string& path) {
+    return std::filesystem::path(path).stem().string();
+}
 
 bool AudioDecoder::DecodeFile(const std::string& path, int mixRate, AudioClip& clip, double maxSeconds) {
     clip.name = StemOf(path);
@@ -132,12 +148,16 @@ bool AudioDecoder::DecodeFile(const std::string& path, int mixRate, AudioClip& c
     std::vector<float> samples;
     try {
         std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) throw std::runtime_error("file not found");
-        if (std::filesystem::is_directory(path, ec)) throw std::runtime_error("is a directory");
-        if (std::filesystem::file_size(path, ec) == 0 && !ec) throw std::runtime_error("empty file");
+        if (!std::filesystem::exists(path, ec))
+            throw std::runtime_error("file not found");
+        if (std::filesystem::is_directory(path, ec))
+            throw std::runtime_error("is a directory");
+        if (std::filesystem::file_size(path, ec) == 0 && !ec)
+            throw std::runtime_error("empty file");
         SF_INFO info{};
         std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
-        if (!file) throw std::runtime_error(std::string("not a readable sound file: ") + sf_strerror(nullptr));
+        if (!file)
+            throw std::runtime_error(std::string("not a readable sound file: ") + sf_strerror(nullptr));
         samples = DecodeOpen(file.get(), info, mixRate, maxSeconds);
     } catch (const std::bad_alloc&) {
         error = "out of memory";
@@ -155,12 +175,14 @@ bool AudioDecoder::DecodeMemory(const void* data, std::size_t size, const std::s
     std::string error;
     std::vector<float> samples;
     try {
-        if (size == 0) throw std::runtime_error("empty file");
+        if (size == 0)
+            throw std::runtime_error("empty file");
         MemoryFile mem{static_cast<const unsigned char*>(data), static_cast<sf_count_t>(size), 0};
         SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
         SF_INFO info{};
         std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open_virtual(&io, SFM_READ, &info, &mem));
-        if (!file) throw std::runtime_error(std::string("not a readable sound file: ") + sf_strerror(nullptr));
+        if (!file)
+            throw std::runtime_error(std::string("not a readable sound file: ") + sf_strerror(nullptr));
         samples = DecodeOpen(file.get(), info, mixRate, maxSeconds);
     } catch (const std::bad_alloc&) {
         error = "out of memory";
@@ -172,8 +194,10 @@ bool AudioDecoder::DecodeMemory(const void* data, std::size_t size, const std::s
 }
 
 void AudioDecoder::Publish(AudioClip& clip, std::vector<float>&& samples, std::string&& error) {
-    if (!error.empty()) samples.clear();
-    if (samples.size() % 2 != 0) samples.push_back(0.0f);
+    if (!error.empty())
+        samples.clear();
+    if (samples.size() % 2 != 0)
+        samples.push_back(0.0f);
     clip.samples = std::move(samples);
     clip.error = std::move(error);
     // The release store publishes samples and error to whoever sees the clip as ready.

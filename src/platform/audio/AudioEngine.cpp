@@ -23,7 +23,9 @@ std::int64_t NowNanos() {
 }
 
 // The mixer's own step for a pitch, so that the end computed here is the end the mixer reaches.
-std::uint64_t Increment(float pitch) { return VoiceMixer::ToFixed(std::clamp(pitch, MIN_PITCH, MAX_PITCH)); }
+std::uint64_t Increment(float pitch) {
+    return VoiceMixer::ToFixed(std::clamp(pitch, MIN_PITCH, MAX_PITCH));
+}
 
 AudioEngine* EngineOf(Assets& assets) {
     World* world = assets.GetWorld();
@@ -33,7 +35,8 @@ AudioEngine* EngineOf(Assets& assets) {
 // A clip named in a template: the engine's shared clip, decoding in the background from here on. With no
 // engine (a tool that only reads templates) the file is decoded here and then.
 std::unique_ptr<AudioClip> LoadClipAsset(const std::string& fullPath, Assets& assets) {
-    if (AudioEngine* engine = EngineOf(assets)) return AudioClip::Alias(engine->Clips().Get(fullPath));
+    if (AudioEngine* engine = EngineOf(assets))
+        return AudioClip::Alias(engine->Clips().Get(fullPath));
     auto clip = std::make_unique<AudioClip>();
     if (!AudioDecoder::DecodeFile(fullPath, 48000, *clip)) {
         Log::Error("AudioClip => cannot load \"{0}\": {1}", fullPath, clip->Error());
@@ -48,10 +51,12 @@ std::unique_ptr<AudioMixer> LoadMixerAsset(const std::string& fullPath, Assets& 
     AudioEngine* engine = EngineOf(assets);
     if (engine == nullptr) {
         auto mixer = std::make_unique<AudioMixer>(nullptr);
-        if (!mixer->Load(fullPath)) return nullptr;
+        if (!mixer->Load(fullPath))
+            return nullptr;
         return mixer;
     }
-    if (!engine->Mixer().Load(fullPath)) return nullptr;
+    if (!engine->Mixer().Load(fullPath))
+        return nullptr;
     return AudioMixer::Alias(&engine->Mixer());
 }
 
@@ -64,12 +69,15 @@ std::unique_ptr<AudioMixerGroup> LoadGroupAsset(const std::string& fullPath, Ass
     }
     std::string file = fullPath.substr(0, hash);
     const std::string& root = assets.Root();
-    if (!root.empty() && file.rfind(root + "/", 0) == 0) file = file.substr(root.size() + 1);
+    if (!root.empty() && file.rfind(root + "/", 0) == 0)
+        file = file.substr(root.size() + 1);
     AudioMixer* mixer = assets.Load<AudioMixer>(file);
-    if (mixer == nullptr) return nullptr;
+    if (mixer == nullptr)
+        return nullptr;
     const AudioMixerGroup* group = mixer->FindGroup(fullPath.substr(hash + 1));
     if (group == nullptr) {
-        Log::Error("AudioMixerGroup => the mixer \"{0}\" has no group \"{1}\"", file, fullPath.substr(hash + 1));
+        Log::Error("AudioMixerGroup => the mixer \"{0}\" has no group \"{1}\"", file,
+                   fullPath.substr(hash + 1));
         return nullptr;
     }
     return std::make_unique<AudioMixerGroup>(*group);
@@ -82,7 +90,8 @@ PLATFORM_REGISTER_ASSET_LOADER(AudioMixer, LoadMixerAsset);
 PLATFORM_REGISTER_ASSET_LOADER(AudioMixerGroup, LoadGroupAsset);
 
 AudioEngine::AudioEngine(AudioEngineSettings s) : settings(std::move(s)) {
-    if (settings.sampleRate <= 0) settings.sampleRate = 48000;
+    if (settings.sampleRate <= 0)
+        settings.sampleRate = 48000;
     settings.bufferFrames = std::clamp(settings.bufferFrames, 16, VoiceMixer::MAX_BLOCK);
     latency = settings.latencySamples >= 0 ? settings.latencySamples
                                            : settings.bufferFrames + settings.sampleRate / 40;
@@ -92,7 +101,8 @@ AudioEngine::AudioEngine(AudioEngineSettings s) : settings(std::move(s)) {
     voiceMixer = std::make_unique<VoiceMixer>(settings.sampleRate);
     slots.resize(VoiceMixer::MAX_VOICES);
     freeSlots.reserve(VoiceMixer::MAX_VOICES);
-    for (int i = VoiceMixer::MAX_VOICES - 1; i >= 0; --i) freeSlots.push_back(static_cast<std::uint16_t>(i));
+    for (int i = VoiceMixer::MAX_VOICES - 1; i >= 0; --i)
+        freeSlots.push_back(static_cast<std::uint16_t>(i));
     pending.reserve(256);
     deferred.reserve(VoiceMixer::MAX_VOICES);
     endingOrder.reserve(VoiceMixer::MAX_VOICES);
@@ -101,7 +111,8 @@ AudioEngine::AudioEngine(AudioEngineSettings s) : settings(std::move(s)) {
     builtInMixer = std::make_unique<AudioMixer>(this);
     activeMixer = builtInMixer.get();
     builtInMixer->BuildDefault();
-    if (!settings.mixerPath.empty()) builtInMixer->Load(settings.mixerPath);
+    if (!settings.mixerPath.empty())
+        builtInMixer->Load(settings.mixerPath);
 
     if (!settings.tracePath.empty() && !trace.Open(settings.tracePath)) {
         Log::Error("AudioEngine => cannot write the audio trace \"{0}\"", settings.tracePath);
@@ -117,8 +128,8 @@ AudioEngine::AudioEngine(AudioEngineSettings s) : settings(std::move(s)) {
             tapScratch.resize(8192);
         }
         if (device.Open(settings.sampleRate, settings.bufferFrames, &AudioEngine::RenderCallback, this)) {
-            Log::Info("AudioEngine => audio device open ({0}, {1} Hz, {2} frames a buffer)", device.DriverName(),
-                      settings.sampleRate, device.BufferFrames());
+            Log::Info("AudioEngine => audio device open ({0}, {1} Hz, {2} frames a buffer)",
+                      device.DriverName(), settings.sampleRate, device.BufferFrames());
         } else {
             Log::Warning("AudioEngine => no audio device (" + device.Error() + "); the game runs silent");
         }
@@ -132,14 +143,17 @@ AudioEngine::~AudioEngine() {
     trace.Close();
 }
 
-void AudioEngine::UseMixer(AudioMixer* mixer) { activeMixer = mixer != nullptr ? mixer : builtInMixer.get(); }
+void AudioEngine::UseMixer(AudioMixer* mixer) {
+    activeMixer = mixer != nullptr ? mixer : builtInMixer.get();
+}
 
 std::int64_t AudioEngine::TargetSample(double gameTime) const {
-    return static_cast<std::int64_t>(std::llround(gameTime * settings.sampleRate)) + latency;
+    return static_cast<std::int64_t>(std::llround(gameTime * settings.sampleRate)) + deviceOffset + latency;
 }
 
 AudioEngine::Slot* AudioEngine::Find(VoiceHandle voice) {
-    if (!voice || voice.slot >= slots.size()) return nullptr;
+    if (!voice || voice.slot >= slots.size())
+        return nullptr;
     Slot& s = slots[voice.slot];
     return s.generation == voice.generation ? &s : nullptr;
 }
@@ -149,7 +163,8 @@ const AudioEngine::Slot* AudioEngine::Find(VoiceHandle voice) const {
 }
 
 VoiceHandle AudioEngine::Play(const PlayRequest& request) {
-    if (request.clip == nullptr) return {};
+    if (request.clip == nullptr)
+        return {};
     if (freeSlots.empty()) {
         Log::Warning(fmt::format("AudioEngine => all {0} voices are busy; \"{1}\" is not played",
                                  VoiceMixer::MAX_VOICES, request.clip->Name()));
@@ -170,7 +185,8 @@ VoiceHandle AudioEngine::Play(const PlayRequest& request) {
     s.group = static_cast<std::uint16_t>(request.group != nullptr ? request.group->Index() : 0);
     s.startSample = -1;
     s.endSample = INT64_MAX;
-    if (trace.IsOpen()) s.objectPath.assign(request.objectPath);
+    if (trace.IsOpen())
+        s.objectPath.assign(request.objectPath);
     pending.push_back(Pending{Pending::Kind::START, index, s.generation, {}});
     return VoiceHandle{index, s.generation};
 }
@@ -182,7 +198,8 @@ void AudioEngine::Queue(Slot& slot, VoiceHandle voice, AudioCommand command) {
 
 void AudioEngine::Stop(VoiceHandle voice) {
     Slot* s = Find(voice);
-    if (s == nullptr || s->ended) return;
+    if (s == nullptr || s->ended)
+        return;
     s->playing = false;
     if (!s->started) {
         // Never reached the mixer: nothing to fade and nothing to trace.
@@ -201,9 +218,11 @@ void AudioEngine::Stop(VoiceHandle voice) {
 
 void AudioEngine::SetVolume(VoiceHandle voice, float volume) {
     Slot* s = Find(voice);
-    if (s == nullptr || s->ended) return;
+    if (s == nullptr || s->ended)
+        return;
     s->volume = volume;
-    if (!s->started) return;  // the START carries it
+    if (!s->started)
+        return;  // the START carries it
     AudioCommand c;
     c.type = AudioCommand::Type::SET_VOLUME;
     c.value = volume;
@@ -212,7 +231,8 @@ void AudioEngine::SetVolume(VoiceHandle voice, float volume) {
 
 void AudioEngine::SetPitch(VoiceHandle voice, float pitch) {
     Slot* s = Find(voice);
-    if (s == nullptr || s->ended) return;
+    if (s == nullptr || s->ended)
+        return;
     if (!s->started) {
         s->pitch = pitch;
         return;
@@ -234,12 +254,17 @@ std::int64_t AudioEngine::StartSample(VoiceHandle voice) const {
 }
 
 void AudioEngine::AddTickListener(TickListener* listener) {
-    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) listeners.push_back(listener);
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
 }
 
-void AudioEngine::RemoveTickListener(TickListener* listener) { std::erase(listeners, listener); }
+void AudioEngine::RemoveTickListener(TickListener* listener) {
+    std::erase(listeners, listener);
+}
 
-void AudioEngine::UnloadClip(const std::string& path) { unloadRequests.push_back(path); }
+void AudioEngine::UnloadClip(const std::string& path) {
+    unloadRequests.push_back(path);
+}
 
 void AudioEngine::SendGroupParent(int group, int parent) {
     AudioCommand c;
@@ -260,7 +285,8 @@ void AudioEngine::SendGroupGain(int group, float decibels) {
 void AudioEngine::SendStamped(AudioCommand command, std::int64_t target) {
     command.targetSample = target;
     if (!voiceMixer->Send(command)) {
-        if (droppedCommands++ == 0) Log::Warning("AudioEngine => the audio command queue is full; commands are lost");
+        if (droppedCommands++ == 0)
+            Log::Warning("AudioEngine => the audio command queue is full; commands are lost");
     }
 }
 
@@ -282,7 +308,8 @@ void AudioEngine::SendStart(std::uint16_t index, std::int64_t target) {
     const std::uint64_t skipped = Increment(s.pitch) * static_cast<std::uint64_t>(target - s.startSample);
     std::uint64_t position = skipped;
     const std::uint64_t length = static_cast<std::uint64_t>(frames) << 32;
-    if (s.loop && frames > 0) position %= length;
+    if (s.loop && frames > 0)
+        position %= length;
     s.anchorSample = target;
     s.anchorPosition = position;
     if (frames == 0 || (!s.loop && position >= length)) {
@@ -312,14 +339,17 @@ void AudioEngine::EndVoiceAt(std::uint16_t index, std::int64_t sample, bool trac
     Slot& s = slots[index];
     s.ended = true;
     s.playing = false;
-    if (traceIt) trace.Stop(sample, s.objectPath, s.clip->Name());
+    if (traceIt)
+        trace.Stop(sample, s.objectPath, s.clip->Name());
     ReleaseIfDone(index);
 }
 
 void AudioEngine::ReleaseIfDone(std::uint16_t index) {
     Slot& s = slots[index];
-    if (!s.ended || s.audioBusy || s.deferred) return;
-    if (++s.generation == 0) s.generation = 1;
+    if (!s.ended || s.audioBusy || s.deferred)
+        return;
+    if (++s.generation == 0)
+        s.generation = 1;
     s.clip = nullptr;
     s.started = false;
     freeSlots.push_back(index);
@@ -329,8 +359,10 @@ void AudioEngine::HandleMessages() {
     AudioMessage m;
     while (voiceMixer->Receive(m)) {
         if (m.type == AudioMessage::Type::CLIP_RELEASED) {
+            // The entry stays at zero rather than being erased, so that replaying a clip allocates nothing.
             auto it = clipUsers.find(m.clip);
-            if (it != clipUsers.end() && --it->second <= 0) clipUsers.erase(it);
+            if (it != clipUsers.end() && it->second > 0)
+                --it->second;
         } else if (m.voice < slots.size()) {
             slots[m.voice].audioBusy = false;
             ReleaseIfDone(m.voice);
@@ -342,23 +374,36 @@ void AudioEngine::HandleNaturalEnds(std::int64_t upTo) {
     endingOrder.clear();
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const Slot& s = slots[i];
-        if (s.started && !s.ended && s.endSample <= upTo) endingOrder.push_back(static_cast<std::uint16_t>(i));
+        if (s.started && !s.ended && s.endSample <= upTo)
+            endingOrder.push_back(static_cast<std::uint16_t>(i));
     }
     // In the order they end, so that the trace reads forwards in time.
     std::sort(endingOrder.begin(), endingOrder.end(), [&](std::uint16_t a, std::uint16_t b) {
         return slots[a].endSample != slots[b].endSample ? slots[a].endSample < slots[b].endSample : a < b;
     });
-    for (std::uint16_t i : endingOrder) EndVoiceAt(i, slots[i].endSample, true);
+    for (std::uint16_t i : endingOrder)
+        EndVoiceAt(i, slots[i].endSample, true);
 }
 
-void AudioEngine::EndTick(World& world) { EndTick(world.GameTime()); }
+void AudioEngine::EndTick(World& world) {
+    EndTick(world.GameTime());
+}
 
 void AudioEngine::EndTick(double gameTime) {
+    if (device.IsOpen() && !settings.offline && !clockOriginSet) {
+        // The device has been playing since the engine was made; game time 0 is wherever it is now.
+        const double deviceNow = AudioClockSeconds();
+        deviceOffset = std::max<std::int64_t>(
+            0, std::llround(deviceNow * settings.sampleRate) - std::llround(gameTime * settings.sampleRate));
+        clockOrigin = deviceNow - gameTime;
+        clockOriginSet = true;
+    }
     // Never stamp a command before one already sent: the mixer carries them out in order.
     const std::int64_t stamp = std::max(TargetSample(gameTime), lastTarget);
     lastTarget = stamp;
 
-    for (std::size_t i = 0; i < listeners.size(); ++i) listeners[i]->BeforeAudioFlush(*this);
+    for (std::size_t i = 0; i < listeners.size(); ++i)
+        listeners[i]->BeforeAudioFlush(*this);
     HandleMessages();
     clips->ReportFinished();
     HandleNaturalEnds(stamp);
@@ -380,7 +425,8 @@ void AudioEngine::EndTick(double gameTime) {
         switch (p.kind) {
             case Pending::Kind::START: {
                 Slot& s = slots[p.slot];
-                if (s.generation != p.generation) break;
+                if (s.generation != p.generation)
+                    break;
                 if (s.ended) {
                     ReleaseIfDone(p.slot);  // stopped in the tick it was played
                     break;
@@ -402,9 +448,11 @@ void AudioEngine::EndTick(double gameTime) {
             }
             case Pending::Kind::VOICE: {
                 Slot& s = slots[p.slot];
-                if (s.generation != p.generation || !s.started) break;
+                if (s.generation != p.generation || !s.started)
+                    break;
                 if (p.command.type == AudioCommand::Type::STOP) {
-                    if (s.ended) break;  // it reached its end before the stop's sample
+                    if (s.ended)
+                        break;  // it reached its end before the stop's sample
                     EndVoiceAt(p.slot, stamp, true);
                 } else if (s.ended) {
                     break;
@@ -414,7 +462,8 @@ void AudioEngine::EndTick(double gameTime) {
                     const std::uint64_t moved =
                         Increment(s.pitch) * static_cast<std::uint64_t>(stamp - s.anchorSample);
                     s.anchorPosition += moved;
-                    if (s.loop) s.anchorPosition %= static_cast<std::uint64_t>(s.clip->Frames()) << 32;
+                    if (s.loop)
+                        s.anchorPosition %= static_cast<std::uint64_t>(s.clip->Frames()) << 32;
                     s.anchorSample = stamp;
                     s.pitch = p.command.pitch;
                     UpdateEnd(s);
@@ -422,7 +471,9 @@ void AudioEngine::EndTick(double gameTime) {
                 SendStamped(p.command, stamp);
                 break;
             }
-            case Pending::Kind::GROUP: SendStamped(p.command, stamp); break;
+            case Pending::Kind::GROUP:
+                SendStamped(p.command, stamp);
+                break;
         }
     }
     pending.clear();
@@ -437,10 +488,6 @@ void AudioEngine::EndTick(double gameTime) {
     } else {
         DrainRecording();
         const double drift = AudioClockSeconds() - gameTime;
-        if (!clockOriginSet) {
-            clockOrigin = drift;
-            clockOriginSet = true;
-        }
         maxDrift = std::max(maxDrift, std::fabs(drift - clockOrigin));
     }
     trace.Flush();
@@ -461,7 +508,8 @@ void AudioEngine::RenderCallback(void* self, float* out, int frames) {
     e->voiceMixer->Render(out, frames);
     if (e->recordTap) {
         const std::size_t count = static_cast<std::size_t>(frames) * 2;
-        if (e->recordTap->TryPushMany(out, count) != count) e->tapOverflow.fetch_add(1, std::memory_order_relaxed);
+        if (e->recordTap->TryPushMany(out, count) != count)
+            e->tapOverflow.fetch_add(1, std::memory_order_relaxed);
     }
     e->callbackPosition.store(e->voiceMixer->SamplePosition(), std::memory_order_relaxed);
     e->callbackNanos.store(NowNanos(), std::memory_order_release);
@@ -469,7 +517,8 @@ void AudioEngine::RenderCallback(void* self, float* out, int frames) {
 
 double AudioEngine::AudioClockSeconds() const {
     const std::int64_t at = callbackNanos.load(std::memory_order_acquire);
-    if (at == 0) return lastClock;
+    if (at == 0)
+        return lastClock;
     const std::int64_t position = callbackPosition.load(std::memory_order_relaxed);
     const double buffer = device.BufferFrames();
     // The buffer just rendered is being played from the callback on; count it in as time passes.
@@ -480,10 +529,12 @@ double AudioEngine::AudioClockSeconds() const {
 }
 
 void AudioEngine::DrainRecording() {
-    if (!recordTap) return;
+    if (!recordTap)
+        return;
     for (;;) {
         const std::size_t n = recordTap->PopMany(tapScratch.data(), tapScratch.size());
-        if (n == 0) break;
+        if (n == 0)
+            break;
         recorder.Write(tapScratch.data(), static_cast<std::int64_t>(n / 2));
     }
     if (const auto lost = tapOverflow.exchange(0, std::memory_order_relaxed); lost > 0) {
@@ -494,8 +545,10 @@ void AudioEngine::DrainRecording() {
 void AudioEngine::FreeUnloadedClips() {
     for (std::size_t i = 0; i < unloadRequests.size();) {
         const AudioClip* clip = clips->Find(unloadRequests[i]);
-        bool inUse = clip != nullptr && clipUsers.count(clip) > 0;
-        for (const Slot& s : slots) inUse = inUse || (clip != nullptr && s.clip == clip);
+        const auto users = clip != nullptr ? clipUsers.find(clip) : clipUsers.end();
+        bool inUse = users != clipUsers.end() && users->second > 0;
+        for (const Slot& s : slots)
+            inUse = inUse || (clip != nullptr && s.clip == clip);
         if (inUse) {
             ++i;
             continue;
@@ -504,6 +557,8 @@ void AudioEngine::FreeUnloadedClips() {
             ++i;  // still decoding: try again next tick
             continue;
         }
+        if (users != clipUsers.end())
+            clipUsers.erase(users);
         unloadRequests.erase(unloadRequests.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }

@@ -19,9 +19,10 @@
 // clock (a typical 50-100 ppm would otherwise be 90-180 ms over 30 minutes). What remains is jitter, and
 // the constant latency absorbs it: a command is stamped latencySamples ahead of the game clock, which is
 // more than a buffer plus a rendered frame, so it reaches the mixer before its sample is rendered and
-// lands exactly where the game clock puts it. MaxDriftSeconds() reports the largest gap seen between
-// the two clocks at EndTick, so a loop that does not pace by the device shows up; late commands are
-// counted rather than hidden.
+// lands exactly where the game clock puts it. Game time 0 is the device's sample at the first EndTick
+// (the device starts when the engine is made, a little before the first tick). MaxDriftSeconds() reports the
+// largest gap seen between the two clocks at EndTick, so a loop that does not pace by the device shows up;
+// late commands are counted rather than hidden.
 //
 // Offline (headless), there is no device: EndTick renders the mix up to the tick's sample
 // round(gameTime * sampleRate), so audio advances in step with the ticks and the same script gives the
@@ -185,8 +186,8 @@ private:
         float volume = 1.0f;
         float pitch = 1.0f;
         std::uint16_t group = 0;
-        std::int64_t startSample = -1;   // the sample the voice is placed on
-        std::int64_t anchorSample = 0;   // position model: at anchorSample the clip was at anchorPosition
+        std::int64_t startSample = -1;  // the sample the voice is placed on
+        std::int64_t anchorSample = 0;  // position model: at anchorSample the clip was at anchorPosition
         std::uint64_t anchorPosition = 0;
         std::int64_t endSample = INT64_MAX;
         std::string objectPath;
@@ -223,9 +224,9 @@ private:
 
     std::vector<Slot> slots;
     std::vector<std::uint16_t> freeSlots;
-    std::vector<Pending> pending;            // this tick's commands, in call order
-    std::vector<std::uint16_t> deferred;     // slots whose clip is still decoding (window only)
-    std::vector<std::uint16_t> endingOrder;  // scratch for HandleNaturalEnds
+    std::vector<Pending> pending;                         // this tick's commands, in call order
+    std::vector<std::uint16_t> deferred;                  // slots whose clip is still decoding (window only)
+    std::vector<std::uint16_t> endingOrder;               // scratch for HandleNaturalEnds
     std::unordered_map<const AudioClip*, int> clipUsers;  // voices that hold a clip, as the mixer sees it
     std::vector<std::string> unloadRequests;
     std::vector<TickListener*> listeners;
@@ -233,10 +234,11 @@ private:
     std::int64_t droppedCommands = 0;
     std::int64_t deferredPlays = 0;
     double maxDrift = 0.0;
-    double clockOrigin = 0.0;  // device clock - game time at the first EndTick
+    double clockOrigin = 0.0;       // device clock - game time at the first EndTick
+    std::int64_t deviceOffset = 0;  // the device's sample at game time 0 (window only)
     bool clockOriginSet = false;
 
-    std::vector<float> scratch;  // offline render buffer
+    std::vector<float> scratch;                             // offline render buffer
     std::unique_ptr<SpscRing<float, (1 << 18)>> recordTap;  // window: the audio thread's copy of the output
     std::vector<float> tapScratch;
     WavWriter recorder;

@@ -5,8 +5,9 @@
 //   { "groups": { "name": "Master", "volume": 0, "children": [ { "name": "Music" }, { "name": "Sfx" } ] },
 //     "parameters": [ { "name": "MasterVolume", "group": "Master", "value": 0 }, ... ] }
 // As an asset ("audio/mixer.json"), loading it makes it the mixer that drives the World's AudioEngine; until
-// one is loaded the engine runs its built-in Master / Music / Sfx tree. Every change reaches the voice mixer on the current tick's sample and slides over a short ramp, so a
-// slider dragged across its range never clicks.
+// one is loaded the engine runs its built-in Master / Music / Sfx tree. Every change reaches the voice mixer
+// on the current tick's sample and slides over a short ramp, so a slider dragged across its range never
+// clicks.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,7 +41,9 @@ public:
 
     /// A group by name ("Sfx") or by path from the root ("Master/Sfx"); null when there is none.
     const AudioMixerGroup* FindGroup(std::string_view nameOrPath) const;
-    const AudioMixerGroup* Master() const { return target != nullptr ? target->Master() : groups.front().get(); }
+    const AudioMixerGroup* Master() const {
+        return target != nullptr ? target->Master() : groups.front().get();
+    }
     std::vector<const AudioMixerGroup*> Groups() const;
 
     /// Sets an exposed parameter in decibels (clamped to [-80, 20]); false for an unknown name.

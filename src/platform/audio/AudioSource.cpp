@@ -13,10 +13,6 @@ namespace platform {
 
 PLATFORM_REGISTER_COMPONENT(AudioSource);
 
-AudioSource::~AudioSource() {
-    if (listeningTo != nullptr) listeningTo->RemoveTickListener(this);
-}
-
 void AudioSource::Reflect(Reflector& r) {
     r.Field("clip", clip);
     r.Field("volume", volume);
@@ -30,13 +26,15 @@ AudioEngine* AudioSource::Engine() const {
     AudioEngine* engine = GetWorld().GetService<AudioEngine>();
     if (engine == nullptr && !warnedNoEngine) {
         const_cast<AudioSource*>(this)->warnedNoEngine = true;
-        Log::Warning("AudioSource => no audio engine; \"" + GetGameObject().GetPath() + "\" stays silent", this);
+        Log::Warning("AudioSource => no audio engine; \"" + GetGameObject().GetPath() + "\" stays silent",
+                     this);
     }
     return engine;
 }
 
 void AudioSource::Awake() {
-    if (playOnAwake && clip != nullptr) Play();
+    if (playOnAwake && clip != nullptr)
+        Play();
 }
 
 PlayRequest AudioSource::Request(const AudioClip* what, float gain) const {
@@ -49,18 +47,22 @@ PlayRequest AudioSource::Request(const AudioClip* what, float gain) const {
 }
 
 void AudioSource::Listen(AudioEngine& engine) {
-    if (listeningTo == &engine) return;
-    if (listeningTo != nullptr) listeningTo->RemoveTickListener(this);
+    if (listeningTo == &engine)
+        return;
+    if (listeningTo != nullptr)
+        listeningTo->RemoveTickListener(this);
     engine.AddTickListener(this);
     listeningTo = &engine;
 }
 
 void AudioSource::Play() {
     AudioEngine* engine = Engine();
-    if (engine == nullptr) return;
+    if (engine == nullptr)
+        return;
     engine->Stop(voice);
     voice = {};
-    if (clip == nullptr) return;
+    if (clip == nullptr)
+        return;
     PlayRequest request = Request(clip, volume);
     request.loop = loop;
     std::string path;
@@ -76,7 +78,8 @@ void AudioSource::Play() {
 
 void AudioSource::PlayOneShot(const AudioClip* oneShotClip, float volumeScale) {
     AudioEngine* engine = Engine();
-    if (engine == nullptr || oneShotClip == nullptr) return;
+    if (engine == nullptr || oneShotClip == nullptr)
+        return;
     std::erase_if(oneShots, [&](const OneShot& s) { return !engine->IsPlaying(s.voice); });
     PlayRequest request = Request(oneShotClip, volume * volumeScale);
     std::string path;
@@ -85,7 +88,8 @@ void AudioSource::PlayOneShot(const AudioClip* oneShotClip, float volumeScale) {
         request.objectPath = path;
     }
     const VoiceHandle shot = engine->Play(request);
-    if (shot) oneShots.push_back(OneShot{shot, volumeScale});
+    if (shot)
+        oneShots.push_back(OneShot{shot, volumeScale});
     sentVolume = volume;
     sentPitch = pitch;
     Listen(*engine);
@@ -93,17 +97,21 @@ void AudioSource::PlayOneShot(const AudioClip* oneShotClip, float volumeScale) {
 
 void AudioSource::Stop() {
     AudioEngine* engine = GetWorld().GetService<AudioEngine>();
-    if (engine == nullptr) return;
+    if (engine == nullptr)
+        return;
     engine->Stop(voice);
     voice = {};
-    for (const OneShot& s : oneShots) engine->Stop(s.voice);
+    for (const OneShot& s : oneShots)
+        engine->Stop(s.voice);
     oneShots.clear();
 }
 
 bool AudioSource::IsPlaying() const {
     const AudioEngine* engine = GetWorld().GetService<AudioEngine>();
-    if (engine == nullptr) return false;
-    if (engine->IsPlaying(voice)) return true;
+    if (engine == nullptr)
+        return false;
+    if (engine->IsPlaying(voice))
+        return true;
     return std::any_of(oneShots.begin(), oneShots.end(),
                        [&](const OneShot& s) { return engine->IsPlaying(s.voice); });
 }
@@ -112,24 +120,29 @@ void AudioSource::BeforeAudioFlush(AudioEngine& engine) {
     // Fields written directly (a fade sets `volume` every frame) reach the voices here, once a tick.
     if (volume != sentVolume) {
         engine.SetVolume(voice, volume);
-        for (const OneShot& s : oneShots) engine.SetVolume(s.voice, volume * s.scale);
+        for (const OneShot& s : oneShots)
+            engine.SetVolume(s.voice, volume * s.scale);
         sentVolume = volume;
     }
     if (pitch != sentPitch) {
         engine.SetPitch(voice, pitch);
-        for (const OneShot& s : oneShots) engine.SetPitch(s.voice, pitch);
+        for (const OneShot& s : oneShots)
+            engine.SetPitch(s.voice, pitch);
         sentPitch = pitch;
     }
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 void AudioSource::OnDestroy() {
     Stop();
-    if (listeningTo != nullptr) {
-        listeningTo->RemoveTickListener(this);
-        listeningTo = nullptr;
-    }
+    // Only through the live service: an engine already taken out of the World is not touched.
+    AudioEngine* engine = GetWorld().GetService<AudioEngine>();
+    if (engine != nullptr && engine == listeningTo)
+        engine->RemoveTickListener(this);
+    listeningTo = nullptr;
 }
 
 }  // namespace platform

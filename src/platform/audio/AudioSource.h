@@ -16,7 +16,6 @@ class AudioMixerGroup;
 class AudioSource : public Component, private AudioEngine::TickListener {
 public:
     PLATFORM_COMPONENT(AudioSource)
-    ~AudioSource() override;
 
     // Editor fields. Volume and pitch may be changed at any time and reach what is playing (volume
     // ramped, so a fade written frame by frame is smooth); the clip, the loop flag and the group apply

@@ -12,16 +12,19 @@ bool AudioTrace::Open(const std::string& path) {
 
 void AudioTrace::Line(std::int64_t sample, std::string_view what, std::string_view objectPath,
                       std::string_view clip) {
-    if (file == nullptr) return;
+    if (file == nullptr)
+        return;
     fmt::print(file, "{}\t{}\t{}\t{}\n", sample, what, objectPath, clip);
 }
 
 void AudioTrace::Flush() {
-    if (file != nullptr) std::fflush(file);
+    if (file != nullptr)
+        std::fflush(file);
 }
 
 void AudioTrace::Close() {
-    if (file == nullptr) return;
+    if (file == nullptr)
+        return;
     std::fclose(file);
     file = nullptr;
 }

@@ -19,7 +19,8 @@ public:
         const std::size_t tail = tailIndex.load(std::memory_order_relaxed);
         if (tail - headCache == CAPACITY) {
             headCache = headIndex.load(std::memory_order_acquire);
-            if (tail - headCache == CAPACITY) return false;
+            if (tail - headCache == CAPACITY)
+                return false;
         }
         slots[tail & (CAPACITY - 1)] = item;
         tailIndex.store(tail + 1, std::memory_order_release);
@@ -32,7 +33,8 @@ public:
         headCache = headIndex.load(std::memory_order_acquire);
         const std::size_t room = CAPACITY - (tail - headCache);
         const std::size_t n = count < room ? count : room;
-        for (std::size_t i = 0; i < n; ++i) slots[(tail + i) & (CAPACITY - 1)] = items[i];
+        for (std::size_t i = 0; i < n; ++i)
+            slots[(tail + i) & (CAPACITY - 1)] = items[i];
         tailIndex.store(tail + n, std::memory_order_release);
         return n;
     }
@@ -43,7 +45,8 @@ public:
         tailCache = tailIndex.load(std::memory_order_acquire);
         const std::size_t avail = tailCache - head;
         const std::size_t n = count < avail ? count : avail;
-        for (std::size_t i = 0; i < n; ++i) out[i] = slots[(head + i) & (CAPACITY - 1)];
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = slots[(head + i) & (CAPACITY - 1)];
         headIndex.store(head + n, std::memory_order_release);
         return n;
     }
@@ -54,7 +57,8 @@ public:
         const std::size_t head = headIndex.load(std::memory_order_relaxed);
         if (head == tailCache) {
             tailCache = tailIndex.load(std::memory_order_acquire);
-            if (head == tailCache) return nullptr;
+            if (head == tailCache)
+                return nullptr;
         }
         return &slots[head & (CAPACITY - 1)];
     }
@@ -65,7 +69,8 @@ public:
     /// Consumer side: takes the oldest item, if any.
     std::optional<T> TryPop() {
         const T* item = Peek();
-        if (item == nullptr) return std::nullopt;
+        if (item == nullptr)
+            return std::nullopt;
         T copy = *item;
         Pop();
         return copy;

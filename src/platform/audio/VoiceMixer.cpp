@@ -15,7 +15,9 @@ constexpr float INV_ONE = 1.0f / 4294967296.0f;
 constexpr float MIN_PITCH = 1.0f / 1024.0f;
 constexpr float MAX_PITCH = 64.0f;
 
-float DecibelsToGain(float db) { return db <= -80.0f ? 0.0f : std::pow(10.0f, db / 20.0f); }
+float DecibelsToGain(float db) {
+    return db <= -80.0f ? 0.0f : std::pow(10.0f, db / 20.0f);
+}
 
 void StartRamp(float& gain, float& step, float& target, int& rampLeft, float to) {
     target = to;
@@ -27,7 +29,8 @@ float SoftClip(float x) {
     constexpr float T = VoiceMixer::LIMITER_THRESHOLD;
     constexpr float RANGE = VoiceMixer::LIMITER_CEILING - VoiceMixer::LIMITER_THRESHOLD;
     const float a = std::fabs(x);
-    if (a <= T) return x;
+    if (a <= T)
+        return x;
     const float y = T + RANGE * std::tanh((a - T) / RANGE);
     return x < 0 ? -y : y;
 }
@@ -44,7 +47,8 @@ VoiceMixer::VoiceMixer(int sampleRate) : sampleRate(sampleRate > 0 ? sampleRate 
 
 bool VoiceMixer::Receive(AudioMessage& message) {
     const AudioMessage* m = messages.Peek();
-    if (m == nullptr) return false;
+    if (m == nullptr)
+        return false;
     message = *m;
     messages.Pop();
     return true;
@@ -55,14 +59,16 @@ void VoiceMixer::Render(float* out, int frames) {
     while (frames > 0) {
         const AudioCommand* next = commands.Peek();
         while (next != nullptr && next->targetSample <= now) {
-            if (next->targetSample < now) lateCommands.fetch_add(1, std::memory_order_relaxed);
+            if (next->targetSample < now)
+                lateCommands.fetch_add(1, std::memory_order_relaxed);
             Apply(*next, now);
             commands.Pop();
             next = commands.Peek();
         }
         int n = std::min(frames, MAX_BLOCK);
         // Stop the block on the next command's sample, so that it takes effect exactly there.
-        if (next != nullptr) n = static_cast<int>(std::min<std::int64_t>(n, next->targetSample - now));
+        if (next != nullptr)
+            n = static_cast<int>(std::min<std::int64_t>(n, next->targetSample - now));
         RenderBlock(out, n, now);
         out += 2 * n;
         frames -= n;
@@ -75,7 +81,8 @@ void VoiceMixer::Render(float* out, int frames) {
 void VoiceMixer::Apply(const AudioCommand& c, std::int64_t now) {
     switch (c.type) {
         case AudioCommand::Type::START: {
-            if (c.voice >= MAX_VOICES) return;
+            if (c.voice >= MAX_VOICES)
+                return;
             Voice& v = voices[c.voice];
             if (v.active) {
                 // The main thread reuses a slot only after VOICE_ENDED; a start on a busy slot means it
@@ -93,46 +100,57 @@ void VoiceMixer::Apply(const AudioCommand& c, std::int64_t now) {
             v.frames = c.clip != nullptr ? c.clip->Frames() : 0;
             v.position = c.startPosition;
             v.increment = ToFixed(std::clamp(c.pitch, MIN_PITCH, MAX_PITCH));
-            // A start is not ramped: the clip's own attack is the sound, and the beat must land on the sample.
+            // A start is not ramped: the clip's own attack is the sound, and the beat must land on the
+            // sample.
             v.gain = v.gainTarget = c.value;
             v.group = (c.group < MAX_GROUPS && groups[c.group].used) ? c.group : MASTER_GROUP;
             v.loop = c.loop;
             v.active = true;
             activeList[static_cast<std::size_t>(activeCount++)] = c.voice;
             const auto length = static_cast<std::uint64_t>(v.frames) << 32;
-            if (v.frames > 0 && v.loop) v.position %= length;
-            if (v.frames == 0 || v.position >= length) EndVoice(activeCount - 1, now);
+            if (v.frames > 0 && v.loop)
+                v.position %= length;
+            if (v.frames == 0 || v.position >= length)
+                EndVoice(activeCount - 1, now);
             return;
         }
         case AudioCommand::Type::STOP: {
-            if (c.voice >= MAX_VOICES) return;
+            if (c.voice >= MAX_VOICES)
+                return;
             Voice& v = voices[c.voice];
-            if (!v.active || v.stopping) return;
+            if (!v.active || v.stopping)
+                return;
             v.stopping = true;
             StartRamp(v.gain, v.gainStep, v.gainTarget, v.rampLeft, 0.0f);
             return;
         }
         case AudioCommand::Type::SET_VOLUME: {
-            if (c.voice >= MAX_VOICES) return;
+            if (c.voice >= MAX_VOICES)
+                return;
             Voice& v = voices[c.voice];
-            if (!v.active || v.stopping) return;
+            if (!v.active || v.stopping)
+                return;
             StartRamp(v.gain, v.gainStep, v.gainTarget, v.rampLeft, c.value);
             return;
         }
         case AudioCommand::Type::SET_PITCH: {
-            if (c.voice >= MAX_VOICES) return;
+            if (c.voice >= MAX_VOICES)
+                return;
             Voice& v = voices[c.voice];
-            if (v.active) v.increment = ToFixed(std::clamp(c.pitch, MIN_PITCH, MAX_PITCH));
+            if (v.active)
+                v.increment = ToFixed(std::clamp(c.pitch, MIN_PITCH, MAX_PITCH));
             return;
         }
         case AudioCommand::Type::SET_GROUP_GAIN: {
-            if (c.group >= MAX_GROUPS) return;
+            if (c.group >= MAX_GROUPS)
+                return;
             Group& g = groups[c.group];
             StartRamp(g.gain, g.gainStep, g.gainTarget, g.rampLeft, DecibelsToGain(c.value));
             return;
         }
         case AudioCommand::Type::SET_GROUP_PARENT: {
-            if (c.group >= MAX_GROUPS || c.group == MASTER_GROUP) return;
+            if (c.group >= MAX_GROUPS || c.group == MASTER_GROUP)
+                return;
             Group& g = groups[c.group];
             g.used = true;
             g.parent = (c.parent >= 0 && c.parent < MAX_GROUPS) ? c.parent : MASTER_GROUP;
@@ -146,12 +164,14 @@ void VoiceMixer::RebuildGroupOrder() {
     // Depth of each group below the master; a cycle or a parent not in use hangs off the master.
     std::array<int, MAX_GROUPS> depth{};
     for (int i = 0; i < MAX_GROUPS; ++i) {
-        if (!groups[static_cast<std::size_t>(i)].used || i == MASTER_GROUP) continue;
+        if (!groups[static_cast<std::size_t>(i)].used || i == MASTER_GROUP)
+            continue;
         int d = 0;
         int at = i;
         while (at != MASTER_GROUP && d <= MAX_GROUPS) {
             const int parent = groups[static_cast<std::size_t>(at)].parent;
-            if (parent < 0 || !groups[static_cast<std::size_t>(parent)].used) break;
+            if (parent < 0 || !groups[static_cast<std::size_t>(parent)].used)
+                break;
             at = parent;
             ++d;
         }
@@ -190,13 +210,15 @@ void VoiceMixer::EndVoice(int listIndex, std::int64_t sample) {
 }
 
 bool VoiceMixer::MixVoice(Voice& v, float* bus, int frames) {
-    const float* d = v.data;
-    float* o = bus;
+    // A voice never reads the bus it writes; saying so lets the compiler keep the loops tight.
+    const float* __restrict d = v.data;
+    float* __restrict o = bus;
     int left = frames;
     while (left > 0) {
         const auto idx = static_cast<std::int64_t>(v.position >> 32);
         if (idx >= v.frames) {
-            if (!v.loop) return false;
+            if (!v.loop)
+                return false;
             v.position %= static_cast<std::uint64_t>(v.frames) << 32;
             continue;
         }
@@ -229,15 +251,25 @@ bool VoiceMixer::MixVoice(Voice& v, float* bus, int frames) {
             k = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(most), avail));
             std::uint64_t pos = v.position;
             const std::uint64_t inc = v.increment;
-            for (int i = 0; i < k; ++i) {
-                const std::size_t j = static_cast<std::size_t>(pos >> 32) * 2;
-                const float f = static_cast<float>(static_cast<std::uint32_t>(pos)) * INV_ONE;
-                const float l = d[j] + (d[j + 2] - d[j]) * f;
-                const float r = d[j + 1] + (d[j + 3] - d[j + 1]) * f;
-                o[2 * i] += l * g;
-                o[2 * i + 1] += r * g;
-                g += step;
-                pos += inc;
+            // Interpolated with the gain folded into the fraction: a·g + (b − a)·(f·g).
+            if (ramping) {
+                for (int i = 0; i < k; ++i) {
+                    const std::size_t j = static_cast<std::size_t>(pos >> 32) * 2;
+                    const float fg = static_cast<float>(static_cast<std::uint32_t>(pos)) * INV_ONE * g;
+                    o[2 * i] += d[j] * g + (d[j + 2] - d[j]) * fg;
+                    o[2 * i + 1] += d[j + 1] * g + (d[j + 3] - d[j + 1]) * fg;
+                    g += step;
+                    pos += inc;
+                }
+            } else {
+                const float scale = INV_ONE * g;
+                for (int i = 0; i < k; ++i) {
+                    const std::size_t j = static_cast<std::size_t>(pos >> 32) * 2;
+                    const float fg = static_cast<float>(static_cast<std::uint32_t>(pos)) * scale;
+                    o[2 * i] += d[j] * g + (d[j + 2] - d[j]) * fg;
+                    o[2 * i + 1] += d[j + 1] * g + (d[j + 3] - d[j + 1]) * fg;
+                    pos += inc;
+                }
             }
             v.position = pos;
         } else {
@@ -259,7 +291,8 @@ bool VoiceMixer::MixVoice(Voice& v, float* bus, int frames) {
             v.gain = g;
             if (v.rampLeft == 0) {
                 v.gain = v.gainTarget;
-                if (v.stopping) return false;
+                if (v.stopping)
+                    return false;
             }
         }
     }
@@ -267,7 +300,8 @@ bool VoiceMixer::MixVoice(Voice& v, float* bus, int frames) {
 }
 
 void VoiceMixer::RenderBlock(float* out, int frames, std::int64_t blockStart) {
-    if (frames <= 0) return;
+    if (frames <= 0)
+        return;
     const std::size_t count = static_cast<std::size_t>(frames) * 2;
     std::memset(buses[MASTER_GROUP].data(), 0, count * sizeof(float));
     for (int i = 0; i < groupOrderCount; ++i) {
@@ -320,10 +354,12 @@ void VoiceMixer::Limit(float* out, int frames) {
         float& l = out[2 * i];
         float& r = out[2 * i + 1];
         const float peak = std::max(std::fabs(l), std::fabs(r));
-        if (peak * env <= LIMITER_THRESHOLD && env == 1.0f) continue;  // the common, quiet case
+        if (peak * env <= LIMITER_THRESHOLD && env == 1.0f)
+            continue;  // the common, quiet case
         const float wanted = peak > LIMITER_THRESHOLD ? LIMITER_THRESHOLD / peak : 1.0f;
         env += (wanted - env) * (wanted < env ? limiterAttack : limiterRelease);
-        if (env > 0.99999f) env = 1.0f;
+        if (env > 0.99999f)
+            env = 1.0f;
         // The envelope follows within a millisecond; what gets past it is rounded off by the soft knee.
         l = SoftClip(l * env);
         r = SoftClip(r * env);

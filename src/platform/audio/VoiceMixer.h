@@ -76,8 +76,8 @@ private:
         bool active = false;
     };
     struct Group {
-        std::int16_t parent = -1;    // as the main thread asked
-        std::int16_t mixInto = 0;    // where it is summed: its parent, or the master while that is not in use
+        std::int16_t parent = -1;  // as the main thread asked
+        std::int16_t mixInto = 0;  // where it is summed: its parent, or the master while that is not in use
         bool used = false;
         float gain = 1, gainStep = 0, gainTarget = 1;
         int rampLeft = 0;

@@ -23,12 +23,14 @@ bool WavWriter::Open(const std::string& path, int sampleRate, Encoding encoding)
 }
 
 void WavWriter::Write(const float* interleaved, std::int64_t frames) {
-    if (file == nullptr || frames <= 0) return;
+    if (file == nullptr || frames <= 0)
+        return;
     framesWritten += sf_writef_float(file, interleaved, frames);
 }
 
 void WavWriter::Close() {
-    if (file == nullptr) return;
+    if (file == nullptr)
+        return;
     sf_close(file);
     file = nullptr;
 }

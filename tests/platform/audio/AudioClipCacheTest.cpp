@@ -31,8 +31,10 @@ struct GatedDecoder {
 TEST(AudioClipCache, DecodesEachFileOnceAndSharesTheClip) {
     audiotest::TempDir dir;
     const std::string a = dir.File("Beat_01.wav"), b = dir.File("Beat_02.wav");
-    ASSERT_TRUE(audiotest::WriteSound(a, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 4800, audiotest::Sine(440, 48000)));
-    ASSERT_TRUE(audiotest::WriteSound(b, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 9600, audiotest::Sine(220, 48000)));
+    ASSERT_TRUE(audiotest::WriteSound(a, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 4800,
+                                      audiotest::Sine(440, 48000)));
+    ASSERT_TRUE(audiotest::WriteSound(b, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 9600,
+                                      audiotest::Sine(220, 48000)));
 
     std::atomic<int> calls{0};
     AudioClipCache cache(48000, 2, [&](const std::string& path, int rate, AudioClip& clip) {
@@ -87,7 +89,8 @@ TEST(AudioClipCache, ReportsABadFileOnceOnTheMainThread) {
 }
 
 TEST(AudioClipCache, ADecoderThatThrowsStillEndsWithAnEmptyReadyClip) {
-    AudioClipCache cache(48000, 1, [](const std::string&, int, AudioClip&) { throw std::runtime_error("boom"); });
+    AudioClipCache cache(48000, 1,
+                         [](const std::string&, int, AudioClip&) { throw std::runtime_error("boom"); });
     LogCapture log;
     const AudioClip* clip = cache.Load("x.wav");  // would hang if the clip never became ready
     EXPECT_TRUE(clip->Failed());
@@ -112,7 +115,8 @@ TEST(AudioClipCache, ClosesWhileFilesAreStillQueued) {
     {
         AudioClipCache cache(48000, 2, decoder.Function());
         std::vector<std::string> many;
-        for (int i = 0; i < 50; ++i) many.push_back("clip" + std::to_string(i) + ".wav");
+        for (int i = 0; i < 50; ++i)
+            many.push_back("clip" + std::to_string(i) + ".wav");
         cache.Prefetch(many);
         decoder.gate.set_value();
     }  // must join without decoding the rest

@@ -75,19 +75,21 @@ TEST_P(AudioDecoderFormats, DecodesToStereoAtTheMixerRate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, AudioDecoderFormats,
-    ::testing::Values(FormatCase{"stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 0.001f},
-                      FormatCase{"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2, 1e-6f},
-                      FormatCase{"mono.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, 0.001f},
-                      // 44.1 kHz converted by linear interpolation: error grows with frequency, small at 441 Hz.
-                      FormatCase{"cd.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 0.002f},
-                      FormatCase{"low.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1, 0.003f},
-                      FormatCase{"loop.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 2, 0.001f},
-                      FormatCase{"loop.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 2, 0.05f},
-                      FormatCase{"voice.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2, 0.08f}),
+    ::testing::Values(
+        FormatCase{"stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 0.001f},
+        FormatCase{"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2, 1e-6f},
+        FormatCase{"mono.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, 0.001f},
+        // 44.1 kHz converted by linear interpolation: error grows with frequency, small at 441 Hz.
+        FormatCase{"cd.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 0.002f},
+        FormatCase{"low.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1, 0.003f},
+        FormatCase{"loop.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 2, 0.001f},
+        FormatCase{"loop.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 2, 0.05f},
+        FormatCase{"voice.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2, 0.08f}),
     [](const auto& info) {
         std::string n = info.param.file;
         for (char& ch : n)
-            if (ch == '.') ch = '_';
+            if (ch == '.')
+                ch = '_';
         return n;
     });
 
@@ -156,7 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "truncated"},
         BadCase{"no_frames",
-                [](const std::string& p) { WriteSound(p, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 0, Sine(1, 1)); },
+                [](const std::string& p) {
+                    WriteSound(p, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 0, Sine(1, 1));
+                },
                 "no audio frames"},
         BadCase{"three_channels",
                 [](const std::string& p) {
@@ -174,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteSound(p, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1000, 1, 660 * 1000, Sine(50, 1000));
                 },
                 "too long"},
-        BadCase{"a_folder", [](const std::string& p) { std::filesystem::create_directories(p); }, "directory"}),
+        BadCase{"a_folder", [](const std::string& p) { std::filesystem::create_directories(p); },
+                "directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AudioDecoder, ReadsFromMemoryAsFromAFile) {
@@ -186,7 +191,8 @@ TEST(AudioDecoder, ReadsFromMemoryAsFromAFile) {
     ASSERT_TRUE(AudioDecoder::DecodeFile(path, 48000, fromFile));
     ASSERT_TRUE(AudioDecoder::DecodeMemory(bytes.data(), bytes.size(), "clap", 48000, fromMemory));
     ASSERT_EQ(fromFile.Frames(), fromMemory.Frames());
-    for (std::int64_t i = 0; i < fromFile.Frames() * 2; ++i) ASSERT_EQ(fromFile.Data()[i], fromMemory.Data()[i]);
+    for (std::int64_t i = 0; i < fromFile.Frames() * 2; ++i)
+        ASSERT_EQ(fromFile.Data()[i], fromMemory.Data()[i]);
 
     // Every prefix of a good file is either refused or read without running past the data.
     for (std::size_t n = 0; n < bytes.size(); n += 7) {
@@ -212,7 +218,8 @@ TEST(AudioDecoder, ConvertsTheRateWithoutChangingTheLength) {
         const double seconds = static_cast<double>(c.frames) / c.rate;
         EXPECT_NEAR(clip.Length(), seconds, 1.0 / c.rate) << c.rate;
         // Linear interpolation never overshoots the input's range.
-        for (std::int64_t i = 0; i < clip.Frames() * 2; ++i) ASSERT_LE(std::fabs(clip.Data()[i]), 0.5f + 1e-6f);
+        for (std::int64_t i = 0; i < clip.Frames() * 2; ++i)
+            ASSERT_LE(std::fabs(clip.Data()[i]), 0.5f + 1e-6f);
     }
 }
 

@@ -33,13 +33,15 @@ protected:
         return s;
     }
     void RunTicks(AudioEngine& engine, int upTo) {
-        while (tick < upTo) engine.EndTick(++tick * TICK);
+        while (tick < upTo)
+            engine.EndTick(++tick * TICK);
     }
     std::vector<float> Recording() { return audiotest::ReadSound(dir.File("out.wav")); }
     std::vector<std::string> TraceLines() {
         std::ifstream in(dir.File("trace.tsv"));
         std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return lines;
     }
 
@@ -85,8 +87,10 @@ TEST_F(OfflineEngine, PlaysOfOneTickShareASampleAndLaterOnesStayInPhase) {
     ASSERT_EQ(out.size(), 30u * 200 * 2);
     for (std::int64_t i = 0; i < 30 * 200; ++i) {
         float want = 0;
-        if (i >= startA) want += 2 * loop.Data()[2 * ((i - startA) % 700)];
-        if (i >= startC) want += loop.Data()[2 * ((i - startC) % 700)];
+        if (i >= startA)
+            want += 2 * loop.Data()[2 * ((i - startA) % 700)];
+        if (i >= startC)
+            want += loop.Data()[2 * ((i - startC) % 700)];
         ASSERT_NEAR(out[static_cast<std::size_t>(2 * i)], want, 1e-6f) << "sample " << i;
         ASSERT_NEAR(out[static_cast<std::size_t>(2 * i + 1)], -want, 1e-6f) << "sample " << i;
     }
@@ -114,10 +118,14 @@ TEST_F(OfflineEngine, TheSameRunGivesTheSameSamplesAndTrace) {
             AudioEngine engine(Settings());
             VoiceHandle music;
             for (int t = 1; t <= 60; ++t) {
-                if (t == 2) music = engine.Play({&loop, 0.7f, 1.0f, true, nullptr, "Music"});
-                if (t % 9 == 0) engine.Play({&hit, 0.5f, 1.0f + t / 100.0f, false, nullptr, "Sfx"});
-                if (t == 30) engine.SetVolume(music, 0.2f);
-                if (t == 50) engine.Stop(music);
+                if (t == 2)
+                    music = engine.Play({&loop, 0.7f, 1.0f, true, nullptr, "Music"});
+                if (t % 9 == 0)
+                    engine.Play({&hit, 0.5f, 1.0f + t / 100.0f, false, nullptr, "Sfx"});
+                if (t == 30)
+                    engine.SetVolume(music, 0.2f);
+                if (t == 50)
+                    engine.Stop(music);
                 engine.EndTick(t * TICK);
             }
         }
@@ -150,7 +158,8 @@ TEST_P(OfflineEngineLength, IsPlayingFollowsTheClipLengthAndPitch) {
     EXPECT_TRUE(engine.IsPlaying(v));  // from the call on
     RunTicks(engine, 5);
     const std::int64_t start = engine.StartSample(v);
-    // The voice sounds on ceil(frames / pitch) samples; it is over from the first tick whose sample passes that.
+    // The voice sounds on ceil(frames / pitch) samples; it is over from the first tick whose sample passes
+    // that.
     const auto sounding = static_cast<std::int64_t>(std::ceil(frames / static_cast<double>(pitch)));
     while (tick < 200) {
         RunTicks(engine, tick + 1);
@@ -163,8 +172,9 @@ TEST_P(OfflineEngineLength, IsPlayingFollowsTheClipLengthAndPitch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, OfflineEngineLength,
-                         ::testing::Values(LengthCase{1000, 1.0f}, LengthCase{1000, 2.0f}, LengthCase{999, 0.5f},
-                                           LengthCase{4800, 1.5f}, LengthCase{1, 1.0f}));
+                         ::testing::Values(LengthCase{1000, 1.0f}, LengthCase{1000, 2.0f},
+                                           LengthCase{999, 0.5f}, LengthCase{4800, 1.5f},
+                                           LengthCase{1, 1.0f}));
 
 TEST_F(OfflineEngine, StopEndsPlayingAtOnceAndTracesTheTickSample) {
     AudioClip loop("Loop_B", 48000);
@@ -206,7 +216,8 @@ TEST_F(OfflineEngine, AVolumeChangeThroughTheEngineDoesNotClick) {
     // The tone alone moves at most 0.8 × 2π × 100 / 48000 per sample; a ramp adds at most 0.8 / RAMP_FRAMES.
     const double limit = 0.8 * 2 * M_PI * 100 / 48000 + 0.8 / VoiceMixer::RAMP_FRAMES;
     double worst = 0;
-    for (std::size_t i = 2; i < out.size(); i += 2) worst = std::max(worst, std::fabs(double(out[i]) - out[i - 2]));
+    for (std::size_t i = 2; i < out.size(); i += 2)
+        worst = std::max(worst, std::fabs(double(out[i]) - out[i - 2]));
     EXPECT_LE(worst, limit * 1.01);
     EXPECT_GT(worst, 0.0);
 }
@@ -216,7 +227,8 @@ TEST_F(OfflineEngine, AllVoicesBusyRefusesTheNextPlayWithAWarning) {
     PhaseLoop(loop);
     AudioEngine engine(Settings());
     std::vector<VoiceHandle> voices;
-    for (int i = 0; i < VoiceMixer::MAX_VOICES; ++i) voices.push_back(engine.Play(Req(&loop, 0.001f, 1, true)));
+    for (int i = 0; i < VoiceMixer::MAX_VOICES; ++i)
+        voices.push_back(engine.Play(Req(&loop, 0.001f, 1, true)));
     LogCapture log;
     const VoiceHandle extra = engine.Play(Req(&loop, 1, 1, true));
     EXPECT_FALSE(extra);
@@ -333,12 +345,15 @@ TEST_F(OfflineEngine, UnloadWaitsUntilNoVoicePlaysTheClip) {
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name(name) {
-        if (const char* old = std::getenv(name)) previous = old;
+        if (const char* old = std::getenv(name))
+            previous = old;
         setenv(name, value, 1);
     }
     ~ScopedEnv() {
-        if (previous.empty()) unsetenv(name);
-        else setenv(name, previous.c_str(), 1);
+        if (previous.empty())
+            unsetenv(name);
+        else
+            setenv(name, previous.c_str(), 1);
     }
 
 private:
@@ -379,7 +394,8 @@ TEST_F(OfflineEngine, TheDeviceDrivesTheMixAndTheRecordingHoldsIt) {
     bool late = false;
     {
         AudioEngine engine(s);
-        if (!engine.HasDevice()) GTEST_SKIP() << "SDL's dummy audio driver is not available";
+        if (!engine.HasDevice())
+            GTEST_SKIP() << "SDL's dummy audio driver is not available";
         EXPECT_TRUE(engine.PacesClock());
         const VoiceHandle v = engine.Play({&clip, 1, 1, false, nullptr, "Device/Hit"});
         const double now = engine.AudioClockSeconds();
@@ -399,7 +415,8 @@ TEST_F(OfflineEngine, TheDeviceDrivesTheMixAndTheRecordingHoldsIt) {
     }
     const auto out = Recording();
     ASSERT_GE(out.size(), static_cast<std::size_t>(2 * (start + 2400)));
-    if (late) GTEST_SKIP() << "the machine was too slow for the command to arrive in time";
+    if (late)
+        GTEST_SKIP() << "the machine was too slow for the command to arrive in time";
     EXPECT_EQ(out[static_cast<std::size_t>(2 * (start - 1))], 0.0f);
     for (std::int64_t i = 0; i < 2400; ++i)
         ASSERT_EQ(out[static_cast<std::size_t>(2 * (start + i))], (1.0f + i) / 4800.0f) << i;

@@ -46,9 +46,9 @@ TEST_F(AudioMixerAsset, ParametersAreSetAndReadByNameAndClamped) {
         float set;
         bool known;
         float read;
-    } cases[] = {{"SfxVolume", -6.02f, true, -6.02f},     {"MusicVolume", -100.0f, true, -80.0f},
-                 {"MasterVolume", 35.0f, true, 20.0f},    {"masterVolume", -3.0f, false, 0.0f},
-                 {"Volume", -3.0f, false, 0.0f},          {"", 0.0f, false, 0.0f}};
+    } cases[] = {{"SfxVolume", -6.02f, true, -6.02f},  {"MusicVolume", -100.0f, true, -80.0f},
+                 {"MasterVolume", 35.0f, true, 20.0f}, {"masterVolume", -3.0f, false, 0.0f},
+                 {"Volume", -3.0f, false, 0.0f},       {"", 0.0f, false, 0.0f}};
     for (const Case& c : cases) {
         EXPECT_EQ(mixer.SetFloat(c.name, c.set), c.known) << c.name;
         float db = 777.0f;
@@ -74,16 +74,19 @@ TEST_F(AudioMixerAsset, ParametersAttenuateTheirGroupsInTheMix) {
         const AudioMixerGroup* sfx = mixer.FindGroup("Sfx");
         const VoiceHandle v = e.Play({&dc, 1.0f, 1.0f, true, sfx, "Sfx"});
         int tick = 0;
-        for (; tick < 10; ++tick) e.EndTick(tick / 240.0);
+        for (; tick < 10; ++tick)
+            e.EndTick(tick / 240.0);
         start = e.StartSample(v);
         mixer.SetFloat("SfxVolume", -6.0206f);
         e.EndTick(tick++ / 240.0);
         sfxAt = e.TargetSample((tick - 1) / 240.0);
-        for (; tick < 20; ++tick) e.EndTick(tick / 240.0);
+        for (; tick < 20; ++tick)
+            e.EndTick(tick / 240.0);
         mixer.SetFloat("MasterVolume", -20.0f);
         e.EndTick(tick++ / 240.0);
         masterAt = e.TargetSample((tick - 1) / 240.0);
-        for (; tick < 40; ++tick) e.EndTick(tick / 240.0);
+        for (; tick < 40; ++tick)
+            e.EndTick(tick / 240.0);
     }
     const auto out = audiotest::ReadSound(dir.File("mix.wav"));
     const auto at = [&](std::int64_t i) { return out[static_cast<std::size_t>(2 * i)]; };
@@ -92,7 +95,8 @@ TEST_F(AudioMixerAsset, ParametersAttenuateTheirGroupsInTheMix) {
     EXPECT_NEAR(at(sfxAt + VoiceMixer::RAMP_FRAMES), 0.2f, 1e-5f);
     EXPECT_NEAR(at(masterAt + VoiceMixer::RAMP_FRAMES), 0.02f, 1e-5f);
     float worst = 0;
-    for (std::int64_t i = start + 1; i < masterAt + 1000; ++i) worst = std::max(worst, std::fabs(at(i) - at(i - 1)));
+    for (std::int64_t i = start + 1; i < masterAt + 1000; ++i)
+        worst = std::max(worst, std::fabs(at(i) - at(i - 1)));
     EXPECT_LE(worst, 0.2f / VoiceMixer::RAMP_FRAMES * 1.01f);
 }
 
@@ -123,14 +127,16 @@ TEST_P(AudioMixerBadAsset, IsRefusedWithTheFileAndTheReasonAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Files, AudioMixerBadAsset,
     ::testing::Values(
-        BadMixer{"not_json", "{ groups: ", "parse"}, BadMixer{"no_groups", R"({"parameters": []})", "no \"groups\""},
+        BadMixer{"not_json", "{ groups: ", "parse"},
+        BadMixer{"no_groups", R"({"parameters": []})", "no \"groups\""},
         BadMixer{"nameless", R"({"groups": {"children": []}})", "no name"},
         BadMixer{"twice", R"({"groups": {"name": "Master", "children": [{"name": "Sfx"}, {"name": "Sfx"}]}})",
                  "two groups named \"Sfx\""},
         BadMixer{"lost_parameter",
                  R"({"groups": {"name": "Master"}, "parameters": [{"name": "SfxVolume", "group": "Sfx"}]})",
                  "names no group \"Sfx\""},
-        BadMixer{"children_not_a_list", R"({"groups": {"name": "Master", "children": 3}})", "children must be a list"}),
+        BadMixer{"children_not_a_list", R"({"groups": {"name": "Master", "children": 3}})",
+                 "children must be a list"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioMixerAsset, AReloadKeepsTheGroupsThatSourcesPointAt) {

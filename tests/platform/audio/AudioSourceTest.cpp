@@ -38,13 +38,15 @@ protected:
         world.SetService<AudioEngine>(nullptr);
     }
     void Ticks(int n) {
-        for (int i = 0; i < n; ++i) world.Tick();
+        for (int i = 0; i < n; ++i)
+            world.Tick();
     }
     std::vector<std::string> Trace() {
         engine.reset();  // closes the files
         std::ifstream in(dir.File("trace.tsv"));
         std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return lines;
     }
 
@@ -101,9 +103,9 @@ TEST_F(AudioSourceWorld, PlayOneShotLayersASoundAndKeepsTheClip) {
     auto* sfx = stage->AddComponent<AudioSource>();
     sfx->PlayOneShot(&hit);
     EXPECT_TRUE(sfx->IsPlaying());
-    Ticks(1);
+    Ticks(2);  // its first tick's sample and 200 later: 300 frames still sound
     EXPECT_TRUE(sfx->IsPlaying());
-    Ticks(1);  // 300 frames < two ticks of 200
+    Ticks(1);  // 400 samples on: over
     EXPECT_FALSE(sfx->IsPlaying());
     EXPECT_EQ(sfx->clip, nullptr);
 }
@@ -124,8 +126,13 @@ TEST_F(AudioSourceWorld, AVolumeWrittenEveryTickReachesTheVoiceSmoothly) {
     Ticks(20);
     engine.reset();
     const auto out = audiotest::ReadSound(dir.File("out.wav"));
-    float worst = 0;
-    for (std::size_t i = 2; i < out.size(); i += 2) worst = std::max(worst, std::fabs(out[i] - out[i - 2]));
+    std::size_t first = 0;
+    while (first < out.size() && out[first] == 0.0f)
+        first += 2;
+    ASSERT_LT(first, out.size());
+    float worst = 0;  // from the first sample on: the start itself is not ramped, the fade is
+    for (std::size_t i = first + 2; i < out.size(); i += 2)
+        worst = std::max(worst, std::fabs(out[i] - out[i - 2]));
     EXPECT_LE(worst, 0.5f / VoiceMixer::RAMP_FRAMES);
     EXPECT_EQ(out[out.size() - 2], 0.0f);
     EXPECT_NEAR(out[2 * 3000], 0.5f, 1e-6f);
@@ -162,7 +169,8 @@ TEST_F(AudioSourceWorld, ATemplateSourceGetsItsClipAndGroupAndPlaysOnAwake) {
     const auto root = dir.path / "assets";
     std::filesystem::create_directories(root / "audio");
     std::filesystem::create_directories(root / "loops");
-    std::filesystem::copy_file(std::string(QUIBBLO_SOURCE_DIR) + "/assets/audio/mixer.json", root / "audio/mixer.json");
+    std::filesystem::copy_file(std::string(QUIBBLO_SOURCE_DIR) + "/assets/audio/mixer.json",
+                               root / "audio/mixer.json");
     ASSERT_TRUE(audiotest::WriteSound((root / "loops/Beat_01.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16,
                                       44100, 1, 44100, audiotest::Sine(440, 44100)));
     Assets assets(root.string(), &world);

@@ -39,13 +39,15 @@ inline bool WriteSound(const std::string& path, int format, int rate, int channe
     info.channels = channels;
     info.format = format;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (f == nullptr) return false;
+    if (f == nullptr)
+        return false;
     std::vector<float> block;
     for (long at = 0; at < frames;) {
         const long n = std::min<long>(4096, frames - at);
         block.assign(static_cast<std::size_t>(n * channels), 0.0f);
         for (long i = 0; i < n; ++i)
-            for (int c = 0; c < channels; ++c) block[static_cast<std::size_t>(i * channels + c)] = sample(at + i, c);
+            for (int c = 0; c < channels; ++c)
+                block[static_cast<std::size_t>(i * channels + c)] = sample(at + i, c);
         sf_writef_float(f, block.data(), n);
         at += n;
     }
@@ -62,11 +64,13 @@ inline std::function<float(long, int)> Sine(double hz, int rate, float amplitude
 inline std::vector<float> ReadSound(const std::string& path, SF_INFO* infoOut = nullptr) {
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (f == nullptr) return {};
+    if (f == nullptr)
+        return {};
     std::vector<float> out(static_cast<std::size_t>(info.frames * info.channels));
     sf_readf_float(f, out.data(), info.frames);
     sf_close(f);
-    if (infoOut) *infoOut = info;
+    if (infoOut)
+        *infoOut = info;
     return out;
 }
 

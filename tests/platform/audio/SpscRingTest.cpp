@@ -11,14 +11,16 @@ namespace {
 TEST(SpscRing, KeepsOrderAndRefusesWhenFull) {
     SpscRing<int, 4> ring;
     EXPECT_EQ(ring.Peek(), nullptr);
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(ring.TryPush(i));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(ring.TryPush(i));
     EXPECT_FALSE(ring.TryPush(99));
     EXPECT_EQ(ring.SizeApprox(), 4u);
     EXPECT_EQ(*ring.Peek(), 0);
     EXPECT_EQ(*ring.Peek(), 0);  // peeking does not take
     ring.Pop();
     EXPECT_TRUE(ring.TryPush(4));  // the freed slot is reused across the wrap
-    for (int want = 1; want <= 4; ++want) EXPECT_EQ(ring.TryPop().value(), want);
+    for (int want = 1; want <= 4; ++want)
+        EXPECT_EQ(ring.TryPop().value(), want);
     EXPECT_FALSE(ring.TryPop().has_value());
 }
 
@@ -31,7 +33,8 @@ TEST(SpscRing, BulkPushAndPopStopAtTheEdges) {
     EXPECT_EQ(ring.PopMany(out, 3), 3u);
     EXPECT_EQ(ring.TryPushMany(in + 8, 2), 2u);
     EXPECT_EQ(ring.PopMany(out + 3, 10), 7u);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(out[i], static_cast<float>(i));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(out[i], static_cast<float>(i));
 }
 
 // A producer and a consumer on two threads: every item arrives once, in order, through many wraps.
@@ -44,7 +47,8 @@ TEST(SpscRing, HandsOverEveryItemBetweenTwoThreads) {
     constexpr std::uint64_t COUNT = 200000;
     std::thread producer([] {
         for (std::uint64_t i = 0; i < COUNT;) {
-            if (ring.TryPush(Item{i, i * 2654435761u})) ++i;
+            if (ring.TryPush(Item{i, i * 2654435761u}))
+                ++i;
         }
     });
     std::uint64_t expected = 0;

@@ -25,7 +25,8 @@ AudioCommand Start(std::uint16_t voice, const AudioClip& clip, std::int64_t targ
     return c;
 }
 
-AudioCommand VoiceCommand(AudioCommand::Type type, std::uint16_t voice, std::int64_t target, float value = 0) {
+AudioCommand VoiceCommand(AudioCommand::Type type, std::uint16_t voice, std::int64_t target,
+                          float value = 0) {
     AudioCommand c;
     c.type = type;
     c.voice = voice;
@@ -49,13 +50,15 @@ AudioCommand GroupCommand(AudioCommand::Type type, std::uint16_t group, std::int
 // Renders `frames` frames in buffers of `buffer`, as a device would pull them.
 std::vector<float> Render(VoiceMixer& mixer, int frames, int buffer) {
     std::vector<float> out(static_cast<std::size_t>(frames) * 2);
-    for (int at = 0; at < frames; at += buffer) mixer.Render(out.data() + 2 * at, std::min(buffer, frames - at));
+    for (int at = 0; at < frames; at += buffer)
+        mixer.Render(out.data() + 2 * at, std::min(buffer, frames - at));
     return out;
 }
 
 // Each frame names its own index, so the output shows exactly which frame sounds where.
 void IndexClip(AudioClip& clip, long frames) {
-    audiotest::Fill(clip, frames, [](long i, int ch) { return (ch == 0 ? 1.0f : -1.0f) * (i + 1) / 2048.0f; });
+    audiotest::Fill(clip, frames,
+                    [](long i, int ch) { return (ch == 0 ? 1.0f : -1.0f) * (i + 1) / 2048.0f; });
 }
 
 struct StartCase {
@@ -92,7 +95,7 @@ TEST(VoiceMixer, ALateCommandStartsAtOnceAndIsCounted) {
     IndexClip(clip, 100);
     VoiceMixer mixer;
     Render(mixer, 1000, 500);
-    mixer.Send(Start(0, clip, 400));  // 600 samples too late
+    mixer.Send(Start(0, clip, 400));   // 600 samples too late
     mixer.Send(Start(1, clip, 1200));  // in time
     const auto out = Render(mixer, 500, 500);
     EXPECT_EQ(out[0], 1 / 2048.0f);  // the late one sounds from the first sample rendered
@@ -111,11 +114,12 @@ TEST(VoiceMixer, AVolumeChangeSlidesInsteadOfJumping) {
     const auto out = Render(mixer, 3000, 128);
 
     float worst = 0;
-    for (std::size_t i = 2; i < out.size(); i += 2) worst = std::max(worst, std::fabs(out[i] - out[i - 2]));
+    for (std::size_t i = 2; i < out.size(); i += 2)
+        worst = std::max(worst, std::fabs(out[i] - out[i - 2]));
     // 0.8 × 0.95 spread over the ramp; an unramped change would jump by 0.76 in one sample.
     const float ramp = 0.8f * 0.95f / VoiceMixer::RAMP_FRAMES;
     EXPECT_LE(worst, ramp * 1.01f);
-    EXPECT_EQ(out[2 * 699], 0.8f);                                           // untouched before the change
+    EXPECT_EQ(out[2 * 699], 0.8f);                                             // untouched before the change
     EXPECT_NEAR(out[2 * (700 + VoiceMixer::RAMP_FRAMES + 10)], 0.04f, 1e-6f);  // arrived after the ramp
     EXPECT_NEAR(out[2 * 2999], 0.8f, 1e-6f);
 }
@@ -131,7 +135,8 @@ TEST(VoiceMixer, AStopFadesOutThenFreesTheVoiceAndTheClip) {
     EXPECT_GT(out[2 * 1001], 0.0f);  // still fading
     EXPECT_EQ(out[2 * (1000 + VoiceMixer::RAMP_FRAMES)], 0.0f);
     float worst = 0;
-    for (std::size_t i = 2; i < out.size(); i += 2) worst = std::max(worst, std::fabs(out[i] - out[i - 2]));
+    for (std::size_t i = 2; i < out.size(); i += 2)
+        worst = std::max(worst, std::fabs(out[i] - out[i - 2]));
     EXPECT_LE(worst, 0.5f / VoiceMixer::RAMP_FRAMES * 1.01f);
 
     AudioMessage m;
@@ -154,7 +159,8 @@ TEST(VoiceMixer, AOneShotEndsByItselfAndSaysSo) {
     Render(mixer, 1024, 256);
     AudioMessage m;
     int messages = 0;
-    while (mixer.Receive(m)) ++messages;
+    while (mixer.Receive(m))
+        ++messages;
     EXPECT_EQ(messages, 2);
     EXPECT_EQ(mixer.ActiveVoices(), 0);
 }
@@ -165,7 +171,8 @@ TEST(VoiceMixer, ALoopWrapsWithoutAGapOrAnExtraFrame) {
     VoiceMixer mixer;
     mixer.Send(Start(0, clip, 0, 1.0f, true));
     const auto out = Render(mixer, 1000, 64);
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(out[static_cast<std::size_t>(2 * i)], (i % 100 + 1) / 2048.0f) << i;
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(out[static_cast<std::size_t>(2 * i)], (i % 100 + 1) / 2048.0f) << i;
 }
 
 TEST(VoiceMixer, PitchReadsTheClipFasterOrSlowerWithInterpolation) {
@@ -175,7 +182,8 @@ TEST(VoiceMixer, PitchReadsTheClipFasterOrSlowerWithInterpolation) {
         VoiceMixer mixer;
         mixer.Send(Start(0, clip, 0, 1.0f, false, 0, 2.0f));
         const auto out = Render(mixer, 300, 128);
-        for (int i = 0; i < 200; ++i) ASSERT_EQ(out[static_cast<std::size_t>(2 * i)], (2 * i + 1) / 2048.0f) << i;
+        for (int i = 0; i < 200; ++i)
+            ASSERT_EQ(out[static_cast<std::size_t>(2 * i)], (2 * i + 1) / 2048.0f) << i;
         EXPECT_EQ(out[2 * 200], 0.0f);  // done in half the time
     }
     {
@@ -209,8 +217,9 @@ TEST_P(VoiceMixerGroupGain, ScalesItsVoicesByTheDecibels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Decibels, VoiceMixerGroupGain,
-                         ::testing::Values(GainCase{0.0f, 1.0f}, GainCase{-6.0206f, 0.5f}, GainCase{-20.0f, 0.1f},
-                                           GainCase{-80.0f, 0.0f}, GainCase{6.0206f, 2.0f}));
+                         ::testing::Values(GainCase{0.0f, 1.0f}, GainCase{-6.0206f, 0.5f},
+                                           GainCase{-20.0f, 0.1f}, GainCase{-80.0f, 0.0f},
+                                           GainCase{6.0206f, 2.0f}));
 
 TEST(VoiceMixer, NestedGroupsMultiplyAndAGroupGainChangeIsRamped) {
     AudioClip dc;
@@ -227,7 +236,8 @@ TEST(VoiceMixer, NestedGroupsMultiplyAndAGroupGainChangeIsRamped) {
     EXPECT_NEAR(out[2 * 1000], 0.1f, 1e-5f);
     EXPECT_EQ(out[2 * 2999], 0.0f);
     float worst = 0;
-    for (std::size_t i = 2 * 1000; i < out.size(); i += 2) worst = std::max(worst, std::fabs(out[i] - out[i - 2]));
+    for (std::size_t i = 2 * 1000; i < out.size(); i += 2)
+        worst = std::max(worst, std::fabs(out[i] - out[i - 2]));
     EXPECT_LE(worst, 0.1f / VoiceMixer::RAMP_FRAMES * 1.01f);
 }
 
@@ -249,7 +259,8 @@ TEST(VoiceMixer, TheLimiterKeepsSevenFullScaleLoopsUnderFullScale) {
     for (std::size_t i = 0; i < out.size(); ++i) {
         ASSERT_TRUE(std::isfinite(out[i]));
         peak = std::max(peak, std::fabs(out[i]));
-        if (i >= 2) worstStep = std::max(worstStep, std::fabs(out[i] - out[i - 2]));
+        if (i >= 2)
+            worstStep = std::max(worstStep, std::fabs(out[i] - out[i - 2]));
     }
     EXPECT_LT(peak, 1.0f);
     EXPECT_LE(peak, VoiceMixer::LIMITER_CEILING);
@@ -263,7 +274,8 @@ TEST(VoiceMixer, TheLimiterLeavesQuietMusicUntouched) {
     VoiceMixer mixer;
     mixer.Send(Start(0, clip, 0));
     const auto out = Render(mixer, 4800, 480);
-    for (long i = 0; i < 4800; ++i) ASSERT_EQ(out[static_cast<std::size_t>(2 * i)], clip.Data()[2 * i]) << i;
+    for (long i = 0; i < 4800; ++i)
+        ASSERT_EQ(out[static_cast<std::size_t>(2 * i)], clip.Data()[2 * i]) << i;
 }
 
 }  // namespace

@@ -1,0 +1,263 @@
+#include "platform/anim/AnimationClip.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/core/Log.h"
+#include "platform/render/Sprite.h"
+#include "platform/scene/Reflector.h"
+
+namespace platform {
+
+namespace {
+
+struct PropertyName {
+    ClipProperty property;
+    std::string_view name;
+};
+constexpr PropertyName PROPERTY_NAMES[] = {
+    {ClipProperty::POSITION, "position"}, {ClipProperty::SCALE, "scale"},
+    {ClipProperty::ROTATION, "rotation"}, {ClipProperty::COLOR, "color"},
+    {ClipProperty::ALPHA, "alpha"},       {ClipProperty::SPRITE, "sprite"},
+    {ClipProperty::ACTIVE, "active"},
+};
+
+// A place inside a file: "tracks/0/keys" below "states/1/clip", or "tracks" at the top.
+std::string Join(const std::string& place, const std::string& key) {
+    return place.empty() ? key : place + "/" + key;
+}
+
+float Number(const nlohmann::json& j) {
+    if (!j.is_number())
+        throw std::runtime_error("expected a number");
+    return j.get<float>();
+}
+
+// Reads one key's value; sets rgbOnly for a colour given without alpha.
+ClipValue ReadValue(const nlohmann::json& j, ClipProperty property, LoadContext& context, bool& rgbOnly) {
+    ClipValue v;
+    switch (property) {
+        case ClipProperty::POSITION:
+            if (!j.is_array() || j.size() != 2)
+                throw std::runtime_error("expected an offset [x, y]");
+            v.x = Number(j[0]);
+            v.y = Number(j[1]);
+            break;
+        case ClipProperty::SCALE:
+            if (j.is_number()) {
+                v.x = v.y = v.z = Number(j);
+            } else if (j.is_array() && (j.size() == 2 || j.size() == 3)) {
+                v.x = Number(j[0]);
+                v.y = Number(j[1]);
+                v.z = j.size() == 3 ? Number(j[2]) : 1.0f;
+            } else {
+                throw std::runtime_error("expected a scale: a number, [x, y] or [x, y, z]");
+            }
+            break;
+        case ClipProperty::ROTATION:
+        case ClipProperty::ALPHA:
+            v.x = Number(j);
+            break;
+        case ClipProperty::COLOR: {
+            Color c;
+            reflect::Read(j, c);
+            rgbOnly = (j.is_array() && j.size() == 3) || (j.is_string() && j.get<std::string>().size() == 7);
+            v = {c.r, c.g, c.b, c.a, nullptr};
+            break;
+        }
+        case ClipProperty::SPRITE: {
+            if (j.is_null())
+                break;
+            if (!j.is_string())
+                throw std::runtime_error("expected a picture's asset path or null");
+            Assets* assets = context.GetAssets();
+            if (!assets)
+                throw std::runtime_error("no asset store to load \"" + j.get<std::string>() + "\"");
+            v.sprite = assets->Load<Sprite>(j.get<std::string>());
+            if (!v.sprite)
+                throw std::runtime_error("cannot load the picture \"" + j.get<std::string>() + "\"");
+            break;
+        }
+        case ClipProperty::ACTIVE:
+            if (!j.is_boolean())
+                throw std::runtime_error("expected true or false");
+            v.x = j.get<bool>() ? 1.0f : 0.0f;
+            break;
+    }
+    return v;
+}
+
+void ReportUnknownFields(const nlohmann::json& j, std::initializer_list<std::string_view> known,
+                         LoadContext& context, const std::string& where) {
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (std::find(known.begin(), known.end(), it.key()) == known.end())
+            context.Error(Join(where, it.key()), "unknown field");
+}
+
+// A track, or false after an error line when it cannot be used at all.
+bool ReadTrack(const nlohmann::json& j, LoadContext& context, const std::string& where, ClipTrack& track) {
+    if (!j.is_object()) {
+        context.Error(where, "expected a track { \"path\", \"property\", \"keys\" }");
+        return false;
+    }
+    ReportUnknownFields(j, {"path", "property", "keys"}, context, where);
+    auto path = j.find("path");
+    if (path != j.end()) {
+        if (!path->is_string()) {
+            context.Error(where + "/path", "expected an object path");
+            return false;
+        }
+        track.path = path->get<std::string>();
+        if (track.path == ".")
+            track.path.clear();
+    }
+    auto property = j.find("property");
+    if (property == j.end() || !property->is_string()) {
+        context.Error(where + "/property",
+                      "expected one of position, scale, rotation, color, alpha, sprite, active");
+        return false;
+    }
+    std::string name = property->get<std::string>();
+    auto known = std::find_if(std::begin(PROPERTY_NAMES), std::end(PROPERTY_NAMES),
+                              [&](const PropertyName& p) { return p.name == name; });
+    if (known == std::end(PROPERTY_NAMES)) {
+        context.Error(where + "/property", "unknown property \"" + name + "\"");
+        return false;
+    }
+    track.property = known->property;
+    auto keys = j.find("keys");
+    if (keys == j.end() || !keys->is_array() || keys->empty()) {
+        context.Error(where + "/keys", "expected a list of [time, value] keys");
+        return false;
+    }
+    bool sawRgb = false, sawRgba = false;
+    for (std::size_t i = 0; i < keys->size(); ++i) {
+        const nlohmann::json& k = (*keys)[i];
+        std::string at = where + "/keys/" + std::to_string(i);
+        try {
+            if (!k.is_array() || k.size() != 2)
+                throw std::runtime_error("expected [time, value]");
+            ClipKey key;
+            key.time = Number(k[0]);
+            if (key.time < 0)
+                throw std::runtime_error("a key's time cannot be negative");
+            bool rgbOnly = false;
+            key.value = ReadValue(k[1], track.property, context, rgbOnly);
+            (rgbOnly ? sawRgb : sawRgba) = true;
+            track.keys.push_back(key);
+        } catch (const std::exception& e) {
+            context.Error(at, e.what());
+        }
+    }
+    if (track.keys.empty())
+        return false;
+    if (track.property == ClipProperty::COLOR) {
+        if (sawRgb && sawRgba) {
+            context.Error(where + "/keys", "colours with and without alpha in one track");
+            return false;
+        }
+        track.rgbOnly = sawRgb;
+    }
+    std::stable_sort(track.keys.begin(), track.keys.end(),
+                     [](const ClipKey& a, const ClipKey& b) { return a.time < b.time; });
+    return true;
+}
+
+}  // namespace
+
+std::string_view ClipPropertyName(ClipProperty property) {
+    for (const PropertyName& p : PROPERTY_NAMES)
+        if (p.property == property)
+            return p.name;
+    return "?";
+}
+
+ClipValue Lerp(const ClipValue& a, const ClipValue& b, float t) {
+    return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t), Lerp(a.z, b.z, t), Lerp(a.w, b.w, t),
+            t < 1 ? a.sprite : b.sprite};
+}
+
+ClipValue ClipTrack::Sample(float time) const {
+    if (keys.empty())
+        return {};
+    if (time <= keys.front().time)
+        return keys.front().value;
+    if (time >= keys.back().time)
+        return keys.back().value;
+    // The first key after time; the one before it is at or before time, so the span is never empty.
+    auto next = std::upper_bound(keys.begin(), keys.end(), time,
+                                 [](float t, const ClipKey& k) { return t < k.time; });
+    const ClipKey& a = *(next - 1);
+    const ClipKey& b = *next;
+    if (IsStepped())
+        return a.value;
+    return Lerp(a.value, b.value, (time - a.time) / (b.time - a.time));
+}
+
+std::unique_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& json, LoadContext& context,
+                                                       const std::string& place) {
+    if (!json.is_object()) {
+        context.Error(place, "expected a clip { \"loop\", \"length\", \"tracks\" }");
+        return nullptr;
+    }
+    ReportUnknownFields(json, {"loop", "length", "tracks"}, context, place);
+    auto clip = std::make_unique<AnimationClip>();
+    if (auto loop = json.find("loop"); loop != json.end()) {
+        if (loop->is_boolean())
+            clip->loop = loop->get<bool>();
+        else
+            context.Error(Join(place, "loop"), "expected true or false");
+    }
+    if (auto tracks = json.find("tracks"); tracks != json.end()) {
+        if (!tracks->is_array()) {
+            context.Error(Join(place, "tracks"), "expected a list of tracks");
+        } else {
+            for (std::size_t i = 0; i < tracks->size(); ++i) {
+                ClipTrack track;
+                if (ReadTrack((*tracks)[i], context, Join(place, "tracks/" + std::to_string(i)), track))
+                    clip->tracks.push_back(std::move(track));
+            }
+        }
+    }
+    float lastKey = 0;
+    for (const ClipTrack& t : clip->tracks)
+        lastKey = std::max(lastKey, t.keys.back().time);
+    clip->length = lastKey;
+    if (auto length = json.find("length"); length != json.end()) {
+        if (length->is_number() && length->get<float>() >= 0)
+            clip->length = length->get<float>();
+        else
+            context.Error(Join(place, "length"), "expected a length in seconds, 0 or more");
+    }
+    return clip;
+}
+
+std::unique_ptr<AnimationClip> AnimationClip::Parse(const std::string& text, const std::string& file,
+                                                    Assets* assets) {
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(text);
+    } catch (const std::exception& e) {
+        Log::Error(file + ": does not parse: " + e.what());
+        return nullptr;
+    }
+    LoadContext context(file, assets);
+    return FromJson(json, context, "");
+}
+
+std::unique_ptr<AnimationClip> AnimationClip::LoadFile(const std::string& fullPath, Assets& assets) {
+    std::ifstream in(fullPath, std::ios::binary);
+    if (!in) {
+        Log::Error(fullPath + ": cannot be read");
+        return nullptr;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return Parse(text, fullPath, &assets);
+}
+
+PLATFORM_REGISTER_ASSET_LOADER(AnimationClip, AnimationClip::LoadFile);
+
+}  // namespace platform

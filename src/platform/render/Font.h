@@ -1,0 +1,51 @@
+#pragma once
+// Font: a TrueType font asset (assets/fonts/*.ttf), opened once per pixel size and kept open. It also
+// measures strings, so that the UI lays out text with the same metrics the renderer draws it with.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/Assets.h"
+
+struct _TTF_Font;
+
+namespace platform {
+
+class Font : public Asset {
+public:
+    /// The font the UI uses when a label names none.
+    static constexpr const char* DEFAULT_PATH = "fonts/DejaVuSans.ttf";
+
+    explicit Font(std::string fullPath);
+    ~Font() override;
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    /// The font opened at pixelSize (clamped to 1..1000); null after an error line when it cannot be opened.
+    _TTF_Font* Get(int pixelSize);
+
+    /// Width in pixels of text drawn at pixelSize.
+    int MeasureWidth(int pixelSize, std::string_view text);
+    /// Distance between baselines of two lines, in pixels.
+    int LineSkip(int pixelSize);
+    /// Height of a drawn line (ascent plus descent), in pixels.
+    int Height(int pixelSize);
+
+    const std::string& FullPath() const { return fullPath; }
+
+private:
+    struct Sized {
+        int size;
+        _TTF_Font* font;
+    };
+    std::string fullPath;
+    std::vector<Sized> sizes;
+    std::string scratch;  // a NUL-terminated copy for SDL_ttf, reused
+    bool failed = false;
+};
+
+/// Loads a font asset; the file is checked here, the sizes are opened on use.
+std::unique_ptr<Font> LoadFont(const std::string& fullPath, Assets& assets);
+
+}  // namespace platform

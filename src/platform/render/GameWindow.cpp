@@ -1,0 +1,101 @@
+#include "platform/render/GameWindow.h"
+
+#include <SDL.h>
+
+#include "platform/core/Log.h"
+#include "platform/render/Sprite.h"
+
+namespace platform {
+
+GameWindow::GameWindow(const std::string& title, int width, int height, bool vsync) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error("GameWindow: cannot start SDL video: {0}", SDL_GetError());
+        return;
+    }
+    videoStarted = true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        Log::Error("GameWindow: cannot open a window: {0}", SDL_GetError());
+        return;
+    }
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    renderer = SDL_CreateRenderer(window, -1, flags);
+    if (!renderer) {
+        Log::Warning(std::string("GameWindow: no accelerated renderer (") + SDL_GetError() + "), drawing in software");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer) Log::Error("GameWindow: cannot make a renderer: {0}", SDL_GetError());
+}
+
+GameWindow::~GameWindow() {
+    if (renderer) {
+        Sprite::ReleaseTextures(renderer);
+        SDL_DestroyRenderer(renderer);
+    }
+    if (window) SDL_DestroyWindow(window);
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool GameWindow::HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            quitRequested = true;
+            return true;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE && window && e.window.windowID == SDL_GetWindowID(window)) {
+                quitRequested = true;
+                return true;
+            }
+            return false;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_ESCAPE) {
+                quitRequested = true;
+                return true;
+            }
+            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+                ToggleFullscreen();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+void GameWindow::ToggleFullscreen() {
+    if (!window) return;
+    bool next = !fullscreen;
+    if (SDL_SetWindowFullscreen(window, next ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning(std::string("GameWindow: cannot switch full screen: ") + SDL_GetError());
+        return;
+    }
+    fullscreen = next;
+}
+
+int GameWindow::PixelWidth() const {
+    int w = 0, h = 0;
+    if (renderer) SDL_GetRendererOutputSize(renderer, &w, &h);
+    return w;
+}
+
+int GameWindow::PixelHeight() const {
+    int w = 0, h = 0;
+    if (renderer) SDL_GetRendererOutputSize(renderer, &w, &h);
+    return h;
+}
+
+float GameWindow::PixelDensity() const {
+    if (!window) return 1.0f;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    int pw = PixelWidth();
+    return ww > 0 && pw > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.0f;
+}
+
+void GameWindow::Present() {
+    if (renderer) SDL_RenderPresent(renderer);
+}
+
+}  // namespace platform

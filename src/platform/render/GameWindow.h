@@ -1,0 +1,51 @@
+#pragma once
+// GameWindow: the game's desktop window and its SDL renderer. Resizable, sharp on high-density
+// displays (it draws at the drawable's pixel size), F11 switches full screen, and the close button and
+// Escape ask the game to quit as a player would.
+#include <string>
+
+struct SDL_Renderer;
+struct SDL_Window;
+union SDL_Event;
+
+namespace platform {
+
+class GameWindow {
+public:
+    /// Starts SDL's video subsystem and opens the window (width x height logical points).
+    GameWindow(const std::string& title, int width, int height, bool vsync = true);
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    /// False (after an error line) when the window or its renderer could not be made.
+    bool IsOpen() const { return renderer != nullptr; }
+    SDL_Window* GetWindow() const { return window; }
+    SDL_Renderer* GetRenderer() const { return renderer; }
+
+    /// Handles the window's own events (F11, Escape, close, quit); true when it took the event, which
+    /// then needs to go nowhere else. Pass the other events to the event system.
+    bool HandleEvent(const SDL_Event& event);
+    bool QuitRequested() const { return quitRequested; }
+    void RequestQuit() { quitRequested = true; }
+
+    void ToggleFullscreen();
+    bool IsFullscreen() const { return fullscreen; }
+
+    /// The drawable's size in pixels.
+    int PixelWidth() const;
+    int PixelHeight() const;
+    /// Drawable pixels per window point (2 on a high-density display).
+    float PixelDensity() const;
+
+    void Present();
+
+private:
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool quitRequested = false;
+    bool fullscreen = false;
+    bool videoStarted = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+// Graphic: the base of every UI element that draws (images, labels): a tint colour and whether the
+// element catches pointer events.
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace platform {
+
+class Reflector;
+
+class Graphic : public Component {
+public:
+    /// Tint, multiplied into the picture; alpha fades the element.
+    Color color = Color::White();
+    /// Whether pointer events stop at this element (and reach its handlers up the parent chain).
+    bool raycastTarget = true;
+    /// A second tint that widgets set on their target graphic (a button's hover and press colours),
+    /// so that they never overwrite the colour the game or an animation gave it. Not an editor field.
+    Color tint = Color::White();
+
+    Color DrawnColor() const { return color * tint; }
+
+    void Reflect(Reflector& r) override;
+};
+
+}  // namespace platform

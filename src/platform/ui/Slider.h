@@ -1,0 +1,64 @@
+#pragma once
+// Slider: a value between minValue and maxValue that the player sets by dragging the handle or by
+// pressing anywhere on the track, which jumps the value there. The fill rectangle grows from the start
+// of the track to the value and the handle sits at the value; both are children placed by their
+// anchors inside their parents (the fill area and the handle's slide area).
+#include "platform/core/Event.h"
+#include "platform/core/Ref.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/ui/EventHandlers.h"
+
+namespace platform {
+
+class Slider : public Component, public IPointerDownHandler, public IBeginDragHandler, public IDragHandler {
+public:
+    PLATFORM_COMPONENT(Slider)
+
+    enum class Direction { LEFT_TO_RIGHT = 0, RIGHT_TO_LEFT, BOTTOM_TO_TOP, TOP_TO_BOTTOM };
+
+    /// Raised with the new value whenever the value changes (not by SetValueWithoutNotify).
+    Event<float> onValueChanged;
+
+    float minValue = 0;
+    float maxValue = 1;
+    bool wholeNumbers = false;
+    bool interactable = true;
+    Direction direction = Direction::LEFT_TO_RIGHT;
+    Ref<GameObject> fillRect;
+    Ref<GameObject> handleRect;
+
+    float GetValue() const { return value; }
+    /// Clamps (and rounds, with wholeNumbers) the value, moves the fill and the handle, and raises
+    /// onValueChanged when the value changed.
+    void SetValue(float newValue);
+    void SetValueWithoutNotify(float newValue);
+    /// The value as a fraction of the range, 0 to 1.
+    float GetNormalizedValue() const;
+    void SetNormalizedValue(float normalized);
+
+    void OnPointerDown(PointerEventData& eventData) override;
+    void OnBeginDrag(PointerEventData& eventData) override;
+    void OnDrag(PointerEventData& eventData) override;
+
+    void Reflect(Reflector& r) override;
+
+protected:
+    void Awake() override;
+    void OnEnable() override { UpdateVisuals(); }
+
+private:
+    float ClampValue(float v) const;
+    void Set(float v, bool notify);
+    void UpdateVisuals();
+    /// Moves the value to where the pointer is, keeping the grab offset.
+    void UpdateDrag(const PointerEventData& eventData);
+    /// The rectangle that the pointer's position is measured in.
+    RectTransform* TrackRect() const;
+    int Axis() const { return direction == Direction::LEFT_TO_RIGHT || direction == Direction::RIGHT_TO_LEFT ? 0 : 1; }
+    bool Reversed() const { return direction == Direction::RIGHT_TO_LEFT || direction == Direction::TOP_TO_BOTTOM; }
+
+    float value = 0;
+    Vector2 grabOffset;
+};
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+#include "platform/ui/TextLayout.h"
+
+#include "platform/render/Font.h"
+
+namespace platform {
+
+void TextLayout::Clear() {
+    lines.clear();
+    runs.clear();
+    lineWidths.clear();
+}
+
+void TextLayout::AddLine(const Settings& s, std::string_view text, int start, int end,
+                         const std::vector<LinkRange>& links) {
+    Line line;
+    line.firstRun = static_cast<int>(runs.size());
+    // Runs are placed from x = 0 here; the alignment shifts them once the line's width is known.
+    int at = start;
+    auto addRun = [&](int from, int to, int link) {
+        if (to <= from) return;
+        Run r;
+        r.start = from;
+        r.end = to;
+        r.link = link;
+        r.x0 = static_cast<float>(s.font->MeasureWidth(s.fontSize, text.substr(start, from - start)));
+        r.x1 = static_cast<float>(s.font->MeasureWidth(s.fontSize, text.substr(start, to - start)));
+        runs.push_back(r);
+    };
+    for (std::size_t i = 0; i < links.size() && at < end; ++i) {
+        const LinkRange& l = links[i];
+        if (l.end <= at || l.start >= end) continue;
+        int ls = l.start > at ? l.start : at;
+        int le = l.end < end ? l.end : end;
+        addRun(at, ls, -1);
+        addRun(ls, le, static_cast<int>(i));
+        at = le;
+    }
+    addRun(at, end, -1);
+    line.runCount = static_cast<int>(runs.size()) - line.firstRun;
+    lines.push_back(line);
+    lineWidths.push_back(static_cast<float>(s.font->MeasureWidth(s.fontSize, text.substr(start, end - start))));
+}
+
+void TextLayout::Build(const Settings& s, std::string_view text, const std::vector<LinkRange>& links) {
+    Clear();
+    if (!s.font || s.fontSize <= 0) return;
+    const int n = static_cast<int>(text.size());
+    int paragraph = 0;
+    while (paragraph <= n) {
+        int paragraphEnd = paragraph;
+        while (paragraphEnd < n && text[paragraphEnd] != '\n') ++paragraphEnd;
+        int lineStart = paragraph;
+        if (s.wrap && s.rect.width > 0) {
+            int lineEnd = -1;  // end of the last word that fits on the line
+            int i = lineStart;
+            while (i < paragraphEnd) {
+                int wordStart = i;
+                while (wordStart < paragraphEnd && text[wordStart] == ' ') ++wordStart;
+                int wordEnd = wordStart;
+                while (wordEnd < paragraphEnd && text[wordEnd] != ' ') ++wordEnd;
+                if (wordStart == wordEnd) break;
+                float w = static_cast<float>(
+                    s.font->MeasureWidth(s.fontSize, text.substr(lineStart, wordEnd - lineStart)));
+                if (w > s.rect.width && lineEnd >= 0) {
+                    AddLine(s, text, lineStart, lineEnd, links);
+                    lineStart = wordStart;
+                    lineEnd = -1;
+                    i = wordStart;
+                    continue;
+                }
+                lineEnd = wordEnd;
+                i = wordEnd;
+            }
+        }
+        AddLine(s, text, lineStart, paragraphEnd, links);
+        paragraph = paragraphEnd + 1;
+    }
+
+    const float step = static_cast<float>(s.font->LineSkip(s.fontSize)) * s.lineSpacing;
+    const float total = step * static_cast<float>(lines.size());
+    const int column = static_cast<int>(s.alignment) % 3;
+    const int row = static_cast<int>(s.alignment) / 3;
+    const float top = s.rect.y + s.rect.height - (s.rect.height - total) * (row * 0.5f);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Line& line = lines[i];
+        line.top = top - step * static_cast<float>(i);
+        line.bottom = line.top - step;
+        float x = s.rect.x + (s.rect.width - lineWidths[i]) * (column * 0.5f);
+        for (int r = 0; r < line.runCount; ++r) {
+            runs[line.firstRun + r].x0 += x;
+            runs[line.firstRun + r].x1 += x;
+        }
+    }
+}
+
+int TextLayout::LinkAt(Vector2 local) const {
+    for (const Line& line : lines) {
+        if (local.y > line.top || local.y < line.bottom) continue;
+        for (int r = 0; r < line.runCount; ++r) {
+            const Run& run = runs[line.firstRun + r];
+            if (run.link >= 0 && local.x >= run.x0 && local.x <= run.x1) return run.link;
+        }
+    }
+    return -1;
+}
+
+}  // namespace platform

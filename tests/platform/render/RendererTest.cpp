@@ -1,0 +1,245 @@
+// Drawing with SDL's software renderer into an off-screen surface: each widget's pixels where it
+// stands, in its colours; the letterbox bars; the caches.
+#include "platform/render/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/core/World.h"
+#include "platform/render/HeadlessSurface.h"
+#include "platform/render/Screenshot.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/TestAssets.h"
+#include "platform/scene/Assets.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RichText.h"
+
+namespace platform::rendertest {
+namespace {
+
+const Color BACKGROUND{0.1f, 0.15f, 0.3f, 1};
+const Color RED{0.9f, 0.1f, 0.1f, 1};
+const Color GREEN{0.1f, 0.8f, 0.2f, 1};
+const Color YELLOW{0.95f, 0.85f, 0.1f, 1};
+
+class RendererTest : public ::testing::Test {
+protected:
+    RendererTest() {
+        files.WritePicture("art/square.png", 64, 64, [](int, int) { return true; });
+        files.WritePicture("art/disc.png", 64, 64, [](int x, int y) {
+            float dx = x + 0.5f - 32, dy = y + 0.5f - 32;
+            return dx * dx + dy * dy <= 32 * 32;
+        });
+        world.SetService<Assets>(&assets);
+        canvasObject = world.CreateGameObject("Canvas");
+        canvas = canvasObject->AddComponent<Canvas>();
+        canvas->backgroundColor = BACKGROUND;
+    }
+
+    Image* AddImage(const char* name, Vector2 pos, Vector2 size, Color color, const char* sprite = nullptr,
+                    GameObject* parent = nullptr) {
+        GameObject* g = world.CreateGameObject(name, parent ? parent : canvasObject);
+        g->GetTransform().anchoredPosition = pos;
+        g->GetTransform().sizeDelta = size;
+        auto* image = g->AddComponent<Image>();
+        image->color = color;
+        if (sprite) image->sprite = assets.Load<Sprite>(sprite);
+        return image;
+    }
+
+    /// The drawn pixel at a canvas point.
+    Rgba At(const HeadlessSurface& surface, Vector2 canvasPoint) {
+        CanvasScaler scaler(Vector2{static_cast<float>(surface.Width()), static_cast<float>(surface.Height())});
+        Vector2 p = scaler.CanvasToPixel(canvasPoint);
+        return Unpack(surface.PixelAt(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y))));
+    }
+
+    TestAssets files;
+    World world;
+    Assets assets{files.Root().string(), &world};
+    GameObject* canvasObject = nullptr;
+    Canvas* canvas = nullptr;
+};
+
+// Every kind of image at its place in its colour, on a 960x540 surface (half the reference size).
+TEST_F(RendererTest, DrawsImagesWithTintAlphaFillsAndTransforms) {
+    HeadlessSurface surface(960, 540);
+    ASSERT_TRUE(surface.IsValid());
+    AddImage("Plain", {-700, 350}, {200, 100}, RED);
+    AddImage("Tinted", {-400, 350}, {200, 100}, GREEN, "art/square.png");
+    AddImage("Faded", {-100, 350}, {200, 100}, Color{1, 1, 1, 0.5f}, "art/square.png");
+    Image* h = AddImage("Horizontal", {300, 350}, {400, 100}, YELLOW, "art/square.png");
+    h->type = Image::Type::FILLED;
+    h->fillMethod = Image::FillMethod::HORIZONTAL;
+    h->fillAmount = 0.5f;
+    Image* v = AddImage("Vertical", {-700, 0}, {100, 400}, YELLOW, "art/square.png");
+    v->type = Image::Type::FILLED;
+    v->fillMethod = Image::FillMethod::VERTICAL;
+    v->fillAmount = 0.25f;
+    Image* radial = AddImage("Radial", {-350, 0}, {300, 300}, GREEN, "art/square.png");
+    radial->type = Image::Type::FILLED;
+    radial->fillMethod = Image::FillMethod::RADIAL360;
+    radial->fillOrigin = static_cast<int>(Image::Origin360::TOP);
+    radial->fillAmount = 0.25f;
+    radial->fillClockwise = true;
+    Image* diamond = AddImage("Diamond", {100, 0}, {200, 200}, RED, "art/square.png");
+    diamond->GetTransform().localRotation = 45;
+    Image* disc = AddImage("Disc", {550, 0}, {400, 200}, GREEN, "art/disc.png");
+    disc->preserveAspect = true;
+    Image* parent = AddImage("Parent", {-400, -350}, {300, 200}, RED);
+    AddImage("Child", {0, 0}, {100, 100}, GREEN, nullptr, &parent->GetGameObject());
+    AddImage("Hidden", {300, -350}, {200, 200}, RED)->GetGameObject().SetActive(false);
+    Renderer renderer(surface.GetRenderer(), assets);
+    world.Tick();
+    renderer.Draw(world);
+
+    EXPECT_TRUE(Near(At(surface, {-700, 350}), RED));
+    EXPECT_TRUE(Near(At(surface, {-400, 350}), GREEN));
+    Color blended = Lerp(BACKGROUND, Color::White(), 0.5f);
+    EXPECT_TRUE(Near(At(surface, {-100, 350}), blended, 8));
+    EXPECT_TRUE(Near(At(surface, {150, 350}), YELLOW));      // left half of the horizontal fill
+    EXPECT_TRUE(Near(At(surface, {450, 350}), BACKGROUND));  // its right half
+    EXPECT_TRUE(Near(At(surface, {-700, -150}), YELLOW));    // lowest quarter of the vertical fill
+    EXPECT_TRUE(Near(At(surface, {-700, 100}), BACKGROUND));
+    EXPECT_TRUE(Near(At(surface, {-300, 50}), GREEN));  // top right quarter: from 12 to 3 o'clock
+    for (Vector2 p : {Vector2{-400, 50}, Vector2{-400, -50}, Vector2{-300, -50}})
+        EXPECT_TRUE(Near(At(surface, p), BACKGROUND));
+    EXPECT_TRUE(Near(At(surface, {100, 130}), RED));         // the diamond's top tip
+    EXPECT_TRUE(Near(At(surface, {185, 85}), BACKGROUND));   // its unrotated corner
+    EXPECT_TRUE(Near(At(surface, {550, 0}), GREEN));         // the disc, kept round
+    EXPECT_TRUE(Near(At(surface, {390, 0}), BACKGROUND));    // inside the rect, outside the circle
+    EXPECT_TRUE(Near(At(surface, {-400, -350}), GREEN));     // child over parent
+    EXPECT_TRUE(Near(At(surface, {-520, -350}), RED));
+    EXPECT_TRUE(Near(At(surface, {300, -350}), BACKGROUND));  // inactive
+    EXPECT_EQ(renderer.LastFrame().images, 10);
+}
+
+// A square window shows the whole 16:9 reference area in the middle and bars of the background colour
+// above and below, over which nothing is drawn, even an image that reaches there.
+TEST_F(RendererTest, LetterboxBarsShowTheBackgroundColour) {
+    HeadlessSurface surface(800, 800);
+    AddImage("Tall", {0, 0}, {300, 3000}, RED);
+    AddImage("Corner", {-910, 515}, {100, 50}, GREEN);
+    Renderer renderer(surface.GetRenderer(), assets);
+    renderer.Draw(world);
+    // Scale 800/1920; the reference area is 450 pixels high, from y = 175 to 625.
+    EXPECT_TRUE(Near(Unpack(surface.PixelAt(400, 100)), BACKGROUND));
+    EXPECT_TRUE(Near(Unpack(surface.PixelAt(400, 700)), BACKGROUND));
+    EXPECT_TRUE(Near(Unpack(surface.PixelAt(400, 400)), RED));
+    EXPECT_TRUE(Near(Unpack(surface.PixelAt(400, 180)), RED));
+    EXPECT_TRUE(Near(Unpack(surface.PixelAt(5, 180)), GREEN));  // the reference area's top-left corner
+    EXPECT_TRUE(Near(Unpack(surface.PixelAt(5, 170)), BACKGROUND));
+}
+
+// Canvases draw by sorting order; the screen is cleared with the lowest one's background colour.
+TEST_F(RendererTest, CanvasesDrawBySortingOrder) {
+    HeadlessSurface surface(480, 270);
+    GameObject* overlay = world.CreateGameObject("Overlay");
+    auto* top = overlay->AddComponent<Canvas>();
+    top->backgroundColor = YELLOW;  // the lowest canvas once sorted: its colour clears the screen
+    // The overlay comes later in the hierarchy, but sorts below the first canvas.
+    top->sortingOrder = -1;
+    canvas->sortingOrder = 0;
+    AddImage("Low", {0, 0}, {400, 400}, GREEN, nullptr, overlay);
+    AddImage("High", {100, 0}, {400, 400}, RED);
+    Renderer renderer(surface.GetRenderer(), assets);
+    renderer.Draw(world);
+    EXPECT_TRUE(Near(At(surface, {150, 0}), RED));
+    EXPECT_TRUE(Near(At(surface, {-150, 0}), GREEN));
+    EXPECT_TRUE(Near(At(surface, {700, 400}), YELLOW));
+}
+
+int CountPixels(const HeadlessSurface& s, int x0, int y0, int x1, int y1, Color c, int tolerance) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (Near(Unpack(s.PixelAt(x, y)), c, tolerance)) ++n;
+    return n;
+}
+
+// Text is drawn inside its rectangle in its colour, and a rich text's links in the link colour exactly
+// where the hit test finds them.
+TEST_F(RendererTest, DrawsTextAndLinksWhereTheLayoutPutsThem) {
+    HeadlessSurface surface(1920, 1080);  // one unit, one pixel
+    AddImage("Paper", {0, 0}, {1600, 600}, Color::White());
+    GameObject* g = world.CreateGameObject("Label", canvasObject);
+    g->GetTransform().anchoredPosition = {0, 100};
+    g->GetTransform().sizeDelta = {1200, 200};
+    auto* label = g->AddComponent<RichText>();
+    label->fontSize = 64;
+    label->color = Color::Black();
+    label->linkColor = Color{0, 0, 1, 1};
+    label->text = "Plain words and <link=\"id\">a link</link>";
+    Renderer renderer(surface.GetRenderer(), assets);
+    renderer.Draw(world);
+
+    const TextLayout& layout = label->GetLayout();
+    ASSERT_EQ(layout.Runs().size(), 2u);
+    const TextLayout::Run& plain = layout.Runs()[0];
+    const TextLayout::Run& link = layout.Runs()[1];
+    const TextLayout::Line& line = layout.Lines()[0];
+    // The label's local (x, y) is canvas (x, y + 100), which is pixel (960 + x, 440 - y) here.
+    auto px = [](float x) { return static_cast<int>(960 + x); };
+    auto py = [](float y) { return static_cast<int>(440 - y); };
+    int blackInPlain = CountPixels(surface, px(plain.x0), py(line.top), px(plain.x1), py(line.bottom), Color::Black(), 40);
+    int blueInLink = CountPixels(surface, px(link.x0), py(line.top), px(link.x1), py(line.bottom), Color{0, 0, 1, 1}, 40);
+    int blueInPlain = CountPixels(surface, px(plain.x0), py(line.top), px(plain.x1), py(line.bottom), Color{0, 0, 1, 1}, 40);
+    int blackBelow = CountPixels(surface, px(-600), py(line.bottom - 10), px(600), py(-250), Color::Black(), 40);
+    EXPECT_GT(blackInPlain, 500);
+    EXPECT_GT(blueInLink, 300);
+    EXPECT_EQ(blueInPlain, 0);
+    EXPECT_EQ(blackBelow, 0);
+    EXPECT_EQ(renderer.LastFrame().textRuns, 2);
+}
+
+// Once drawn, a frame makes no new text textures; a text that stops being drawn is dropped later.
+TEST_F(RendererTest, TextCacheIsWarmAfterOneFrameAndForgetsUnusedText) {
+    HeadlessSurface surface(640, 360);
+    GameObject* g = world.CreateGameObject("Label", canvasObject);
+    g->GetTransform().sizeDelta = {800, 200};
+    auto* text = g->AddComponent<Text>();
+    text->text = "Score 100";
+    Renderer renderer(surface.GetRenderer(), assets);
+    renderer.Draw(world);
+    std::uint64_t made = renderer.Texts().Created();
+    EXPECT_EQ(made, 1u);
+    for (int i = 0; i < 10; ++i) {
+        text->color = Color{0.1f * i, 0, 0, 1};  // a new colour needs no new texture
+        renderer.Draw(world);
+    }
+    EXPECT_EQ(renderer.Texts().Created(), made);
+    text->text = "Score 200";
+    for (std::uint64_t i = 0; i < TextCache::EVICT_AFTER_FRAMES + 40; ++i) renderer.Draw(world);
+    EXPECT_EQ(renderer.Texts().Created(), made + 1);
+    EXPECT_EQ(renderer.Texts().Size(), 1u);
+}
+
+// A screenshot is the drawn picture, readable as a PNG of the surface's size.
+TEST_F(RendererTest, ScreenshotWritesThePicture) {
+    HeadlessSurface surface(320, 180);
+    AddImage("Left", {-480, 0}, {960, 1080}, RED);
+    Renderer renderer(surface.GetRenderer(), assets);
+    renderer.Draw(world);
+    std::string path = (files.Root() / "shot.png").string();
+    ASSERT_TRUE(SaveScreenshot(surface.GetRenderer(), path));
+    SDL_Surface* png = IMG_Load(path.c_str());
+    ASSERT_NE(png, nullptr);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(png);
+    ASSERT_NE(argb, nullptr);
+    EXPECT_EQ(argb->w, 320);
+    EXPECT_EQ(argb->h, 180);
+    auto pixel = [&](int x, int y) {
+        return Unpack(reinterpret_cast<Uint32*>(static_cast<Uint8*>(argb->pixels) + y * argb->pitch)[x]);
+    };
+    EXPECT_TRUE(Near(pixel(40, 90), RED));
+    EXPECT_TRUE(Near(pixel(280, 90), BACKGROUND));
+    EXPECT_EQ(pixel(280, 90).a, 255);
+    SDL_FreeSurface(argb);
+}
+
+}  // namespace
+}  // namespace platform::rendertest
