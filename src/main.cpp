@@ -1,6 +1,38 @@
 // Quibblo: builds the program and starts the game's first scene.
+#include <CLI/CLI.hpp>
+
 #include "platform/app/App.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/scene/Assets.h"
+#include "platform/scene/Template.h"
+
+namespace {
+
+int gStage = 0;
+
+// Until the game manager and its menu exist, --stage puts the stage in the stage container itself.
+bool StartGame(platform::World& world, platform::Assets& assets, const platform::AppOptions&) {
+    if (!platform::LoadScene(world, assets, "scenes/main.json"))
+        return false;
+    if (gStage == 0)
+        return true;
+    platform::GameObject* container = world.FindActiveByName("StageContainer");
+    const platform::Template* stage =
+        assets.Load<platform::Template>("templates/stage_" + std::to_string(gStage) + ".json");
+    if (!container || !stage)
+        return false;
+    return stage->Instantiate(world, container, &assets) != nullptr;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    return platform::App::Main(argc, argv);
+    platform::GameSetup game;
+    game.addOptions = [](CLI::App& cli) {
+        cli.add_option("--stage", gStage, "start in stage N (1, 2 or 4), as if picked in the main menu")
+            ->check(CLI::IsMember({1, 2, 4}));
+    };
+    game.start = StartGame;
+    return platform::App::Main(argc, argv, game);
 }

@@ -1,4 +1,5 @@
 #include "platform/app/App.h"
+#include "platform/app/Application.h"
 
 #include <SDL.h>
 
@@ -74,6 +75,7 @@ struct Run {
     std::unique_ptr<PreferenceStore> prefs;
     DesktopUrlOpener urls;
     DesktopVibration vibration;
+    Application application;
     std::unique_ptr<Assets> assets;
     std::unique_ptr<AudioEngine> audio;
     std::unique_ptr<World> world;
@@ -203,6 +205,7 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
     world.SetService<PreferenceStore>(run.prefs.get());
     world.SetService<UrlOpener>(&run.urls);
     world.SetService<Vibration>(&run.vibration);
+    world.SetService<Application>(&run.application);
     world.SetService<Assets>(run.assets.get());
     world.SetService<AudioEngine>(run.audio.get());
     world.AddSystem(run.audio.get());
@@ -296,7 +299,7 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
             screenshotTaken = true;
             hooks.screenshot(o.screenshotFile);
         }
-        return !timeUp();
+        return !timeUp() && !run.application.QuitRequested();
     };
 
     if (o.headless) {
