@@ -19,22 +19,26 @@ void Quad(const Image::Area& full, float x0, float y0, float x1, float y1, std::
     v.push_back(At(full, {x1, y0}));
     v.push_back(At(full, {x1, y1}));
     v.push_back(At(full, {x0, y1}));
-    for (int i : {0, 1, 2, 0, 2, 3}) idx.push_back(i);
+    for (int i : {0, 1, 2, 0, 2, 3})
+        idx.push_back(i);
 }
 
 // Offset of angle from start along the sweep's direction, in [0, 2 pi).
 float Offset(float angle, float start, float direction) {
     float d = direction * (angle - start);
     d = std::fmod(d, TWO_PI);
-    if (d < 0) d += TWO_PI;
+    if (d < 0)
+        d += TWO_PI;
     return d;
 }
 
 Vector2 OnBoundary(Vector2 centre, float hw, float hh, float angle) {
     float c = std::cos(angle), s = std::sin(angle);
     float t = 1e30f;
-    if (std::fabs(c) > 1e-7f) t = std::fmin(t, hw / std::fabs(c));
-    if (std::fabs(s) > 1e-7f) t = std::fmin(t, hh / std::fabs(s));
+    if (std::fabs(c) > 1e-7f)
+        t = std::fmin(t, hw / std::fabs(c));
+    if (std::fabs(s) > 1e-7f)
+        t = std::fmin(t, hh / std::fabs(s));
     return centre + Vector2{c * t, s * t};
 }
 }  // namespace
@@ -43,14 +47,16 @@ FillGeometry::Fill FillGeometry::Of(const Image& image) {
     return Fill{image.type, image.fillMethod, image.fillOrigin, image.fillAmount, image.fillClockwise};
 }
 
-FillGeometry::Shape FillGeometry::Build(const Image::Area& a, const Fill& fill, std::vector<GeometryVertex>& v,
-                                       std::vector<int>& idx) {
+FillGeometry::Shape FillGeometry::Build(const Image::Area& a, const Fill& fill,
+                                        std::vector<GeometryVertex>& v, std::vector<int>& idx) {
     v.clear();
     idx.clear();
     float w = a.xMax - a.xMin, h = a.yMax - a.yMin;
-    if (w <= 0 || h <= 0) return Shape::NONE;
+    if (w <= 0 || h <= 0)
+        return Shape::NONE;
     float amount = fill.type == Image::Type::FILLED ? Clamp01(fill.amount) : 1.0f;
-    if (amount <= 0) return Shape::NONE;
+    if (amount <= 0)
+        return Shape::NONE;
     if (amount >= 1) {
         Quad(a, a.xMin, a.yMin, a.xMax, a.yMax, v, idx);
         return Shape::QUAD;
@@ -105,7 +111,8 @@ FillGeometry::Shape FillGeometry::Build(const Image::Area& a, const Fill& fill, 
 
     v.push_back(At(a, centre));
     v.push_back(At(a, OnBoundary(centre, hw, hh, start)));
-    for (int i = 0; i < count; ++i) v.push_back(At(a, corners[i].point));
+    for (int i = 0; i < count; ++i)
+        v.push_back(At(a, corners[i].point));
     v.push_back(At(a, OnBoundary(centre, hw, hh, start + direction * sweep)));
     for (int i = 1; i + 1 < static_cast<int>(v.size()); ++i) {
         idx.push_back(0);

@@ -10,7 +10,8 @@ namespace platform {
 
 namespace {
 bool EnsureTtf() {
-    if (TTF_WasInit()) return true;
+    if (TTF_WasInit())
+        return true;
     if (TTF_Init() != 0) {
         Log::Error("Font: cannot start SDL_ttf: {0}", TTF_GetError());
         return false;
@@ -23,14 +24,17 @@ Font::Font(std::string fullPath_) : fullPath(std::move(fullPath_)) {}
 
 Font::~Font() {
     // SDL_ttf stays initialised for the life of the process, so closing here is always safe.
-    for (Sized& s : sizes) TTF_CloseFont(s.font);
+    for (Sized& s : sizes)
+        TTF_CloseFont(s.font);
 }
 
 TTF_Font* Font::Get(int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 1000);
     for (const Sized& s : sizes)
-        if (s.size == pixelSize) return s.font;
-    if (failed || !EnsureTtf()) return nullptr;
+        if (s.size == pixelSize)
+            return s.font;
+    if (failed || !EnsureTtf())
+        return nullptr;
     TTF_Font* font = TTF_OpenFont(fullPath.c_str(), pixelSize);
     if (!font) {
         Log::Error("Font: cannot open \"{0}\" at size {1}: {2}", fullPath, pixelSize, TTF_GetError());
@@ -42,12 +46,15 @@ TTF_Font* Font::Get(int pixelSize) {
 }
 
 int Font::MeasureWidth(int pixelSize, std::string_view text) {
-    if (text.empty()) return 0;
+    if (text.empty())
+        return 0;
     TTF_Font* font = Get(pixelSize);
-    if (!font) return 0;
+    if (!font)
+        return 0;
     scratch.assign(text.data(), text.size());
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(font, scratch.c_str(), &w, &h) != 0) return 0;
+    if (TTF_SizeUTF8(font, scratch.c_str(), &w, &h) != 0)
+        return 0;
     return w;
 }
 
@@ -62,7 +69,8 @@ int Font::Height(int pixelSize) {
 }
 
 std::unique_ptr<Font> LoadFont(const std::string& fullPath, Assets&) {
-    if (!EnsureTtf()) return nullptr;
+    if (!EnsureTtf())
+        return nullptr;
     SDL_RWops* probe = SDL_RWFromFile(fullPath.c_str(), "rb");
     if (!probe) {
         Log::Error("Font: cannot read \"{0}\": {1}", fullPath, SDL_GetError());

@@ -23,10 +23,12 @@ GameWindow::GameWindow(const std::string& title, int width, int height, bool vsy
     Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     renderer = SDL_CreateRenderer(window, -1, flags);
     if (!renderer) {
-        Log::Warning(std::string("GameWindow: no accelerated renderer (") + SDL_GetError() + "), drawing in software");
+        Log::Warning(std::string("GameWindow: no accelerated renderer (") + SDL_GetError() +
+                     "), drawing in software");
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (!renderer) Log::Error("GameWindow: cannot make a renderer: {0}", SDL_GetError());
+    if (!renderer)
+        Log::Error("GameWindow: cannot make a renderer: {0}", SDL_GetError());
 }
 
 GameWindow::~GameWindow() {
@@ -34,8 +36,10 @@ GameWindow::~GameWindow() {
         Sprite::ReleaseTextures(renderer);
         SDL_DestroyRenderer(renderer);
     }
-    if (window) SDL_DestroyWindow(window);
-    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (window)
+        SDL_DestroyWindow(window);
+    if (videoStarted)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool GameWindow::HandleEvent(const SDL_Event& e) {
@@ -44,7 +48,8 @@ bool GameWindow::HandleEvent(const SDL_Event& e) {
             quitRequested = true;
             return true;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE && window && e.window.windowID == SDL_GetWindowID(window)) {
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE && window &&
+                e.window.windowID == SDL_GetWindowID(window)) {
                 quitRequested = true;
                 return true;
             }
@@ -65,7 +70,8 @@ bool GameWindow::HandleEvent(const SDL_Event& e) {
 }
 
 void GameWindow::ToggleFullscreen() {
-    if (!window) return;
+    if (!window)
+        return;
     bool next = !fullscreen;
     if (SDL_SetWindowFullscreen(window, next ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         Log::Warning(std::string("GameWindow: cannot switch full screen: ") + SDL_GetError());
@@ -76,18 +82,21 @@ void GameWindow::ToggleFullscreen() {
 
 int GameWindow::PixelWidth() const {
     int w = 0, h = 0;
-    if (renderer) SDL_GetRendererOutputSize(renderer, &w, &h);
+    if (renderer)
+        SDL_GetRendererOutputSize(renderer, &w, &h);
     return w;
 }
 
 int GameWindow::PixelHeight() const {
     int w = 0, h = 0;
-    if (renderer) SDL_GetRendererOutputSize(renderer, &w, &h);
+    if (renderer)
+        SDL_GetRendererOutputSize(renderer, &w, &h);
     return h;
 }
 
 float GameWindow::PixelDensity() const {
-    if (!window) return 1.0f;
+    if (!window)
+        return 1.0f;
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window, &ww, &wh);
     int pw = PixelWidth();
@@ -95,7 +104,8 @@ float GameWindow::PixelDensity() const {
 }
 
 void GameWindow::Present() {
-    if (renderer) SDL_RenderPresent(renderer);
+    if (renderer)
+        SDL_RenderPresent(renderer);
 }
 
 }  // namespace platform

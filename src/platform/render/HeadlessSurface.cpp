@@ -27,13 +27,16 @@ HeadlessSurface::~HeadlessSurface() {
         Sprite::ReleaseTextures(renderer);
         SDL_DestroyRenderer(renderer);
     }
-    if (surface) SDL_FreeSurface(surface);
+    if (surface)
+        SDL_FreeSurface(surface);
 }
 
 std::uint32_t HeadlessSurface::PixelAt(int x, int y) const {
-    if (!renderer || x < 0 || y < 0 || x >= width || y >= height) return 0;
+    if (!renderer || x < 0 || y < 0 || x >= width || y >= height)
+        return 0;
     SDL_RenderFlush(renderer);
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
     return row[x];
 }
 

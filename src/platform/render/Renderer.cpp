@@ -16,12 +16,19 @@
 namespace platform {
 
 namespace {
-Uint8 ToByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
-SDL_Color ToSdl(Color c) { return SDL_Color{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
-bool AxisAligned(const Affine2D& m) { return std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f; }
+Uint8 ToByte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+SDL_Color ToSdl(Color c) {
+    return SDL_Color{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
+bool AxisAligned(const Affine2D& m) {
+    return std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f;
+}
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* target_, Assets& assets_) : target(target_), assets(assets_), texts(target_) {
+Renderer::Renderer(SDL_Renderer* target_, Assets& assets_)
+    : target(target_), assets(assets_), texts(target_) {
     canvases.reserve(8);
     local.reserve(16);
     indices.reserve(32);
@@ -36,10 +43,12 @@ Renderer::~Renderer() {
 void Renderer::Draw(World& world) {
     stats = FrameStats{};
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(target, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    if (SDL_GetRendererOutputSize(target, &w, &h) != 0 || w <= 0 || h <= 0)
+        return;
     Screen::SetSize(world, w, h);
     // Labels find their default font through the World's asset store.
-    if (!world.GetService<Assets>()) world.SetService<Assets>(&assets);
+    if (!world.GetService<Assets>())
+        world.SetService<Assets>(&assets);
     const Vector2 screenSize{static_cast<float>(w), static_cast<float>(h)};
 
     Canvas::CollectRootCanvases(world, canvases);
@@ -64,10 +73,12 @@ void Renderer::Draw(World& world) {
 }
 
 void Renderer::DrawNode(GameObject& g, const Affine2D& toWorld, const CanvasScaler& scaler) {
-    if (!g.ActiveInHierarchy() || g.IsDestroying()) return;
+    if (!g.ActiveInHierarchy() || g.IsDestroying())
+        return;
     for (std::size_t i = 0; i < g.ComponentCount(); ++i) {
         Component* c = g.GetComponentAt(i);
-        if (!c->IsActiveAndEnabled()) continue;
+        if (!c->IsActiveAndEnabled())
+            continue;
         if (auto* image = dynamic_cast<Image*>(c)) {
             DrawImage(*image, toWorld, scaler);
         } else if (auto* text = dynamic_cast<Text*>(c)) {
@@ -76,16 +87,20 @@ void Renderer::DrawNode(GameObject& g, const Affine2D& toWorld, const CanvasScal
     }
     for (std::size_t i = 0; i < g.ChildCount(); ++i) {
         GameObject& child = *g.GetChild(i);
-        if (!child.ActiveSelf()) continue;
+        if (!child.ActiveSelf())
+            continue;
         DrawNode(child, toWorld * child.GetTransform().LocalToParent(), scaler);
     }
 }
 
 void Renderer::DrawImage(Image& image, const Affine2D& toWorld, const CanvasScaler& scaler) {
     Color color = image.DrawnColor();
-    if (color.a <= 0) return;
-    FillGeometry::Shape shape = FillGeometry::Build(image.DrawArea(), FillGeometry::Of(image), local, indices);
-    if (shape == FillGeometry::Shape::NONE) return;
+    if (color.a <= 0)
+        return;
+    FillGeometry::Shape shape =
+        FillGeometry::Build(image.DrawArea(), FillGeometry::Of(image), local, indices);
+    if (shape == FillGeometry::Shape::NONE)
+        return;
     SDL_Texture* texture = nullptr;
     int tw = 0, th = 0;
     if (image.sprite) {
@@ -102,7 +117,8 @@ void Renderer::DrawGeometry(SDL_Texture* texture, int tw, int th, SDL_Color colo
     if (shape == FillGeometry::Shape::QUAD && AxisAligned(toWorld)) {
         Vector2 p0 = scaler.CanvasToPixel(toWorld.Apply(local[0].position));
         Vector2 p2 = scaler.CanvasToPixel(toWorld.Apply(local[2].position));
-        SDL_FRect dst{std::min(p0.x, p2.x), std::min(p0.y, p2.y), std::fabs(p2.x - p0.x), std::fabs(p2.y - p0.y)};
+        SDL_FRect dst{std::min(p0.x, p2.x), std::min(p0.y, p2.y), std::fabs(p2.x - p0.x),
+                      std::fabs(p2.y - p0.y)};
         if (!texture) {
             SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(target, color.r, color.g, color.b, color.a);
@@ -116,8 +132,10 @@ void Renderer::DrawGeometry(SDL_Texture* texture, int tw, int th, SDL_Color colo
         int y1 = static_cast<int>(std::lround(local[0].uv.y * static_cast<float>(th)));
         SDL_Rect src{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
         int flip = SDL_FLIP_NONE;
-        if (toWorld.a < 0) flip |= SDL_FLIP_HORIZONTAL;
-        if (toWorld.d < 0) flip |= SDL_FLIP_VERTICAL;
+        if (toWorld.a < 0)
+            flip |= SDL_FLIP_HORIZONTAL;
+        if (toWorld.d < 0)
+            flip |= SDL_FLIP_VERTICAL;
         SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(texture, color.a);
         SDL_RenderCopyExF(target, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
@@ -134,22 +152,27 @@ void Renderer::DrawGeometry(SDL_Texture* texture, int tw, int th, SDL_Color colo
 
 void Renderer::DrawText(Text& text, const Affine2D& toWorld, const CanvasScaler& scaler) {
     Font* font = text.ResolveFont();
-    if (!font || text.fontSize <= 0) return;
+    if (!font || text.fontSize <= 0)
+        return;
     const float objectScale = std::sqrt(toWorld.a * toWorld.a + toWorld.b * toWorld.b);
     // Text is drawn at the pixel size it has on the screen, so that it stays sharp at any window size.
     const float pixelsPerUnit = scaler.Scale() * objectScale;
     const int pixelSize = static_cast<int>(std::lround(static_cast<float>(text.fontSize) * pixelsPerUnit));
-    if (pixelSize < 1) return;
+    if (pixelSize < 1)
+        return;
     const TextLayout& layout = text.GetLayout();
     const std::string& shown = text.DisplayText();
     const std::string_view all(shown);
     for (const TextLayout::Line& line : layout.Lines()) {
         for (int r = 0; r < line.runCount; ++r) {
             const TextLayout::Run& run = layout.Runs()[static_cast<std::size_t>(line.firstRun + r)];
-            const TextCache::Entry* entry = texts.Get(*font, pixelSize, all.substr(run.start, run.end - run.start));
-            if (!entry) continue;
+            const TextCache::Entry* entry =
+                texts.Get(*font, pixelSize, all.substr(run.start, run.end - run.start));
+            if (!entry)
+                continue;
             Color c = text.RunColor(run.link);
-            if (c.a <= 0) continue;
+            if (c.a <= 0)
+                continue;
             SDL_Color color = ToSdl(c);
             float w = static_cast<float>(entry->width) / pixelsPerUnit;
             float h = static_cast<float>(entry->height) / pixelsPerUnit;
@@ -168,9 +191,10 @@ void Renderer::DrawText(Text& text, const Affine2D& toWorld, const CanvasScaler&
                 local.push_back({{run.x0 + w, line.top}, {1, 0}});
                 local.push_back({{run.x0, line.top}, {0, 0}});
                 indices.clear();
-                for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(i);
-                DrawGeometry(entry->texture, entry->width, entry->height, color, FillGeometry::Shape::FAN, toWorld,
-                             scaler);
+                for (int i : {0, 1, 2, 0, 2, 3})
+                    indices.push_back(i);
+                DrawGeometry(entry->texture, entry->width, entry->height, color, FillGeometry::Shape::FAN,
+                             toWorld, scaler);
             }
             ++stats.textRuns;
         }

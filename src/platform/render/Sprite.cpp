@@ -12,24 +12,32 @@ namespace platform {
 namespace {
 Sprite* liveSprites = nullptr;
 
-std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+std::uint8_t ToByte(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 }  // namespace
 
-Sprite::Sprite() { Link(); }
+Sprite::Sprite() {
+    Link();
+}
 
-Sprite::Sprite(SDL_Surface* surface_, float pixelsPerUnit_) : surface(surface_), pixelsPerUnit(pixelsPerUnit_) {
+Sprite::Sprite(SDL_Surface* surface_, float pixelsPerUnit_)
+    : surface(surface_), pixelsPerUnit(pixelsPerUnit_) {
     if (surface) {
         pixelWidth = surface->w;
         pixelHeight = surface->h;
     }
-    if (pixelsPerUnit <= 0) pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT;
+    if (pixelsPerUnit <= 0)
+        pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT;
     Link();
 }
 
 Sprite::~Sprite() {
     Unlink();
-    for (RendererTexture& t : textures) SDL_DestroyTexture(t.texture);
-    if (surface) SDL_FreeSurface(surface);
+    for (RendererTexture& t : textures)
+        SDL_DestroyTexture(t.texture);
+    if (surface)
+        SDL_FreeSurface(surface);
 }
 
 std::unique_ptr<Sprite> Sprite::Solid(int w, int h, Color color, float pixelsPerUnit) {
@@ -38,14 +46,17 @@ std::unique_ptr<Sprite> Sprite::Solid(int w, int h, Color color, float pixelsPer
         Log::Error("Sprite: cannot create a {0}x{1} surface: {2}", w, h, SDL_GetError());
         return std::make_unique<Sprite>();
     }
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)));
+    SDL_FillRect(s, nullptr,
+                 SDL_MapRGBA(s->format, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)));
     return std::make_unique<Sprite>(s, pixelsPerUnit);
 }
 
 SDL_Texture* Sprite::GetTexture(SDL_Renderer* renderer) {
-    if (!surface || !renderer) return nullptr;
+    if (!surface || !renderer)
+        return nullptr;
     for (const RendererTexture& t : textures)
-        if (t.renderer == renderer) return t.texture;
+        if (t.renderer == renderer)
+            return t.texture;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
     if (!texture) {
         Log::Error("Sprite: cannot make a texture of \"{0}\": {1}", path, SDL_GetError());
@@ -59,25 +70,31 @@ SDL_Texture* Sprite::GetTexture(SDL_Renderer* renderer) {
 
 void Sprite::ReleaseTextures(SDL_Renderer* renderer) {
     for (Sprite* s = liveSprites; s; s = s->nextLive) {
-        auto it = std::remove_if(s->textures.begin(), s->textures.end(), [renderer](const RendererTexture& t) {
-            if (t.renderer != renderer) return false;
-            SDL_DestroyTexture(t.texture);
-            return true;
-        });
+        auto it =
+            std::remove_if(s->textures.begin(), s->textures.end(), [renderer](const RendererTexture& t) {
+                if (t.renderer != renderer)
+                    return false;
+                SDL_DestroyTexture(t.texture);
+                return true;
+            });
         s->textures.erase(it, s->textures.end());
     }
 }
 
 void Sprite::Link() {
     nextLive = liveSprites;
-    if (liveSprites) liveSprites->prevLive = this;
+    if (liveSprites)
+        liveSprites->prevLive = this;
     liveSprites = this;
 }
 
 void Sprite::Unlink() {
-    if (prevLive) prevLive->nextLive = nextLive;
-    else if (liveSprites == this) liveSprites = nextLive;
-    if (nextLive) nextLive->prevLive = prevLive;
+    if (prevLive)
+        prevLive->nextLive = nextLive;
+    else if (liveSprites == this)
+        liveSprites = nextLive;
+    if (nextLive)
+        nextLive->prevLive = prevLive;
     prevLive = nextLive = nullptr;
 }
 

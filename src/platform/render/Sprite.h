@@ -28,7 +28,8 @@ public:
     Sprite& operator=(const Sprite&) = delete;
 
     /// A sprite of one solid colour, w by h pixels (tests, placeholders).
-    static std::unique_ptr<Sprite> Solid(int w, int h, Color color, float pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT);
+    static std::unique_ptr<Sprite> Solid(int w, int h, Color color,
+                                         float pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT);
 
     int PixelWidth() const { return pixelWidth; }
     int PixelHeight() const { return pixelHeight; }

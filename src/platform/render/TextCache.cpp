@@ -10,13 +10,18 @@
 
 namespace platform {
 
-TextCache::TextCache(SDL_Renderer* r) : renderer(r) { entries.reserve(256); }
+TextCache::TextCache(SDL_Renderer* r) : renderer(r) {
+    entries.reserve(256);
+}
 
-TextCache::~TextCache() { Clear(); }
+TextCache::~TextCache() {
+    Clear();
+}
 
 void TextCache::Clear() {
     for (auto& [hash, e] : entries)
-        if (e.texture) SDL_DestroyTexture(e.texture);
+        if (e.texture)
+            SDL_DestroyTexture(e.texture);
     entries.clear();
 }
 
@@ -28,7 +33,8 @@ std::size_t TextCache::Hash(const Font* font, int pixelSize, std::string_view te
 }
 
 const TextCache::Entry* TextCache::Get(Font& font, int pixelSize, std::string_view text) {
-    if (text.empty() || pixelSize <= 0) return nullptr;
+    if (text.empty() || pixelSize <= 0)
+        return nullptr;
     std::size_t h = Hash(&font, pixelSize, text);
     auto [first, last] = entries.equal_range(h);
     for (auto it = first; it != last; ++it) {
@@ -68,10 +74,12 @@ const TextCache::Entry* TextCache::Get(Font& font, int pixelSize, std::string_vi
 
 void TextCache::EndFrame() {
     ++frame;
-    if (frame % 30 != 0) return;
+    if (frame % 30 != 0)
+        return;
     for (auto it = entries.begin(); it != entries.end();) {
         if (frame - it->second.lastUsed > EVICT_AFTER_FRAMES) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            if (it->second.texture)
+                SDL_DestroyTexture(it->second.texture);
             it = entries.erase(it);
         } else {
             ++it;

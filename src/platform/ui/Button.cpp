@@ -8,20 +8,27 @@ namespace platform {
 PLATFORM_REGISTER_COMPONENT(Button);
 
 void Button::Awake() {
-    if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
+    if (!targetGraphic)
+        targetGraphic = GetComponent<Graphic>();
 }
 
-void Button::OnEnable() { ApplyTint(true); }
+void Button::OnEnable() {
+    ApplyTint(true);
+}
 
 void Button::OnDisable() {
     pointerInside = pointerDown = false;
-    if (Graphic* g = targetGraphic.Get()) g->tint = Color::White();
+    if (Graphic* g = targetGraphic.Get())
+        g->tint = Color::White();
 }
 
 Button::State Button::CurrentState() const {
-    if (!interactable) return State::DISABLED;
-    if (pointerDown && pointerInside) return State::PRESSED;
-    if (pointerInside) return State::HIGHLIGHTED;
+    if (!interactable)
+        return State::DISABLED;
+    if (pointerDown && pointerInside)
+        return State::PRESSED;
+    if (pointerInside)
+        return State::HIGHLIGHTED;
     return State::NORMAL;
 }
 
@@ -49,7 +56,8 @@ void Button::ApplyTint(bool instant) {
         fadeTo = target;
         fadeElapsed = 0;
     }
-    if (Graphic* g = targetGraphic.Get()) g->tint = tint;
+    if (Graphic* g = targetGraphic.Get())
+        g->tint = tint;
 }
 
 void Button::Update() {
@@ -58,7 +66,8 @@ void Button::Update() {
     if (fadeElapsed < fadeDuration) {
         fadeElapsed += GetWorld().DeltaTime();
         tint = Lerp(fadeFrom, fadeTo, Clamp01(fadeElapsed / fadeDuration));
-        if (Graphic* g = targetGraphic.Get()) g->tint = tint;
+        if (Graphic* g = targetGraphic.Get())
+            g->tint = tint;
     }
 }
 
@@ -73,7 +82,8 @@ void Button::OnPointerUp(PointerEventData&) {
 }
 
 void Button::OnPointerClick(PointerEventData&) {
-    if (!interactable) return;
+    if (!interactable)
+        return;
     onClick.Invoke();
 }
 

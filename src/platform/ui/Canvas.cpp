@@ -10,12 +10,14 @@ PLATFORM_REGISTER_COMPONENT(Canvas);
 
 namespace {
 void Collect(const GameObject& g, std::vector<Canvas*>& out) {
-    if (!g.ActiveInHierarchy() || g.IsDestroying()) return;
+    if (!g.ActiveInHierarchy() || g.IsDestroying())
+        return;
     if (Canvas* c = g.GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) {
         out.push_back(c);
         return;
     }
-    for (std::size_t i = 0; i < g.ChildCount(); ++i) Collect(*g.GetChild(i), out);
+    for (std::size_t i = 0; i < g.ChildCount(); ++i)
+        Collect(*g.GetChild(i), out);
 }
 }  // namespace
 
@@ -23,7 +25,14 @@ CanvasScaler Canvas::Scaler() const {
     return Scaler(Vector2{static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())});
 }
 
+bool Canvas::IsRootCanvas() const {
+    GameObject* parent = GetGameObject().GetParent();
+    return !parent || !parent->GetComponentInParent<Canvas>();
+}
+
 void Canvas::ApplyReferenceSize() {
+    if (!IsRootCanvas())
+        return;
     RectTransform& t = GetTransform();
     t.anchorMin = t.anchorMax = t.pivot = Vector2{0.5f, 0.5f};
     t.anchoredPosition = Vector2{0, 0};
@@ -34,7 +43,8 @@ void Canvas::ApplyReferenceSize() {
 
 void Canvas::CollectRootCanvases(const World& world, std::vector<Canvas*>& out) {
     out.clear();
-    for (std::size_t i = 0; i < world.RootCount(); ++i) Collect(*world.GetRoot(i), out);
+    for (std::size_t i = 0; i < world.RootCount(); ++i)
+        Collect(*world.GetRoot(i), out);
     // Insertion sort: stable, and it allocates nothing (std::stable_sort may).
     for (std::size_t i = 1; i < out.size(); ++i) {
         Canvas* c = out[i];

@@ -30,8 +30,11 @@ public:
     /// The canvas's mapping for the current screen size.
     CanvasScaler Scaler() const;
     CanvasScaler Scaler(Vector2 screenSize) const { return CanvasScaler(screenSize, referenceResolution); }
-    /// Gives the canvas's own rectangle the reference size, centred on its parent's origin.
+    /// Gives a root canvas's own rectangle the reference size, centred on its parent's origin. A canvas
+    /// inside another canvas's tree is drawn as part of that tree and keeps its own rectangle.
     void ApplyReferenceSize();
+    /// No canvas above it.
+    bool IsRootCanvas() const;
 
     /// The canvases to draw, lowest sortingOrder first (ties keep hierarchy order): every enabled canvas
     /// on an active object that has no canvas above it. Fills out (cleared first) without allocating

@@ -8,9 +8,10 @@ PLATFORM_REGISTER_COMPONENT(DemoDraggable);
 
 bool DemoDraggable::ParentPoint(const PointerEventData& eventData, Vector2& out) const {
     GameObject* parent = GetGameObject().GetParent();
-    if (!parent) return false;
-    return RectTransformUtility::ScreenPointToLocalPointInRectangle(parent->GetTransform(), eventData.position,
-                                                                    eventData.pressEventCamera, out);
+    if (!parent)
+        return false;
+    return RectTransformUtility::ScreenPointToLocalPointInRectangle(
+        parent->GetTransform(), eventData.position, eventData.pressEventCamera, out);
 }
 
 void DemoDraggable::OnBeginDrag(PointerEventData& eventData) {
@@ -19,16 +20,20 @@ void DemoDraggable::OnBeginDrag(PointerEventData& eventData) {
     PointerEventData atPress = eventData;
     atPress.position = eventData.pressPosition;
     Vector2 press;
-    if (ParentPoint(atPress, press)) grabOffset = GetTransform().GetLocalPosition().XY() - press;
+    if (ParentPoint(atPress, press))
+        grabOffset = GetTransform().GetLocalPosition().XY() - press;
 }
 
 void DemoDraggable::OnDrag(PointerEventData& eventData) {
     Vector2 p;
-    if (!ParentPoint(eventData, p)) return;
+    if (!ParentPoint(eventData, p))
+        return;
     Vector3 local = GetTransform().GetLocalPosition();
     GetTransform().SetLocalPosition(Vector3(p + grabOffset, local.z));
 }
 
-void DemoDraggable::OnEndDrag(PointerEventData&) { ++dragsEnded; }
+void DemoDraggable::OnEndDrag(PointerEventData&) {
+    ++dragsEnded;
+}
 
 }  // namespace platform

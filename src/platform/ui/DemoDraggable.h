@@ -6,7 +6,10 @@
 
 namespace platform {
 
-class DemoDraggable : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+class DemoDraggable : public Component,
+                      public IBeginDragHandler,
+                      public IDragHandler,
+                      public IEndDragHandler {
 public:
     PLATFORM_COMPONENT(DemoDraggable)
 

@@ -11,8 +11,8 @@ PLATFORM_REGISTER_COMPONENT(Image);
 Image::Area Image::DrawArea() const {
     Rect r = GetTransform().GetRect();
     Area area{r.x, r.y, r.x + r.width, r.y + r.height};
-    if (!preserveAspect || !sprite || sprite->PixelWidth() <= 0 || sprite->PixelHeight() <= 0 || r.width <= 0 ||
-        r.height <= 0)
+    if (!preserveAspect || !sprite || sprite->PixelWidth() <= 0 || sprite->PixelHeight() <= 0 ||
+        r.width <= 0 || r.height <= 0)
         return area;
     float spriteAspect = static_cast<float>(sprite->PixelWidth()) / static_cast<float>(sprite->PixelHeight());
     float rectAspect = r.width / r.height;

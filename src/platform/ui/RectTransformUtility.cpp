@@ -8,11 +8,14 @@
 namespace platform {
 
 namespace {
-Vector2 ScreenSize() { return {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}; }
+Vector2 ScreenSize() {
+    return {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+}
 }  // namespace
 
 CanvasScaler RectTransformUtility::ScalerFor(const RectTransform& rect, const Camera* camera) {
-    if (camera) return camera->Scaler(ScreenSize());
+    if (camera)
+        return camera->Scaler(ScreenSize());
     const Canvas* canvas = rect.GetGameObject().GetComponentInParent<Canvas>();
     return CanvasScaler(ScreenSize(), canvas ? canvas->referenceResolution : CanvasScaler::DEFAULT_REFERENCE);
 }
@@ -29,7 +32,8 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransfor
                                                               const Camera* camera, Vector2& localPoint) {
     localPoint = Vector2{0, 0};
     Affine2D m = rect.LocalToWorld();
-    if (m.a * m.d - m.b * m.c == 0) return false;
+    if (m.a * m.d - m.b * m.c == 0)
+        return false;
     Vector2 world = ScalerFor(rect, camera).ScreenToCanvas(screenPoint);
     localPoint = m.Inverse().Apply(world);
     return true;
@@ -38,11 +42,13 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransfor
 bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint,
                                                         const Camera* camera) {
     Vector2 local;
-    return ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local) && rect.GetRect().Contains(local);
+    return ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local) &&
+           rect.GetRect().Contains(local);
 }
 
 Vector2 RectTransformUtility::WorldToScreenPoint(const Camera* camera, Vector3 worldPoint) {
-    if (camera) return camera->WorldToScreenPoint(worldPoint).XY();
+    if (camera)
+        return camera->WorldToScreenPoint(worldPoint).XY();
     return CanvasScaler(ScreenSize()).CanvasToScreen(worldPoint.XY());
 }
 

@@ -22,7 +22,8 @@ public:
     /// The screen point on the rectangle's plane, in world space.
     static bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
                                                    const Camera* camera, Vector3& worldPoint);
-    static bool RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint, const Camera* camera);
+    static bool RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint,
+                                             const Camera* camera);
     /// A world point on the screen (bottom-left origin, y up).
     static Vector2 WorldToScreenPoint(const Camera* camera, Vector3 worldPoint);
 

@@ -12,18 +12,22 @@ namespace {
 // of the tag, 0 when there is none.
 std::size_t ReadLinkOpen(const std::string& source, std::size_t at, std::string& id) {
     static constexpr std::string_view OPEN = "<link=";
-    if (source.compare(at, OPEN.size(), OPEN) != 0) return 0;
+    if (source.compare(at, OPEN.size(), OPEN) != 0)
+        return 0;
     std::size_t i = at + OPEN.size();
-    if (i >= source.size()) return 0;
+    if (i >= source.size())
+        return 0;
     char quote = source[i];
     if (quote == '"' || quote == '\'') {
         std::size_t close = source.find(quote, i + 1);
-        if (close == std::string::npos || close + 1 >= source.size() || source[close + 1] != '>') return 0;
+        if (close == std::string::npos || close + 1 >= source.size() || source[close + 1] != '>')
+            return 0;
         id.assign(source, i + 1, close - i - 1);
         return close + 2 - at;
     }
     std::size_t close = source.find('>', i);
-    if (close == std::string::npos) return 0;
+    if (close == std::string::npos)
+        return 0;
     id.assign(source, i, close - i);
     return close + 1 - at;
 }
@@ -31,7 +35,8 @@ std::size_t ReadLinkOpen(const std::string& source, std::size_t at, std::string&
 
 RichText::RichText() = default;
 
-void RichText::ParseMarkup(const std::string& source, std::string& out, std::vector<LinkRange>& outLinks) const {
+void RichText::ParseMarkup(const std::string& source, std::string& out,
+                           std::vector<LinkRange>& outLinks) const {
     static constexpr std::string_view CLOSE = "</link>";
     out.clear();
     outLinks.clear();
@@ -41,7 +46,8 @@ void RichText::ParseMarkup(const std::string& source, std::string& out, std::vec
     for (std::size_t i = 0; i < source.size();) {
         if (source[i] == '<') {
             if (std::size_t n = ReadLinkOpen(source, i, id)) {
-                if (inLink) outLinks.back().end = static_cast<int>(out.size());  // an unclosed link ends here
+                if (inLink)
+                    outLinks.back().end = static_cast<int>(out.size());  // an unclosed link ends here
                 outLinks.push_back({static_cast<int>(out.size()), static_cast<int>(out.size())});
                 linkIds.push_back(id);
                 inLink = true;
@@ -49,7 +55,8 @@ void RichText::ParseMarkup(const std::string& source, std::string& out, std::vec
                 continue;
             }
             if (source.compare(i, CLOSE.size(), CLOSE) == 0) {
-                if (inLink) outLinks.back().end = static_cast<int>(out.size());
+                if (inLink)
+                    outLinks.back().end = static_cast<int>(out.size());
                 inLink = false;
                 i += CLOSE.size();
                 continue;
@@ -58,7 +65,8 @@ void RichText::ParseMarkup(const std::string& source, std::string& out, std::vec
         out.push_back(source[i]);
         ++i;
     }
-    if (inLink) outLinks.back().end = static_cast<int>(out.size());
+    if (inLink)
+        outLinks.back().end = static_cast<int>(out.size());
 }
 
 int RichText::FindIntersectingLink(Vector2 screenPoint, const Camera* camera) const {
@@ -81,7 +89,8 @@ const std::string& RichText::GetLinkId(int i) const {
 }
 
 Color RichText::RunColor(int link) const {
-    if (link < 0) return DrawnColor();
+    if (link < 0)
+        return DrawnColor();
     // Links fade with the label.
     return Color{linkColor.r, linkColor.g, linkColor.b, linkColor.a * color.a} * tint;
 }

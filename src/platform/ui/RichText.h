@@ -29,7 +29,8 @@ public:
     void Reflect(Reflector& r) override;
 
 protected:
-    void ParseMarkup(const std::string& source, std::string& display, std::vector<LinkRange>& links) const override;
+    void ParseMarkup(const std::string& source, std::string& display,
+                     std::vector<LinkRange>& links) const override;
 
 private:
     mutable std::vector<std::string> linkIds;

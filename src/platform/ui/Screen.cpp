@@ -12,9 +12,15 @@ const Screen::State& CurrentState() {
 }
 }  // namespace
 
-int Screen::Width() { return CurrentState().width; }
-int Screen::Height() { return CurrentState().height; }
-float Screen::Density() { return CurrentState().density; }
+int Screen::Width() {
+    return CurrentState().width;
+}
+int Screen::Height() {
+    return CurrentState().height;
+}
+float Screen::Density() {
+    return CurrentState().density;
+}
 
 void Screen::Set(World& world, int width, int height, float density) {
     State& s = world.ClassState<State>();
@@ -23,8 +29,12 @@ void Screen::Set(World& world, int width, int height, float density) {
     s.density = density > 0 ? density : 1.0f;
 }
 
-void Screen::SetSize(World& world, int width, int height) { Set(world, width, height, Of(world).density); }
+void Screen::SetSize(World& world, int width, int height) {
+    Set(world, width, height, Of(world).density);
+}
 
-const Screen::State& Screen::Of(World& world) { return world.ClassState<State>(); }
+const Screen::State& Screen::Of(World& world) {
+    return world.ClassState<State>();
+}
 
 }  // namespace platform

@@ -10,18 +10,27 @@ namespace platform {
 PLATFORM_REGISTER_COMPONENT(Slider);
 
 namespace {
-float& AxisOf(Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
-float Along(Vector2 v, int axis) { return axis == 0 ? v.x : v.y; }
+float& AxisOf(Vector2& v, int axis) {
+    return axis == 0 ? v.x : v.y;
+}
+float Along(Vector2 v, int axis) {
+    return axis == 0 ? v.x : v.y;
+}
 }  // namespace
 
-void Slider::Awake() { Set(value, false); }
+void Slider::Awake() {
+    Set(value, false);
+}
 
 float Slider::ClampValue(float v) const {
     float lo = minValue < maxValue ? minValue : maxValue;
     float hi = minValue < maxValue ? maxValue : minValue;
-    if (v < lo) v = lo;
-    if (v > hi) v = hi;
-    if (wholeNumbers) v = std::round(v);
+    if (v < lo)
+        v = lo;
+    if (v > hi)
+        v = hi;
+    if (wholeNumbers)
+        v = std::round(v);
     return v;
 }
 
@@ -30,18 +39,26 @@ void Slider::Set(float v, bool notify) {
     bool changed = clamped != value;
     value = clamped;
     UpdateVisuals();
-    if (changed && notify) onValueChanged.Invoke(value);
+    if (changed && notify)
+        onValueChanged.Invoke(value);
 }
 
-void Slider::SetValue(float newValue) { Set(newValue, true); }
-void Slider::SetValueWithoutNotify(float newValue) { Set(newValue, false); }
+void Slider::SetValue(float newValue) {
+    Set(newValue, true);
+}
+void Slider::SetValueWithoutNotify(float newValue) {
+    Set(newValue, false);
+}
 
 float Slider::GetNormalizedValue() const {
-    if (minValue == maxValue) return 0;
+    if (minValue == maxValue)
+        return 0;
     return Clamp01((value - minValue) / (maxValue - minValue));
 }
 
-void Slider::SetNormalizedValue(float normalized) { SetValue(Lerp(minValue, maxValue, Clamp01(normalized))); }
+void Slider::SetNormalizedValue(float normalized) {
+    SetValue(Lerp(minValue, maxValue, Clamp01(normalized)));
+}
 
 void Slider::UpdateVisuals() {
     const int axis = Axis();
@@ -60,39 +77,45 @@ void Slider::UpdateVisuals() {
 }
 
 RectTransform* Slider::TrackRect() const {
-    if (GameObject* h = handleRect.Get(); h && h->GetParent()) return &h->GetParent()->GetTransform();
-    if (GameObject* f = fillRect.Get(); f && f->GetParent()) return &f->GetParent()->GetTransform();
+    if (GameObject* h = handleRect.Get(); h && h->GetParent())
+        return &h->GetParent()->GetTransform();
+    if (GameObject* f = fillRect.Get(); f && f->GetParent())
+        return &f->GetParent()->GetTransform();
     return &GetTransform();
 }
 
 void Slider::UpdateDrag(const PointerEventData& eventData) {
     RectTransform* track = TrackRect();
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*track, eventData.position, eventData.pressEventCamera,
-                                                                  local))
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*track, eventData.position,
+                                                                  eventData.pressEventCamera, local))
         return;
     local -= grabOffset;
     Rect r = track->GetRect();
     const int axis = Axis();
     float size = Along(r.Size(), axis);
-    if (size <= 0) return;
+    if (size <= 0)
+        return;
     float n = Clamp01((Along(local, axis) - Along(r.Min(), axis)) / size);
     SetNormalizedValue(Reversed() ? 1 - n : n);
 }
 
 void Slider::OnPointerDown(PointerEventData& eventData) {
-    if (!interactable) return;
+    if (!interactable)
+        return;
     grabOffset = Vector2{0, 0};
     // A press on the handle grabs it where it was pressed; a press elsewhere on the track jumps there.
     GameObject* handle = handleRect.Get();
-    if (handle && RectTransformUtility::RectangleContainsScreenPoint(handle->GetTransform(), eventData.position,
-                                                                     eventData.pressEventCamera)) {
+    if (handle && RectTransformUtility::RectangleContainsScreenPoint(
+                      handle->GetTransform(), eventData.position, eventData.pressEventCamera)) {
         RectTransform* track = TrackRect();
         Vector2 local;
         if (RectTransformUtility::ScreenPointToLocalPointInRectangle(*track, eventData.position,
                                                                      eventData.pressEventCamera, local)) {
             Vector2 handleCentre = track->InverseTransformPoint(
-                handle->GetTransform().TransformPoint(Vector3(handle->GetTransform().GetRect().Center())).XY());
+                handle->GetTransform()
+                    .TransformPoint(Vector3(handle->GetTransform().GetRect().Center()))
+                    .XY());
             grabOffset = local - handleCentre;
         }
         return;
@@ -103,7 +126,8 @@ void Slider::OnPointerDown(PointerEventData& eventData) {
 void Slider::OnBeginDrag(PointerEventData&) {}
 
 void Slider::OnDrag(PointerEventData& eventData) {
-    if (!interactable) return;
+    if (!interactable)
+        return;
     UpdateDrag(eventData);
 }
 

@@ -54,8 +54,12 @@ private:
     void UpdateDrag(const PointerEventData& eventData);
     /// The rectangle that the pointer's position is measured in.
     RectTransform* TrackRect() const;
-    int Axis() const { return direction == Direction::LEFT_TO_RIGHT || direction == Direction::RIGHT_TO_LEFT ? 0 : 1; }
-    bool Reversed() const { return direction == Direction::RIGHT_TO_LEFT || direction == Direction::TOP_TO_BOTTOM; }
+    int Axis() const {
+        return direction == Direction::LEFT_TO_RIGHT || direction == Direction::RIGHT_TO_LEFT ? 0 : 1;
+    }
+    bool Reversed() const {
+        return direction == Direction::RIGHT_TO_LEFT || direction == Direction::TOP_TO_BOTTOM;
+    }
 
     float value = 0;
     Vector2 grabOffset;

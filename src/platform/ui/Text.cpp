@@ -9,14 +9,20 @@ namespace platform {
 
 PLATFORM_REGISTER_COMPONENT(Text);
 
-Text::Text() { color = Color{0.2f, 0.2f, 0.2f, 1.0f}; }
+Text::Text() {
+    color = Color{0.2f, 0.2f, 0.2f, 1.0f};
+}
 
 Font* Text::ResolveFont() const {
-    if (font) return font;
+    if (font)
+        return font;
     if (!defaultFontTried) {
-        defaultFontTried = true;
+        // Tried again until the World has an asset store (the renderer may give it one later).
         Assets* assets = GetGameObject().GetWorld().GetService<Assets>();
-        if (assets) defaultFont = assets->Load<Font>(Font::DEFAULT_PATH);
+        if (assets) {
+            defaultFontTried = true;
+            defaultFont = assets->Load<Font>(Font::DEFAULT_PATH);
+        }
     }
     return defaultFont;
 }
@@ -40,8 +46,9 @@ void Text::Refresh() const {
     s.wrap = wrapping;
     s.alignment = alignment;
     s.rect = GetTransform().GetRect();
-    if (layoutValid && s.font == built.font && s.fontSize == built.fontSize && s.lineSpacing == built.lineSpacing &&
-        s.wrap == built.wrap && s.alignment == built.alignment && s.rect == built.rect)
+    if (layoutValid && s.font == built.font && s.fontSize == built.fontSize &&
+        s.lineSpacing == built.lineSpacing && s.wrap == built.wrap && s.alignment == built.alignment &&
+        s.rect == built.rect)
         return;
     built = s;
     layout.Build(s, display, links);
@@ -63,7 +70,9 @@ const TextLayout& Text::GetLayout() const {
     return layout;
 }
 
-Color Text::RunColor(int) const { return DrawnColor(); }
+Color Text::RunColor(int) const {
+    return DrawnColor();
+}
 
 void Text::Reflect(Reflector& r) {
     Graphic::Reflect(r);

@@ -17,7 +17,8 @@ void TextLayout::AddLine(const Settings& s, std::string_view text, int start, in
     // Runs are placed from x = 0 here; the alignment shifts them once the line's width is known.
     int at = start;
     auto addRun = [&](int from, int to, int link) {
-        if (to <= from) return;
+        if (to <= from)
+            return;
         Run r;
         r.start = from;
         r.end = to;
@@ -28,7 +29,8 @@ void TextLayout::AddLine(const Settings& s, std::string_view text, int start, in
     };
     for (std::size_t i = 0; i < links.size() && at < end; ++i) {
         const LinkRange& l = links[i];
-        if (l.end <= at || l.start >= end) continue;
+        if (l.end <= at || l.start >= end)
+            continue;
         int ls = l.start > at ? l.start : at;
         int le = l.end < end ? l.end : end;
         addRun(at, ls, -1);
@@ -38,27 +40,33 @@ void TextLayout::AddLine(const Settings& s, std::string_view text, int start, in
     addRun(at, end, -1);
     line.runCount = static_cast<int>(runs.size()) - line.firstRun;
     lines.push_back(line);
-    lineWidths.push_back(static_cast<float>(s.font->MeasureWidth(s.fontSize, text.substr(start, end - start))));
+    lineWidths.push_back(
+        static_cast<float>(s.font->MeasureWidth(s.fontSize, text.substr(start, end - start))));
 }
 
 void TextLayout::Build(const Settings& s, std::string_view text, const std::vector<LinkRange>& links) {
     Clear();
-    if (!s.font || s.fontSize <= 0) return;
+    if (!s.font || s.fontSize <= 0)
+        return;
     const int n = static_cast<int>(text.size());
     int paragraph = 0;
     while (paragraph <= n) {
         int paragraphEnd = paragraph;
-        while (paragraphEnd < n && text[paragraphEnd] != '\n') ++paragraphEnd;
+        while (paragraphEnd < n && text[paragraphEnd] != '\n')
+            ++paragraphEnd;
         int lineStart = paragraph;
         if (s.wrap && s.rect.width > 0) {
             int lineEnd = -1;  // end of the last word that fits on the line
             int i = lineStart;
             while (i < paragraphEnd) {
                 int wordStart = i;
-                while (wordStart < paragraphEnd && text[wordStart] == ' ') ++wordStart;
+                while (wordStart < paragraphEnd && text[wordStart] == ' ')
+                    ++wordStart;
                 int wordEnd = wordStart;
-                while (wordEnd < paragraphEnd && text[wordEnd] != ' ') ++wordEnd;
-                if (wordStart == wordEnd) break;
+                while (wordEnd < paragraphEnd && text[wordEnd] != ' ')
+                    ++wordEnd;
+                if (wordStart == wordEnd)
+                    break;
                 float w = static_cast<float>(
                     s.font->MeasureWidth(s.fontSize, text.substr(lineStart, wordEnd - lineStart)));
                 if (w > s.rect.width && lineEnd >= 0) {
@@ -95,10 +103,12 @@ void TextLayout::Build(const Settings& s, std::string_view text, const std::vect
 
 int TextLayout::LinkAt(Vector2 local) const {
     for (const Line& line : lines) {
-        if (local.y > line.top || local.y < line.bottom) continue;
+        if (local.y > line.top || local.y < line.bottom)
+            continue;
         for (int r = 0; r < line.runCount; ++r) {
             const Run& run = runs[line.firstRun + r];
-            if (run.link >= 0 && local.x >= run.x0 && local.x <= run.x1) return run.link;
+            if (run.link >= 0 && local.x >= run.x0 && local.x <= run.x1)
+                return run.link;
         }
     }
     return -1;

@@ -28,8 +28,9 @@ bool Covers(const std::vector<GeometryVertex>& v, const std::vector<int>& idx, V
         float d1 = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
         float d2 = (c.x - b.x) * (p.y - b.y) - (c.y - b.y) * (p.x - b.x);
         float d3 = (a.x - c.x) * (p.y - c.y) - (a.y - c.y) * (p.x - c.x);
-        bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
-        if (!(neg && pos)) return true;
+        bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
+        if (!(neg && pos))
+            return true;
     }
     return false;
 }
@@ -48,7 +49,8 @@ TEST_P(LinearFill, CutsTheRectangleAtTheAmountFromTheOrigin) {
     const LinearCase& c = GetParam();
     std::vector<GeometryVertex> v;
     std::vector<int> idx;
-    auto shape = FillGeometry::Build(AREA, Fill{Image::Type::FILLED, c.method, c.origin, c.amount, true}, v, idx);
+    auto shape =
+        FillGeometry::Build(AREA, Fill{Image::Type::FILLED, c.method, c.origin, c.amount, true}, v, idx);
     ASSERT_EQ(shape, FillGeometry::Shape::QUAD);
     ASSERT_EQ(v.size(), 4u);
     // Bottom left and top right; the texture coordinates are those of the same points of the sprite.
@@ -64,21 +66,24 @@ TEST_P(LinearFill, CutsTheRectangleAtTheAmountFromTheOrigin) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LinearFill,
-    ::testing::Values(LinearCase{"HorizontalFromLeft", Image::FillMethod::HORIZONTAL, 0, 0.25f, {-100, -50, 0, 150}},
-                      LinearCase{"HorizontalFromRight", Image::FillMethod::HORIZONTAL, 1, 0.25f, {200, -50, 300, 150}},
-                      LinearCase{"VerticalFromBottom", Image::FillMethod::VERTICAL, 0, 0.75f, {-100, -50, 300, 100}},
-                      LinearCase{"VerticalFromTop", Image::FillMethod::VERTICAL, 1, 0.75f, {-100, 0, 300, 150}},
-                      LinearCase{"AmountAboveOneIsFull", Image::FillMethod::HORIZONTAL, 0, 1.5f, {-100, -50, 300, 150}}),
+    ::testing::Values(
+        LinearCase{"HorizontalFromLeft", Image::FillMethod::HORIZONTAL, 0, 0.25f, {-100, -50, 0, 150}},
+        LinearCase{"HorizontalFromRight", Image::FillMethod::HORIZONTAL, 1, 0.25f, {200, -50, 300, 150}},
+        LinearCase{"VerticalFromBottom", Image::FillMethod::VERTICAL, 0, 0.75f, {-100, -50, 300, 100}},
+        LinearCase{"VerticalFromTop", Image::FillMethod::VERTICAL, 1, 0.75f, {-100, 0, 300, 150}},
+        LinearCase{"AmountAboveOneIsFull", Image::FillMethod::HORIZONTAL, 0, 1.5f, {-100, -50, 300, 150}}),
     [](const ::testing::TestParamInfo<LinearCase>& info) { return std::string(info.param.name); });
 
 TEST(FillGeometry, SimpleImageIgnoresTheFillAmountAndEmptyFillsDrawNothing) {
     std::vector<GeometryVertex> v;
     std::vector<int> idx;
-    EXPECT_EQ(FillGeometry::Build(AREA, Fill{Image::Type::SIMPLE, Image::FillMethod::HORIZONTAL, 0, 0.1f, true}, v, idx),
+    EXPECT_EQ(FillGeometry::Build(
+                  AREA, Fill{Image::Type::SIMPLE, Image::FillMethod::HORIZONTAL, 0, 0.1f, true}, v, idx),
               FillGeometry::Shape::QUAD);
     EXPECT_FLOAT_EQ(PolygonArea(v, idx), 400 * 200);
     for (float amount : {0.0f, -0.5f}) {
-        EXPECT_EQ(FillGeometry::Build(AREA, Fill{Image::Type::FILLED, Image::FillMethod::RADIAL360, 0, amount, true}, v, idx),
+        EXPECT_EQ(FillGeometry::Build(
+                      AREA, Fill{Image::Type::FILLED, Image::FillMethod::RADIAL360, 0, amount, true}, v, idx),
                   FillGeometry::Shape::NONE);
         EXPECT_TRUE(v.empty());
         EXPECT_TRUE(idx.empty());
@@ -97,19 +102,25 @@ TEST(FillGeometry, RadialFillCoversExactlyTheSweptWedge) {
         for (bool clockwise : {true, false}) {
             for (float amount : {0.05f, 0.125f, 0.3f, 0.5f, 0.62f, 0.875f, 0.99f}) {
                 auto shape = FillGeometry::Build(
-                    AREA, Fill{Image::Type::FILLED, Image::FillMethod::RADIAL360, origin, amount, clockwise}, v, idx);
+                    AREA, Fill{Image::Type::FILLED, Image::FillMethod::RADIAL360, origin, amount, clockwise},
+                    v, idx);
                 ASSERT_EQ(shape, FillGeometry::Shape::FAN);
-                SCOPED_TRACE(::testing::Message() << "origin " << origin << (clockwise ? " cw " : " ccw ") << amount);
+                SCOPED_TRACE(::testing::Message()
+                             << "origin " << origin << (clockwise ? " cw " : " ccw ") << amount);
                 int wrong = 0;
                 for (float y = AREA.yMin + 2.5f; y < AREA.yMax; y += 5) {
                     for (float x = AREA.xMin + 2.5f; x < AREA.xMax; x += 5) {
-                        float angle = std::atan2(y - centre.y, x - centre.x) * 180 / std::numbers::pi_v<float>;
-                        float offset = (clockwise ? startAngles[origin] - angle : angle - startAngles[origin]);
+                        float angle =
+                            std::atan2(y - centre.y, x - centre.x) * 180 / std::numbers::pi_v<float>;
+                        float offset =
+                            (clockwise ? startAngles[origin] - angle : angle - startAngles[origin]);
                         offset = std::fmod(offset + 720, 360.0f);
                         bool expected = offset < amount * 360;
                         // Points within a degree of either edge may go either way.
-                        if (std::fabs(offset - amount * 360) < 1 || offset < 1 || offset > 359) continue;
-                        if (Covers(v, idx, {x, y}) != expected) ++wrong;
+                        if (std::fabs(offset - amount * 360) < 1 || offset < 1 || offset > 359)
+                            continue;
+                        if (Covers(v, idx, {x, y}) != expected)
+                            ++wrong;
                     }
                 }
                 EXPECT_EQ(wrong, 0);
@@ -131,7 +142,8 @@ TEST(FillGeometry, RadialHalfIsHalfTheRectangle) {
     EXPECT_NEAR(PolygonArea(v, idx), 400 * 200 / 2, 1e-1f);
     EXPECT_TRUE(Covers(v, idx, {-90, 140}));
     EXPECT_FALSE(Covers(v, idx, {290, 140}));
-    FillGeometry::Build(AREA, Fill{Image::Type::FILLED, Image::FillMethod::RADIAL360, 2, 0.5f, false}, v, idx);
+    FillGeometry::Build(AREA, Fill{Image::Type::FILLED, Image::FillMethod::RADIAL360, 2, 0.5f, false}, v,
+                        idx);
     EXPECT_NEAR(PolygonArea(v, idx), 400 * 200 / 2, 1e-1f);
     EXPECT_TRUE(Covers(v, idx, {-90, -40}));
     EXPECT_FALSE(Covers(v, idx, {290, -40}));

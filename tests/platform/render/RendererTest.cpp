@@ -46,13 +46,15 @@ protected:
         g->GetTransform().sizeDelta = size;
         auto* image = g->AddComponent<Image>();
         image->color = color;
-        if (sprite) image->sprite = assets.Load<Sprite>(sprite);
+        if (sprite)
+            image->sprite = assets.Load<Sprite>(sprite);
         return image;
     }
 
     /// The drawn pixel at a canvas point.
     Rgba At(const HeadlessSurface& surface, Vector2 canvasPoint) {
-        CanvasScaler scaler(Vector2{static_cast<float>(surface.Width()), static_cast<float>(surface.Height())});
+        CanvasScaler scaler(
+            Vector2{static_cast<float>(surface.Width()), static_cast<float>(surface.Height())});
         Vector2 p = scaler.CanvasToPixel(canvasPoint);
         return Unpack(surface.PixelAt(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y))));
     }
@@ -107,11 +109,11 @@ TEST_F(RendererTest, DrawsImagesWithTintAlphaFillsAndTransforms) {
     EXPECT_TRUE(Near(At(surface, {-300, 50}), GREEN));  // top right quarter: from 12 to 3 o'clock
     for (Vector2 p : {Vector2{-400, 50}, Vector2{-400, -50}, Vector2{-300, -50}})
         EXPECT_TRUE(Near(At(surface, p), BACKGROUND));
-    EXPECT_TRUE(Near(At(surface, {100, 130}), RED));         // the diamond's top tip
-    EXPECT_TRUE(Near(At(surface, {185, 85}), BACKGROUND));   // its unrotated corner
-    EXPECT_TRUE(Near(At(surface, {550, 0}), GREEN));         // the disc, kept round
-    EXPECT_TRUE(Near(At(surface, {390, 0}), BACKGROUND));    // inside the rect, outside the circle
-    EXPECT_TRUE(Near(At(surface, {-400, -350}), GREEN));     // child over parent
+    EXPECT_TRUE(Near(At(surface, {100, 130}), RED));        // the diamond's top tip
+    EXPECT_TRUE(Near(At(surface, {185, 85}), BACKGROUND));  // its unrotated corner
+    EXPECT_TRUE(Near(At(surface, {550, 0}), GREEN));        // the disc, kept round
+    EXPECT_TRUE(Near(At(surface, {390, 0}), BACKGROUND));   // inside the rect, outside the circle
+    EXPECT_TRUE(Near(At(surface, {-400, -350}), GREEN));    // child over parent
     EXPECT_TRUE(Near(At(surface, {-520, -350}), RED));
     EXPECT_TRUE(Near(At(surface, {300, -350}), BACKGROUND));  // inactive
     EXPECT_EQ(renderer.LastFrame().images, 10);
@@ -156,7 +158,8 @@ int CountPixels(const HeadlessSurface& s, int x0, int y0, int x1, int y1, Color 
     int n = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-            if (Near(Unpack(s.PixelAt(x, y)), c, tolerance)) ++n;
+            if (Near(Unpack(s.PixelAt(x, y)), c, tolerance))
+                ++n;
     return n;
 }
 
@@ -184,10 +187,14 @@ TEST_F(RendererTest, DrawsTextAndLinksWhereTheLayoutPutsThem) {
     // The label's local (x, y) is canvas (x, y + 100), which is pixel (960 + x, 440 - y) here.
     auto px = [](float x) { return static_cast<int>(960 + x); };
     auto py = [](float y) { return static_cast<int>(440 - y); };
-    int blackInPlain = CountPixels(surface, px(plain.x0), py(line.top), px(plain.x1), py(line.bottom), Color::Black(), 40);
-    int blueInLink = CountPixels(surface, px(link.x0), py(line.top), px(link.x1), py(line.bottom), Color{0, 0, 1, 1}, 40);
-    int blueInPlain = CountPixels(surface, px(plain.x0), py(line.top), px(plain.x1), py(line.bottom), Color{0, 0, 1, 1}, 40);
-    int blackBelow = CountPixels(surface, px(-600), py(line.bottom - 10), px(600), py(-250), Color::Black(), 40);
+    int blackInPlain =
+        CountPixels(surface, px(plain.x0), py(line.top), px(plain.x1), py(line.bottom), Color::Black(), 40);
+    int blueInLink =
+        CountPixels(surface, px(link.x0), py(line.top), px(link.x1), py(line.bottom), Color{0, 0, 1, 1}, 40);
+    int blueInPlain = CountPixels(surface, px(plain.x0), py(line.top), px(plain.x1), py(line.bottom),
+                                  Color{0, 0, 1, 1}, 40);
+    int blackBelow =
+        CountPixels(surface, px(-600), py(line.bottom - 10), px(600), py(-250), Color::Black(), 40);
     EXPECT_GT(blackInPlain, 500);
     EXPECT_GT(blueInLink, 300);
     EXPECT_EQ(blueInPlain, 0);
@@ -212,7 +219,8 @@ TEST_F(RendererTest, TextCacheIsWarmAfterOneFrameAndForgetsUnusedText) {
     }
     EXPECT_EQ(renderer.Texts().Created(), made);
     text->text = "Score 200";
-    for (std::uint64_t i = 0; i < TextCache::EVICT_AFTER_FRAMES + 40; ++i) renderer.Draw(world);
+    for (std::uint64_t i = 0; i < TextCache::EVICT_AFTER_FRAMES + 40; ++i)
+        renderer.Draw(world);
     EXPECT_EQ(renderer.Texts().Created(), made + 1);
     EXPECT_EQ(renderer.Texts().Size(), 1u);
 }

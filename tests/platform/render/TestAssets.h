@@ -14,7 +14,9 @@
 
 namespace platform::rendertest {
 
-inline const char* SystemFontFolder() { return "/usr/share/fonts/truetype/dejavu"; }
+inline const char* SystemFontFolder() {
+    return "/usr/share/fonts/truetype/dejavu";
+}
 
 class TestAssets {
 public:
@@ -22,11 +24,13 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "quibblo-ui-XXXXXX").string();
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
-        if (!mkdtemp(buffer.data())) throw std::runtime_error("cannot make a temporary folder");
+        if (!mkdtemp(buffer.data()))
+            throw std::runtime_error("cannot make a temporary folder");
         root = buffer.data();
         std::filesystem::create_directories(root / "fonts");
         for (const char* name : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
-            std::filesystem::copy_file(std::filesystem::path(SystemFontFolder()) / name, root / "fonts" / name);
+            std::filesystem::copy_file(std::filesystem::path(SystemFontFolder()) / name,
+                                       root / "fonts" / name);
     }
     ~TestAssets() {
         std::error_code ignored;
@@ -46,7 +50,8 @@ public:
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         for (int y = 0; y < h; ++y) {
             auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-            for (int x = 0; x < w; ++x) row[x] = inside(x, y) ? 0xFFFFFFFFu : 0x00FFFFFFu;
+            for (int x = 0; x < w; ++x)
+                row[x] = inside(x, y) ? 0xFFFFFFFFu : 0x00FFFFFFu;
         }
         if (IMG_SavePNG(s, full.string().c_str()) != 0) {
             SDL_FreeSurface(s);

@@ -81,11 +81,13 @@ TEST_F(ButtonTest, TintFadesOverTheFadeDuration) {
     button->fadeDuration = 0.1f;
     scene.Down({0, 0});  // normal -> pressed, starting now
     float before = image->tint.r;
-    for (int i = 0; i < 12; ++i) scene.world.Tick();  // 0.05 s at 240 ticks a second
+    for (int i = 0; i < 12; ++i)
+        scene.world.Tick();  // 0.05 s at 240 ticks a second
     float midway = image->tint.r;
     EXPECT_LT(midway, before);
     EXPECT_GT(midway, button->pressedColor.r);
-    for (int i = 0; i < 20; ++i) scene.world.Tick();
+    for (int i = 0; i < 20; ++i)
+        scene.world.Tick();
     EXPECT_FLOAT_EQ(image->tint.r, button->pressedColor.r);
 }
 

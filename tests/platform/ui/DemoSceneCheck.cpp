@@ -28,6 +28,8 @@ constexpr Color BUTTON{0x3A / 255.0f, 0x7B / 255.0f, 0xD5 / 255.0f, 1};
 constexpr Color TRACK{0x55 / 255.0f, 0x60 / 255.0f, 0x7A / 255.0f, 1};
 constexpr Color PINK{0xFF / 255.0f, 0x4F / 255.0f, 0x79 / 255.0f, 1};
 constexpr Color WHITE{1, 1, 1, 1};
+// The backdrop of the fills, where they have not reached.
+constexpr Color BACKDROP{0x34 / 255.0f, 0x47 / 255.0f, 0x6B / 255.0f, 1};
 
 struct Rgb {
     int r, g, b;
@@ -43,8 +45,10 @@ public:
     Rgb PixelAt(int x, int y) const {
         x = std::clamp(x, 0, surface->w - 1);
         y = std::clamp(y, 0, surface->h - 1);
-        Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch)[x];
-        return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+        Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                   y * surface->pitch)[x];
+        return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                static_cast<int>(p & 0xFF)};
     }
     Rgb At(Vector2 canvas) const {
         Vector2 p = scaler.CanvasToPixel(canvas);
@@ -62,7 +66,8 @@ public:
         int n = 0;
         for (int y = static_cast<int>(a.y); y < static_cast<int>(b.y); ++y)
             for (int x = static_cast<int>(a.x); x < static_cast<int>(b.x); ++x)
-                if (Near(PixelAt(x, y), c)) ++n;
+                if (Near(PixelAt(x, y), c))
+                    ++n;
         return n;
     }
     /// The number of pixels that a canvas rectangle covers.
@@ -76,7 +81,9 @@ public:
     CanvasScaler scaler;
 };
 
-std::string Describe(Rgb p) { return fmt::format("#{:02X}{:02X}{:02X}", p.r, p.g, p.b); }
+std::string Describe(Rgb p) {
+    return fmt::format("#{:02X}{:02X}{:02X}", p.r, p.g, p.b);
+}
 std::string Describe(Color c) {
     return fmt::format("#{:02X}{:02X}{:02X}", static_cast<int>(std::lround(c.r * 255)),
                        static_cast<int>(std::lround(c.g * 255)), static_cast<int>(std::lround(c.b * 255)));
@@ -86,27 +93,32 @@ std::string Describe(Color c) {
 
 std::vector<std::string> CheckDemoPicture(SDL_Surface* original, const DemoCheckOptions& options) {
     std::vector<std::string> problems;
-    if (!original) return {"no picture"};
+    if (!original)
+        return {"no picture"};
     SDL_Surface* s = SDL_ConvertSurfaceFormat(original, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!s) return {std::string("cannot read the picture: ") + SDL_GetError()};
+    if (!s)
+        return {std::string("cannot read the picture: ") + SDL_GetError()};
     Picture pic(s, options.tolerance);
 
     auto expectAt = [&](const char* what, Vector2 canvas, Color c) {
         Rgb p = pic.At(canvas);
         if (!pic.Near(p, c))
-            problems.push_back(fmt::format("{} at canvas ({}, {}): {} where {} belongs", what, canvas.x, canvas.y,
-                                           Describe(p), Describe(c)));
+            problems.push_back(fmt::format("{} at canvas ({}, {}): {} where {} belongs", what, canvas.x,
+                                           canvas.y, Describe(p), Describe(c)));
     };
     // Text: enough pixels of its colour in its box (a font may differ a little, but not the place).
     auto expectInk = [&](const char* what, Vector2 lo, Vector2 hi, Color c, float minShare) {
         int n = pic.Count(lo, hi, c);
         int needed = std::max(6, static_cast<int>(minShare * static_cast<float>(pic.Area(lo, hi))));
         if (n < needed)
-            problems.push_back(fmt::format("{}: {} pixels of {} in its box, fewer than {}", what, n, Describe(c), needed));
+            problems.push_back(
+                fmt::format("{}: {} pixels of {} in its box, fewer than {}", what, n, Describe(c), needed));
     };
     auto expectNoInk = [&](const char* what, Vector2 lo, Vector2 hi, Color c) {
         int n = pic.Count(lo, hi, c);
-        if (n > 0) problems.push_back(fmt::format("{}: {} pixels of {} where there must be none", what, n, Describe(c)));
+        if (n > 0)
+            problems.push_back(
+                fmt::format("{}: {} pixels of {} where there must be none", what, n, Describe(c)));
     };
 
     // The letterbox bars, where the window's aspect leaves room for them, and an empty spot.
@@ -115,7 +127,8 @@ std::vector<std::string> CheckDemoPicture(SDL_Surface* original, const DemoCheck
         Rgb left = pic.PixelAt(static_cast<int>(view.x / 2), s->h / 2);
         Rgb right = pic.PixelAt(static_cast<int>(view.x + view.width + view.x / 2), s->h / 2);
         if (!pic.Near(left, BACKGROUND) || !pic.Near(right, BACKGROUND))
-            problems.push_back("the side bars are " + Describe(left) + " and " + Describe(right) + ", not the background");
+            problems.push_back("the side bars are " + Describe(left) + " and " + Describe(right) +
+                               ", not the background");
     }
     if (view.y >= 4) {
         Rgb top = pic.PixelAt(s->w / 2, static_cast<int>(view.y / 2));
@@ -133,17 +146,17 @@ std::vector<std::string> CheckDemoPicture(SDL_Surface* original, const DemoCheck
     expectAt("the half-transparent image", {-470, 300}, Lerp(BACKGROUND, WHITE, 128.0f / 255.0f));
     expectAt("the horizontal fill's filled part", {-280, 300}, YELLOW);
     expectAt("the horizontal fill's filled part", {-140, 300}, YELLOW);
-    expectAt("the horizontal fill's empty part", {-90, 300}, BACKGROUND);
-    expectAt("the horizontal fill's empty part", {-20, 300}, BACKGROUND);
+    expectAt("the horizontal fill's empty part", {-90, 300}, BACKDROP);
+    expectAt("the horizontal fill's empty part", {-20, 300}, BACKDROP);
     expectAt("the vertical fill's filled part", {130, 210}, GREEN);
     expectAt("the vertical fill's filled part", {130, 265}, GREEN);
-    expectAt("the vertical fill's empty part", {130, 295}, BACKGROUND);
-    expectAt("the vertical fill's empty part", {130, 390}, BACKGROUND);
+    expectAt("the vertical fill's empty part", {130, 295}, BACKDROP);
+    expectAt("the vertical fill's empty part", {130, 390}, BACKDROP);
     expectAt("the radial fill's upper right", {445, 345}, VIOLET);
     expectAt("the radial fill's lower half", {400, 240}, VIOLET);
     expectAt("the radial fill's lower left", {350, 260}, VIOLET);
-    expectAt("the radial fill's upper left (not reached)", {355, 345}, BACKGROUND);
-    expectAt("the radial fill's left edge (not reached)", {310, 310}, BACKGROUND);
+    expectAt("the radial fill's upper left (not reached)", {355, 345}, BACKDROP);
+    expectAt("the radial fill's left edge (not reached)", {310, 310}, BACKDROP);
     expectAt("the animated disc", {700, 300}, CYAN);
 
     // Text and links.
@@ -179,7 +192,8 @@ std::vector<std::string> CheckDemoPicture(SDL_Surface* original, const DemoCheck
 std::vector<std::string> CheckDemoScreenshot(const std::string& pngPath, int width, int height,
                                              const DemoCheckOptions& options) {
     SDL_Surface* png = IMG_Load(pngPath.c_str());
-    if (!png) return {"cannot read " + pngPath + ": " + IMG_GetError()};
+    if (!png)
+        return {"cannot read " + pngPath + ": " + IMG_GetError()};
     std::vector<std::string> problems;
     if (png->w != width || png->h != height) {
         problems.push_back(fmt::format("{} is {}x{}, not {}x{}", pngPath, png->w, png->h, width, height));

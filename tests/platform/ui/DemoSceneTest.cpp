@@ -50,8 +50,10 @@ protected:
     void Load() {
         LogCapture log;
         ASSERT_TRUE(LoadScene(world, assets, "scenes/demo_ui.json"));
-        for (const LogLine& line : log.lines) ADD_FAILURE() << "while loading the demo: " << line.text;
-        for (int i = 0; i < 60; ++i) world.Tick();  // the animator runs a quarter of a second
+        for (const LogLine& line : log.lines)
+            ADD_FAILURE() << "while loading the demo: " << line.text;
+        for (int i = 0; i < 60; ++i)
+            world.Tick();  // the animator runs a quarter of a second
     }
 
     std::vector<std::string> DrawAndCheck(int w, int h, const DemoCheckOptions& options = {}) {
@@ -71,7 +73,8 @@ protected:
 
 std::string Lines(const std::vector<std::string>& problems) {
     std::string out;
-    for (const std::string& p : problems) out += "\n  " + p;
+    for (const std::string& p : problems)
+        out += "\n  " + p;
     return out;
 }
 
@@ -94,7 +97,8 @@ TEST_F(DemoScene, CheckFindsAMissingFillAndAMovedPicture) {
     std::vector<std::string> problems = DrawAndCheck(1280, 720);
     auto mentions = [&](const char* what) {
         for (const std::string& p : problems)
-            if (p.find(what) != std::string::npos) return true;
+            if (p.find(what) != std::string::npos)
+                return true;
         return false;
     };
     EXPECT_TRUE(mentions("radial fill")) << Lines(problems);
@@ -129,7 +133,7 @@ TEST_F(DemoScene, DraggingThePictureMovesIt) {
     moved.draggableCentre = {-320, -380};
     std::vector<std::string> problems = CheckDemoScreenshot(shot, w, h, moved);
     EXPECT_TRUE(problems.empty()) << Lines(problems);
-    EXPECT_FALSE(CheckDemoScreenshot(shot, w, h).empty());  // not where it was
+    EXPECT_FALSE(CheckDemoScreenshot(shot, w, h).empty());             // not where it was
     EXPECT_FALSE(CheckDemoScreenshot(shot, 640, 360, moved).empty());  // the wrong size is a fault
 }
 

@@ -77,32 +77,73 @@ TEST_P(EventOrder, DeliversEventsInTheOrderTheGameRelyOn) {
 INSTANTIATE_TEST_SUITE_P(
     Table, EventOrder,
     ::testing::Values(
-        OrderCase{"PressAndReleaseOnOneObject", false, false, false, 1.0f,
+        OrderCase{"PressAndReleaseOnOneObject",
+                  false,
+                  false,
+                  false,
+                  1.0f,
                   {{Act::DOWN, A}, {Act::UP, A}},
                   {"A:enter", "A:down", "A:up", "A:click"}},
-        OrderCase{"PressOnAReleaseOnB", false, false, false, 1.0f,
+        OrderCase{"PressOnAReleaseOnB",
+                  false,
+                  false,
+                  false,
+                  1.0f,
                   {{Act::DOWN, A}, {Act::MOVE, B}, {Act::UP, B}},
                   {"A:enter", "A:down", "A:exit", "B:enter", "A:up"}},
-        OrderCase{"ReleaseOnBWithoutMovingThereFirst", false, false, false, 1.0f,
+        OrderCase{"ReleaseOnBWithoutMovingThereFirst",
+                  false,
+                  false,
+                  false,
+                  1.0f,
                   {{Act::DOWN, A}, {Act::UP, B}},
                   {"A:enter", "A:down", "A:exit", "B:enter", "A:up"}},
-        OrderCase{"DragAcrossAAndB", true, false, false, 1.0f,
+        OrderCase{"DragAcrossAAndB",
+                  true,
+                  false,
+                  false,
+                  1.0f,
                   {{Act::DOWN, A}, {Act::MOVE, {-280, 0}}, {Act::MOVE, B}, {Act::UP, B}},
-                  {"A:enter", "A:down", "A:beginDrag", "A:drag", "A:exit", "B:enter", "A:drag", "A:up", "A:endDrag"}},
-        OrderCase{"DraggedObjectThatStopsBeingARaycastTargetLetsBBeEntered", true, true, true, 1.0f,
-                  {{Act::DOWN, A}, {Act::MOVE, {-280, 0}}, {Act::MOVE, B}, {Act::MOVE, {310, 0}}, {Act::UP, {310, 0}}},
-                  {"A:enter", "A:down", "A:beginDrag", "A:drag", "A:exit", "B:enter", "A:drag", "A:drag", "A:up",
+                  {"A:enter", "A:down", "A:beginDrag", "A:drag", "A:exit", "B:enter", "A:drag", "A:up",
                    "A:endDrag"}},
-        OrderCase{"DragThatEndsOnTheObjectItBeganOnIsAlsoAClick", true, false, false, 1.0f,
+        OrderCase{"DraggedObjectThatStopsBeingARaycastTargetLetsBBeEntered",
+                  true,
+                  true,
+                  true,
+                  1.0f,
+                  {{Act::DOWN, A},
+                   {Act::MOVE, {-280, 0}},
+                   {Act::MOVE, B},
+                   {Act::MOVE, {310, 0}},
+                   {Act::UP, {310, 0}}},
+                  {"A:enter", "A:down", "A:beginDrag", "A:drag", "A:exit", "B:enter", "A:drag", "A:drag",
+                   "A:up", "A:endDrag"}},
+        OrderCase{"DragThatEndsOnTheObjectItBeganOnIsAlsoAClick",
+                  true,
+                  false,
+                  false,
+                  1.0f,
                   {{Act::DOWN, A}, {Act::MOVE, {-250, 0}}, {Act::MOVE, A}, {Act::UP, A}},
                   {"A:enter", "A:down", "A:beginDrag", "A:drag", "A:drag", "A:up", "A:click", "A:endDrag"}},
-        OrderCase{"MovementBelowTheThresholdIsNoDrag", true, false, false, 1.0f,
+        OrderCase{"MovementBelowTheThresholdIsNoDrag",
+                  true,
+                  false,
+                  false,
+                  1.0f,
                   {{Act::DOWN, A}, {Act::MOVE, {-291, 0}}, {Act::MOVE, {-300, 9}}, {Act::UP, {-300, 9}}},
                   {"A:enter", "A:down", "A:up", "A:click"}},
-        OrderCase{"ThresholdGrowsWithTheDisplayDensity", true, false, false, 2.0f,
+        OrderCase{"ThresholdGrowsWithTheDisplayDensity",
+                  true,
+                  false,
+                  false,
+                  2.0f,
                   {{Act::DOWN, A}, {Act::MOVE, {-285, 0}}, {Act::MOVE, {-279, 0}}, {Act::UP, {-279, 0}}},
                   {"A:enter", "A:down", "A:beginDrag", "A:drag", "A:up", "A:click", "A:endDrag"}},
-        OrderCase{"PressOnNothingThenMoveOntoA", false, false, false, 1.0f,
+        OrderCase{"PressOnNothingThenMoveOntoA",
+                  false,
+                  false,
+                  false,
+                  1.0f,
                   {{Act::DOWN, {0, 0}}, {Act::MOVE, A}, {Act::UP, A}},
                   {"A:enter"}}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
@@ -122,7 +163,8 @@ TEST(EventSystem, HandlersAreFoundUpTheParentChain) {
     scene.Down({0, 0});
     scene.Up({0, 0});
     EXPECT_EQ(journal, (Journal{"Panel:enter", "Panel:down", "Panel:up", "Panel:click"}));
-    EXPECT_EQ(scene.events.GetPointerData(0)->pointerCurrentRaycast.Get(), scene.canvasObject->Find("Panel/Label/Glyph"));
+    EXPECT_EQ(scene.events.GetPointerData(0)->pointerCurrentRaycast.Get(),
+              scene.canvasObject->Find("Panel/Label/Glyph"));
 }
 
 // Enter and exit go to each object between the hit and the parent the old and new hits share.
@@ -141,7 +183,8 @@ TEST(EventSystem, EnterAndExitStopAtTheSharedParent) {
     scene.Move({250, 0});
     scene.Move({0, 0});
     scene.Move({0, 400});
-    EXPECT_EQ(journal, (Journal{"Left:enter", "Row:enter", "Left:exit", "Right:enter", "Right:exit", "Row:exit"}));
+    EXPECT_EQ(journal,
+              (Journal{"Left:enter", "Row:enter", "Left:exit", "Right:enter", "Right:exit", "Row:exit"}));
 }
 
 struct HitCase {
@@ -156,7 +199,7 @@ TEST_P(HitTest, FindsTheTopmostRaycastTarget) {
     UiScene scene;
     GameObject* back = scene.AddBox("Back", {0, 0}, {1000, 600});
     scene.AddBox("Under", {-200, 0}, {300, 300}, back);
-    scene.AddBox("Over", {-100, 0}, {300, 300}, back);   // a later sibling: on top of Under
+    scene.AddBox("Over", {-100, 0}, {300, 300}, back);         // a later sibling: on top of Under
     scene.AddBox("Glass", {300, 0}, {300, 300}, back, false);  // not a raycast target
     GameObject* off = scene.AddBox("Off", {300, 200}, {100, 100}, back);
     off->SetActive(false);
@@ -182,16 +225,17 @@ TEST_P(HitTest, FindsTheTopmostRaycastTarget) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HitTest,
-    ::testing::Values(HitCase{"LaterSiblingOnTop", {-120, 0}, "Canvas/Back/Over"},
-                      HitCase{"EarlierSiblingWhereItIsUncovered", {-330, 0}, "Canvas/Back/Under"},
-                      HitCase{"NotARaycastTargetLetsTheParentBeHit", {300, 0}, "Canvas/Back"},
-                      HitCase{"InactiveObjectIsNotHit", {300, 200}, "Canvas/Back"},
-                      HitCase{"DisabledImageIsNotHit", {-300, 250}, "Canvas/Back"},
-                      HitCase{"LowerSortedCanvasIsUnderneathThoughLaterInHierarchy", {400, -250}, "Canvas/Back"},
-                      HitCase{"LowerSortedCanvasIsHitWhereUncovered", {800, -450}, "LowCanvas/Corner"},
-                      HitCase{"RotatedRectangleHitAtItsTip", {-400, -200 + 80}, "Canvas/Back/Diamond"},
-                      HitCase{"RotatedRectangleMissedAtItsBoundsCorner", {-400 - 55, -200 - 55}, "Canvas/Back"},
-                      HitCase{"OutsideEverything", {700, 400}, ""}),
+    ::testing::Values(
+        HitCase{"LaterSiblingOnTop", {-120, 0}, "Canvas/Back/Over"},
+        HitCase{"EarlierSiblingWhereItIsUncovered", {-330, 0}, "Canvas/Back/Under"},
+        HitCase{"NotARaycastTargetLetsTheParentBeHit", {300, 0}, "Canvas/Back"},
+        HitCase{"InactiveObjectIsNotHit", {300, 200}, "Canvas/Back"},
+        HitCase{"DisabledImageIsNotHit", {-300, 250}, "Canvas/Back"},
+        HitCase{"LowerSortedCanvasIsUnderneathThoughLaterInHierarchy", {400, -250}, "Canvas/Back"},
+        HitCase{"LowerSortedCanvasIsHitWhereUncovered", {800, -450}, "LowCanvas/Corner"},
+        HitCase{"RotatedRectangleHitAtItsTip", {-400, -200 + 80}, "Canvas/Back/Diamond"},
+        HitCase{"RotatedRectangleMissedAtItsBoundsCorner", {-400 - 55, -200 - 55}, "Canvas/Back"},
+        HitCase{"OutsideEverything", {700, 400}, ""}),
     [](const ::testing::TestParamInfo<HitCase>& info) { return std::string(info.param.name); });
 
 // Where the window is wider than the reference area, the bars show nothing that can be hit, even

@@ -27,7 +27,8 @@ TEST_P(RichTextMarkup, SplitsTextAndLinks) {
     label->text = GetParam().source;
     EXPECT_EQ(label->DisplayText(), GetParam().shown);
     ASSERT_EQ(label->LinkCount(), static_cast<int>(GetParam().ids.size()));
-    for (int i = 0; i < label->LinkCount(); ++i) EXPECT_EQ(label->GetLinkId(i), GetParam().ids[i]);
+    for (int i = 0; i < label->LinkCount(); ++i)
+        EXPECT_EQ(label->GetLinkId(i), GetParam().ids[i]);
     EXPECT_EQ(label->GetLinkId(label->LinkCount()), "");
     EXPECT_EQ(label->GetLinkId(-1), "");
 }
@@ -36,9 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RichTextMarkup,
     ::testing::Values(
         MarkupCase{"Plain", "no links here", "no links here", {}},
-        MarkupCase{"TwoLinks", "See <link=\"https://a.example/t\">terms</link> and <link=\"p\">privacy</link>.",
-                   "See terms and privacy.", {"https://a.example/t", "p"}},
-        MarkupCase{"SingleQuotesAndBareIds", "<link='one'>1</link> <link=two>2</link>", "1 2", {"one", "two"}},
+        MarkupCase{"TwoLinks",
+                   "See <link=\"https://a.example/t\">terms</link> and <link=\"p\">privacy</link>.",
+                   "See terms and privacy.",
+                   {"https://a.example/t", "p"}},
+        MarkupCase{
+            "SingleQuotesAndBareIds", "<link='one'>1</link> <link=two>2</link>", "1 2", {"one", "two"}},
         MarkupCase{"UnclosedLinkRunsToTheEnd", "go <link=\"x\">there", "go there", {"x"}},
         MarkupCase{"OtherTagsStayText", "a <b>bold</b> <link=\"y\">move</link>", "a <b>bold</b> move", {"y"}},
         MarkupCase{"BrokenTagStaysText", "a <link=\"z>b", "a <link=\"z>b", {}}),
@@ -69,7 +73,8 @@ protected:
 };
 
 TEST_F(RichTextHit, EachLinkAnswersWithItsIndexAndTheRestWithMinusOne) {
-    RichText* label = MakeLabel({1400, 300}, "Read the <link=\"terms\">terms</link> or the <link=\"privacy\">privacy policy</link>");
+    RichText* label = MakeLabel(
+        {1400, 300}, "Read the <link=\"terms\">terms</link> or the <link=\"privacy\">privacy policy</link>");
     label->GetTransform().localScale = {1.25f, 1.25f, 1};
     label->GetTransform().localRotation = 8;
     const TextLayout& layout = label->GetLayout();
@@ -81,14 +86,16 @@ TEST_F(RichTextHit, EachLinkAnswersWithItsIndexAndTheRestWithMinusOne) {
             Vector2 p = RunCentre(*label, line, run);
             EXPECT_EQ(label->FindIntersectingLink(p, Camera::Main()), run.link);
             EXPECT_EQ(label->FindIntersectingLink(p, nullptr), run.link);
-            if (run.link >= 0) ++seen[run.link];
+            if (run.link >= 0)
+                ++seen[run.link];
         }
     }
     EXPECT_EQ(seen[0], 1);
     EXPECT_EQ(seen[1], 1);
     // Beside the text's line, and outside the label.
     const TextLayout::Line& line = layout.Lines()[0];
-    Vector2 below = scene.ScreenPoint(label->GetTransform().TransformPoint(Vector3{0, line.bottom - 20, 0}).XY());
+    Vector2 below =
+        scene.ScreenPoint(label->GetTransform().TransformPoint(Vector3{0, line.bottom - 20, 0}).XY());
     EXPECT_EQ(label->FindIntersectingLink(below, nullptr), -1);
     EXPECT_EQ(label->FindIntersectingLink({0, 0}, nullptr), -1);
 }
@@ -110,7 +117,8 @@ TEST_F(RichTextHit, LinkRunsStandWhereTheFontPutsTheirCharacters) {
 
 // A link broken over two lines answers on both.
 TEST_F(RichTextHit, WrappedLinkAnswersOnEveryLine) {
-    RichText* label = MakeLabel({330, 400}, "Please read our <link=\"privacy\">privacy policy today</link> now");
+    RichText* label =
+        MakeLabel({330, 400}, "Please read our <link=\"privacy\">privacy policy today</link> now");
     const TextLayout& layout = label->GetLayout();
     ASSERT_GE(layout.Lines().size(), 2u);
     std::vector<int> linesWithTheLink;
@@ -119,7 +127,8 @@ TEST_F(RichTextHit, WrappedLinkAnswersOnEveryLine) {
         for (int r = 0; r < line.runCount; ++r) {
             const TextLayout::Run& run = layout.Runs()[line.firstRun + r];
             EXPECT_LE(run.x1, label->GetTransform().GetRect().Max().x + 1);
-            if (run.link != 0) continue;
+            if (run.link != 0)
+                continue;
             linesWithTheLink.push_back(static_cast<int>(l));
             EXPECT_EQ(label->FindIntersectingLink(RunCentre(*label, line, run), nullptr), 0);
         }

@@ -78,8 +78,8 @@ TEST_P(AtEveryWindowSize, LocalPointInRectangleRoundTrips) {
         Vector2 corners[4];
         rect.GetWorldCorners(corners);
         Rect local = rect.GetRect();
-        const Vector2 localCorners[4] = {local.Min(), {local.x, local.y + local.height}, local.Max(),
-                                         {local.x + local.width, local.y}};
+        const Vector2 localCorners[4] = {
+            local.Min(), {local.x, local.y + local.height}, local.Max(), {local.x + local.width, local.y}};
         for (int i = 0; i < 4; ++i) {
             Vector2 screen = RectTransformUtility::WorldToScreenPoint(camera, Vector3(corners[i], 0));
             Vector2 back;
@@ -94,11 +94,13 @@ TEST_P(AtEveryWindowSize, LocalPointInRectangleRoundTrips) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AtEveryWindowSize,
-                         ::testing::Values(ScreenSize{1920, 1080}, ScreenSize{1280, 720}, ScreenSize{3840, 2160},
-                                           ScreenSize{800, 600}, ScreenSize{2560, 1080}, ScreenSize{1080, 1920},
+                         ::testing::Values(ScreenSize{1920, 1080}, ScreenSize{1280, 720},
+                                           ScreenSize{3840, 2160}, ScreenSize{800, 600},
+                                           ScreenSize{2560, 1080}, ScreenSize{1080, 1920},
                                            ScreenSize{1000, 1000}, ScreenSize{333, 777}),
                          [](const ::testing::TestParamInfo<ScreenSize>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
                          });
 
 // The numbers the game's swipe code and loop icons see, worked out by hand for a 1280x720 window
@@ -133,7 +135,8 @@ TEST(ScreenConversion, CollapsedRectangleHasNoLocalPoint) {
     GameObject* g = scene.AddBox("Flat", {0, 0}, {100, 100});
     g->GetTransform().localScale = {0, 1, 1};
     Vector2 local{5, 5};
-    EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(g->GetTransform(), {960, 540}, nullptr, local));
+    EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(g->GetTransform(), {960, 540},
+                                                                          nullptr, local));
     EXPECT_EQ(local, (Vector2{0, 0}));
 }
 

@@ -80,32 +80,39 @@ public:
 
 protected:
     void Note(const char* what) {
-        if (journal) journal->push_back(name + ":" + what);
+        if (journal)
+            journal->push_back(name + ":" + what);
     }
 };
 
 /// A recorder that also takes drags; it may follow the pointer and stop being a raycast target while
 /// it is dragged, as a loop icon does.
-class DragRecorder : public EventRecorder, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+class DragRecorder : public EventRecorder,
+                     public IBeginDragHandler,
+                     public IDragHandler,
+                     public IEndDragHandler {
 public:
     bool followPointer = false;
     bool hideFromRaycastWhileDragged = false;
 
     void OnBeginDrag(PointerEventData&) override {
         Note("beginDrag");
-        if (hideFromRaycastWhileDragged) GetComponent<Image>()->raycastTarget = false;
+        if (hideFromRaycastWhileDragged)
+            GetComponent<Image>()->raycastTarget = false;
     }
     void OnDrag(PointerEventData& e) override {
         Note("drag");
-        if (!followPointer) return;
+        if (!followPointer)
+            return;
         Vector2 local;
-        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(GetGameObject().GetParent()->GetTransform(),
-                                                                     e.position, e.pressEventCamera, local))
+        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(
+                GetGameObject().GetParent()->GetTransform(), e.position, e.pressEventCamera, local))
             GetTransform().anchoredPosition = local;
     }
     void OnEndDrag(PointerEventData&) override {
         Note("endDrag");
-        if (hideFromRaycastWhileDragged) GetComponent<Image>()->raycastTarget = true;
+        if (hideFromRaycastWhileDragged)
+            GetComponent<Image>()->raycastTarget = true;
     }
 };
 

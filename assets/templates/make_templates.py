@@ -1,0 +1,406 @@
+#!/usr/bin/env python3
+"""Writes the stage, idle-character and performer templates and their animation controllers.
+
+Run by hand after changing a layout or a motion; the JSON it writes is what the game reads (the build
+only copies it):
+
+    python3 assets/templates/make_templates.py
+
+Units are those of the 1920x1080 reference canvas, y up, (0, 0) at the centre of the screen.
+"""
+import json
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ASSETS = os.path.dirname(HERE)
+
+# stage number -> tempo, beats per loop, the stage's look
+STAGES = {
+    1: {"tempo": 100, "beats": 16},
+    2: {"tempo": 80, "beats": 16},
+    4: {"tempo": 120, "beats": 16},
+}
+# The group colours of the loop bar (beats, effects, melodies, voices), as in assets/art/README.md.
+GROUP_COLOURS = {
+    1: ["#E4572E", "#A259C9", "#1FA187", "#F2A922"],
+    2: ["#B23A48", "#6C4AB6", "#2E7D6B", "#8C7A3A"],
+    4: ["#FF4F79", "#7B61FF", "#00B4D8", "#FFB703"],
+}
+HORROR_PERFORMER = {2: 20}  # stage -> the performer that is the horror performer
+HORROR_ICON_STAGES = (1, 4)  # loop bars that carry a horror icon (ID 999)
+
+# Characters are 200x300; every layer covers the whole rectangle. The feet stand on y = 284 of 300 from
+# the top, so the pivot sits there: a character's anchored position is where its feet are.
+CHARACTER_SIZE = [200, 300]
+FEET_PIVOT = [0.5, round(16 / 300, 4)]
+MOUTH_PIVOT = [0.5, 0.387]  # the open mouth's centre, (100, 184) from the top left
+
+# The row: the characters' anchored y is 500..549 relative to the container's centre, so the container
+# sits 800 below the screen's centre and the feet land on the floor's back edge (y = -260 on the
+# backgrounds), just above the loop bar.
+GUYS_Y = -800
+# The loop bar: two rows of two groups of five on the floor, the horror icon at its left end.
+ICON_SIZE = 96
+ICON_STEP = 104
+GROUP_GAP = 24
+BAR_Y = -424
+ROW_DY = 54
+GROUP_WIDTH = 5 * ICON_STEP
+ROW_COLUMNS = (-(GROUP_WIDTH + GROUP_GAP) / 2, (GROUP_WIDTH + GROUP_GAP) / 2)
+HORROR_ICON_X = -(GROUP_WIDTH + GROUP_GAP) - 70
+ICON_ENABLE = "#FFFFFF"
+ICON_DISABLE = [0.42, 0.42, 0.45, 0.85]
+
+
+def write(rel, data):
+    path = os.path.join(ASSETS, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+def image(name, sprite, rect=None, raycast=False, active=True, enabled=True, extra=None):
+    comp = {"type": "Image", "sprite": sprite, "raycastTarget": raycast}
+    if not enabled:
+        comp["enabled"] = False
+    if extra:
+        comp.update(extra)
+    node = {"name": name, "rect": rect or {"stretch": True}, "components": [comp]}
+    if not active:
+        node["active"] = False
+    return node
+
+
+def rgba(hex_colour, alpha):
+    h = hex_colour.lstrip("#")
+    return [round(int(h[i:i + 2], 16) / 255, 3) for i in (0, 2, 4)] + [alpha]
+
+
+# ---- animation -----------------------------------------------------------------------------------------
+
+def r3(x):
+    return round(x, 4)
+
+
+def track(path, prop, keys):
+    return {"path": path, "property": prop, "keys": [[r3(t), v] for t, v in keys]}
+
+
+def calm_tracks(length):
+    """The values every state of a character sets, so that a state cut short leaves nothing behind."""
+    return [
+        track("Figure", "scale", [(0, [1, 1]), (length / 2, [1.012, 0.988]), (length, [1, 1])]),
+        track("Figure", "rotation", [(0, 0)]),
+        track("Figure", "position", [(0, [0, 0])]),
+        track("Figure/Pupils", "position", [(0, [0, 0])]),
+        track("Figure/EyesClosed", "active", [(0, False)]),
+    ]
+
+
+def bob_keys(beat, beats, squash, stretch):
+    """A squash on every beat, a stretch just after it, and rest before the next one."""
+    keys = []
+    for k in range(beats):
+        t = k * beat
+        keys += [(t, [1 + squash, 1 - squash]), (t + 0.22 * beat, [1 - stretch * 0.6, 1 + stretch]),
+                 (t + 0.6 * beat, [1, 1]), (t + 0.96 * beat, [1, 1])]
+    keys.append((beats * beat, [1 + squash, 1 - squash]))
+    return keys
+
+
+def performer_controller(tempo, horror=False):
+    beat = 60.0 / tempo
+    bar = 4 * beat
+    blink = [(0, False), (3.5 * beat, True), (3.5 * beat + 0.12, False), (bar, False)]
+    if not horror:
+        loop1 = [
+            track("Figure", "scale", bob_keys(beat, 4, 0.07, 0.05)),
+            track("Figure", "rotation", [(0, 0), (beat, -3), (2 * beat, 0), (3 * beat, 3), (bar, 0)]),
+            track("Figure", "position", [(0, [0, 0])]),
+            track("Figure/Pupils", "position", [(0, [0, 2]), (bar, [0, 2])]),
+            track("Figure/EyesClosed", "active", blink),
+        ]
+        hop = []
+        for k in range(4):
+            t = k * beat
+            hop += [(t, [0, 0]), (t + 0.3 * beat, [0, 14]), (t + 0.62 * beat, [0, 0])]
+        hop.append((bar, [0, 0]))
+        loop2 = [
+            track("Figure", "scale", bob_keys(beat, 4, 0.05, 0.07)),
+            track("Figure", "rotation", [(0, 4), (2 * beat, -4), (bar, 4)]),
+            track("Figure", "position", hop),
+            track("Figure/Pupils", "position",
+                  [(0, [-4, 1]), (1.8 * beat, [-4, 1]), (2 * beat, [4, 1]), (3.8 * beat, [4, 1]), (bar, [-4, 1])]),
+            track("Figure/EyesClosed", "active", blink),
+        ]
+    else:
+        # The horror performer: a slow lean, a sudden twitch of the head, eyes that stare and then roll.
+        loop1 = [
+            track("Figure", "scale", bob_keys(beat, 4, 0.04, 0.03)),
+            track("Figure", "rotation",
+                  [(0, 0), (1.85 * beat, 2), (2 * beat, -9), (3.85 * beat, -7), (bar, 0)]),
+            track("Figure", "position", [(0, [0, 0]), (2 * beat, [0, -6]), (bar, [0, 0])]),
+            track("Figure/Pupils", "position", [(0, [0, 0]), (2 * beat, [0, 0]), (2.1 * beat, [5, 4]), (bar, [0, 0])]),
+            track("Figure/EyesClosed", "active", [(0, False)]),
+        ]
+        shake = [(0, [0, 0])]
+        for k in range(16):
+            t = (k + 0.5) * bar / 16
+            shake.append((t, [3 if k % 2 else -3, 1 if k % 3 else -1]))
+        shake.append((bar, [0, 0]))
+        loop2 = [
+            track("Figure", "scale", bob_keys(beat, 4, 0.06, 0.08)),
+            track("Figure", "rotation", [(0, -6), (beat, 6), (2 * beat, -6), (3 * beat, 6), (bar, -6)]),
+            track("Figure", "position", shake),
+            track("Figure/Pupils", "position", [(0, [-5, 3]), (beat, [5, 3]), (2 * beat, [5, -3]), (3 * beat, [-5, -3]), (bar, [-5, 3])]),
+            track("Figure/EyesClosed", "active", [(0, False), (0.5 * beat, True), (0.62 * beat, False), (bar, False)]),
+        ]
+    idle_length = 2 * bar
+    return {
+        "parameters": [{"name": "loop1", "type": "trigger"}, {"name": "loop2", "type": "trigger"},
+                       {"name": "idle", "type": "trigger"}],
+        "defaultState": "Idle",
+        "states": [
+            {"name": "Idle", "clip": {"loop": True, "length": r3(idle_length), "tracks": calm_tracks(idle_length)}},
+            {"name": "Loop1", "clip": {"loop": True, "length": r3(bar), "tracks": loop1}},
+            {"name": "Loop2", "clip": {"loop": True, "length": r3(bar), "tracks": loop2}},
+        ],
+        # Every loop start restarts its state, so the motion stays on the beat of the rhythm clock.
+        "transitions": [
+            {"from": "*", "to": "Loop1", "conditions": [{"trigger": "loop1"}], "toSelf": True},
+            {"from": "*", "to": "Loop2", "conditions": [{"trigger": "loop2"}], "toSelf": True},
+            {"from": "*", "to": "Idle", "conditions": [{"trigger": "idle"}], "duration": 0.15},
+        ],
+    }
+
+
+def idle_guy_controller():
+    idle_length = 3.0
+    look = [(0, [0, 0]), (0.15, [-5, 0]), (0.7, [-5, 0]), (0.85, [5, 1]), (1.4, [5, 1]), (1.6, [0, 0])]
+
+    def with_(tracks, **over):
+        # calm_tracks with some of its tracks replaced
+        out = []
+        for t in tracks:
+            key = (t["path"], t["property"])
+            out.append(over.get(f"{key[0]}|{key[1]}", t))
+        return out
+
+    def state(name, length, loop, replace, extra=()):
+        tracks = calm_tracks(length) if loop else [
+            track("Figure", "scale", [(0, [1, 1])]), track("Figure", "rotation", [(0, 0)]),
+            track("Figure", "position", [(0, [0, 0])]), track("Figure/Pupils", "position", [(0, [0, 0])]),
+            track("Figure/EyesClosed", "active", [(0, False)])]
+        tracks = with_(tracks, **{f"{p}|{q}": track(p, q, k) for (p, q), k in replace.items()})
+        tracks.append(track("Figure/Highlight", "active", [(0, name == "HighLight")]))
+        tracks += list(extra)
+        return {"name": name, "clip": {"loop": loop, "length": r3(length), "tracks": tracks}}
+
+    highlight_pulse = [(0, [1.06, 1.06]), (0.35, [1.1, 1.1]), (0.7, [1.06, 1.06])]
+    return {
+        "parameters": [{"name": "LookAround", "type": "trigger"}, {"name": "Blink_1", "type": "trigger"},
+                       {"name": "Blink_2", "type": "trigger"}, {"name": "HighLight", "type": "bool"}],
+        "defaultState": "Idle",
+        "states": [
+            state("Idle", idle_length, True, {}),
+            state("LookAround", 1.6, False, {("Figure/Pupils", "position"): look}),
+            state("Blink_1", 0.16, False, {("Figure/EyesClosed", "active"): [(0, True), (0.16, False)]}),
+            state("Blink_2", 0.42, False, {("Figure/EyesClosed", "active"):
+                                           [(0, True), (0.12, False), (0.26, True), (0.4, False)]}),
+            # Lit up under a dragged loop icon: the glow behind, a bigger and pulsing figure looking down
+            # at the icon.
+            state("HighLight", 0.7, True, {("Figure", "scale"): highlight_pulse,
+                                           ("Figure/Pupils", "position"): [(0, [0, -4])]}),
+        ],
+        "transitions": [
+            {"from": "*", "to": "HighLight", "conditions": [{"bool": "HighLight", "value": True}],
+             "duration": 0.08},
+            {"from": "HighLight", "to": "Idle", "conditions": [{"bool": "HighLight", "value": False}],
+             "duration": 0.12},
+            {"from": "Idle", "to": "LookAround", "conditions": [{"trigger": "LookAround"}]},
+            {"from": "Idle", "to": "Blink_1", "conditions": [{"trigger": "Blink_1"}]},
+            {"from": "Idle", "to": "Blink_2", "conditions": [{"trigger": "Blink_2"}]},
+            {"from": "LookAround", "to": "Idle", "exitTime": 1},
+            {"from": "Blink_1", "to": "Idle", "exitTime": 1},
+            {"from": "Blink_2", "to": "Idle", "exitTime": 1},
+        ],
+    }
+
+
+# ---- characters ----------------------------------------------------------------------------------------
+
+def face_layers(art, mouth):
+    return [
+        image("Body", f"{art}/body.png", raycast=True),
+        image("Eyes", f"{art}/eyes.png"),
+        image("Pupils", f"{art}/pupils.png"),
+        image("EyesClosed", f"{art}/eyes_closed.png", active=False),
+        mouth,
+        image("Accessory", f"{art}/accessory.png"),
+    ]
+
+
+def character_rect():
+    return {"anchor": [0.5, 0.5], "pivot": FEET_PIVOT, "size": CHARACTER_SIZE}
+
+
+def idle_guy(stage):
+    art = f"art/stage{stage}/characters/idle"
+    figure = {"name": "Figure", "rect": {"stretch": True, "pivot": FEET_PIVOT},
+              "children": [image("Highlight", f"{art}/highlight.png", active=False)] +
+              face_layers(art, image("Mouth", f"{art}/mouth_closed.png"))}
+    return {
+        "name": "IdleGuy",
+        "rect": character_rect(),
+        "components": [
+            {"type": "IdleGuy", "state": 0, "image": "Figure/Body", "isShown": True},
+            {"type": "Animator", "controller": "anim/stage/idle_guy.json"},
+        ],
+        "children": [figure],
+    }
+
+
+def performer(stage, n):
+    art = f"art/stage{stage}/characters/p{n:02d}"
+    music = f"music/stage{stage}/p{n:02d}"
+    horror = HORROR_PERFORMER.get(stage) == n
+    controller = f"anim/stage/beatboxer_stage{stage}{'_horror' if horror else ''}.json"
+    mouth = {
+        "name": "Mouth", "rect": {"stretch": True},
+        "components": [{
+            "type": "MouthSync",
+            "envelope_1": f"{music}_loop1.env.json", "envelope_2": f"{music}_loop2.env.json",
+            "audioSource_1": ".:0", "audioSource_2": ".:1",
+            "mouthOpen": "Figure/Mouth/Open", "mouthClosed": "Figure/Mouth/Closed",
+        }],
+        "children": [
+            image("Closed", f"{art}/mouth_closed.png"),
+            image("Open", f"{art}/mouth_open.png", rect={"stretch": True, "pivot": MOUTH_PIVOT}, enabled=False),
+        ],
+    }
+    source = {"type": "AudioSource", "playOnAwake": False, "loop": False,
+              "outputAudioMixerGroup": "audio/mixer.json#Loops"}
+    tempo = STAGES[stage]["tempo"]
+    return {
+        "name": "Beatboxer",
+        "rect": character_rect(),
+        "components": [
+            {"type": "Beatboxer", "audioSource_1": ".:0", "audioSource_2": ".:1",
+             "loop_1": f"{music}_loop1.flac", "loop_2": f"{music}_loop2.flac", "animator": ".",
+             "tempo": tempo, "beatsPerLoop": STAGES[stage]["beats"]},
+            dict(source), dict(source),
+            {"type": "Animator", "controller": controller},
+        ],
+        "children": [{"name": "Figure", "rect": {"stretch": True, "pivot": FEET_PIVOT},
+                      "children": face_layers(art, mouth)}],
+    }
+
+
+# ---- the stage -----------------------------------------------------------------------------------------
+
+def loop_icon(stage, icon_id, x, y, sprite, size=ICON_SIZE):
+    return {
+        "name": f"LoopIcon {icon_id}",
+        "rect": {"anchor": [0.5, 0.5], "pos": [x, y], "size": [size, size]},
+        "components": [
+            {"type": "Image", "sprite": sprite, "raycastTarget": True, "preserveAspect": True},
+            {"type": "LoopIcon", "ID": icon_id, "icon": ".", "enable": True,
+             "enableColor": ICON_ENABLE, "disableColor": ICON_DISABLE},
+        ],
+    }
+
+
+def loop_bar(stage):
+    children = []
+    icons = []
+    plate_w = GROUP_WIDTH + 8
+    plate_h = ICON_SIZE + 14
+    children.append({"name": "Plate", "rect": {"anchor": [0.5, 0.5], "size": [2 * plate_w + GROUP_GAP + 24, 2 * plate_h + 2 * ROW_DY - plate_h + 24]},
+                     "components": [{"type": "Image", "color": [0.08, 0.04, 0.08, 0.38], "raycastTarget": False}]})
+    for g in range(4):
+        row, col = divmod(g, 2)
+        cx = ROW_COLUMNS[col]
+        cy = ROW_DY if row == 0 else -ROW_DY
+        children.append({"name": ["Beats", "Effects", "Melodies", "Voices"][g],
+                         "rect": {"anchor": [0.5, 0.5], "pos": [cx, cy], "size": [plate_w, plate_h]},
+                         "components": [{"type": "Image", "color": rgba(GROUP_COLOURS[stage][g], 0.45),
+                                         "raycastTarget": False}]})
+        for k in range(5):
+            n = g * 5 + k + 1
+            sprite = f"art/stage{stage}/icons/icon_p{n:02d}.png"
+            if HORROR_PERFORMER.get(stage) == n:
+                sprite = f"art/stage{stage}/icons/icon_horror.png"
+            icons.append(loop_icon(stage, n, cx + (k - 2) * ICON_STEP, cy, sprite))
+    if stage in HORROR_ICON_STAGES:
+        children.append({"name": "HorrorPlate", "rect": {"anchor": [0.5, 0.5], "pos": [HORROR_ICON_X, 0], "size": [128, 128]},
+                         "components": [{"type": "Image", "color": [0.05, 0.02, 0.08, 0.5], "raycastTarget": False}]})
+        icons.append(loop_icon(stage, 999, HORROR_ICON_X, 0, f"art/stage{stage}/icons/icon_horror.png", 112))
+    return {"name": "LoopBar", "rect": {"anchor": [0.5, 0.5], "pos": [0, BAR_Y], "size": [1100, 220]},
+            "children": children + icons}
+
+
+def stage_template(stage):
+    cfg = STAGES[stage]
+    idle = "templates/idle_guy.json" if stage == 1 else f"templates/stage{stage}/idle_guy.json"
+    stage_fields = {
+        "type": "Stage",
+        "exitButton": "ExitButton",
+        "stopAllLoopButton": "StopAll/StopAllLoopButton",
+        "tempo": cfg["tempo"], "beatsPerLoop": cfg["beats"],
+        "idleGuyPrefab": idle,
+        "guysContainer": "Guys",
+        "totalGuys": 7, "spaceBetweenGuys": 220,
+        "beatboxerPrefabs": [f"templates/stage{stage}/beatboxer_{n:02d}.json" for n in range(1, 21)],
+        "bgImage": "Background",
+        "bgSprites": [f"art/stage{stage}/backgrounds/bg{k}.png" for k in (1, 2)],
+    }
+    if stage in HORROR_PERFORMER:
+        stage_fields["horrorLoopIcon"] = f"LoopBar/LoopIcon {HORROR_PERFORMER[stage]}"
+    # The block image is the button's sibling, drawn over it: a child would pass its clicks up to the
+    # button, and the cover must take the pointer while no rhythm plays.
+    stop_all = {
+        "name": "StopAll",
+        "rect": {"anchor": [1, 0], "pos": [-150, 150], "size": [200, 200]},
+        "children": [
+            image("RingBack", "art/ui/stopall_ring_back.png"),
+            image("BeatIndicator", "art/ui/stopall_ring.png",
+                  extra={"imageType": 1, "fillMethod": 2, "fillOrigin": 2, "fillClockwise": True, "fillAmount": 0}),
+            {"name": "StopAllLoopButton", "rect": {"anchor": [0.5, 0.5], "size": [160, 160]},
+             "components": [{"type": "Image", "sprite": "art/ui/stopall_button.png"}, {"type": "Button"},
+                            {"type": "StopAllLoopButton", "beatIndicator": "StopAll/BeatIndicator",
+                             "blockImage": "StopAll/Block"}]},
+            image("Block", "art/ui/stopall_block.png", rect={"anchor": [0.5, 0.5], "size": [160, 160]}, raycast=True),
+        ],
+    }
+    exit_button = {"name": "ExitButton", "rect": {"anchor": [0, 1], "pos": [90, -228], "size": [110, 110]},
+                   "components": [{"type": "Image", "sprite": "art/ui/exit_button.png"}, {"type": "Button"}]}
+    return {
+        "name": f"Stage {stage}",
+        "rect": {"stretch": True},
+        "components": [{"type": "Conductor", "debug": False}, stage_fields],
+        "children": [
+            image("Background", f"art/stage{stage}/backgrounds/bg1.png"),
+            {"name": "Guys", "rect": {"anchor": [0.5, 0.5], "pos": [0, GUYS_Y], "size": [0, 0]}},
+            exit_button,
+            stop_all,
+            # Last, so that a dragged icon is drawn over everything else of the stage.
+            loop_bar(stage),
+        ],
+    }
+
+
+def main():
+    write("anim/stage/idle_guy.json", idle_guy_controller())
+    for stage, cfg in STAGES.items():
+        write(f"anim/stage/beatboxer_stage{stage}.json", performer_controller(cfg["tempo"]))
+        if stage in HORROR_PERFORMER:
+            write(f"anim/stage/beatboxer_stage{stage}_horror.json", performer_controller(cfg["tempo"], True))
+        write("templates/idle_guy.json" if stage == 1 else f"templates/stage{stage}/idle_guy.json", idle_guy(stage))
+        for n in range(1, 21):
+            write(f"templates/stage{stage}/beatboxer_{n:02d}.json", performer(stage, n))
+        write(f"templates/stage_{stage}.json", stage_template(stage))
+
+
+if __name__ == "__main__":
+    main()
