@@ -2,14 +2,27 @@
 #include <CLI/CLI.hpp>
 
 #include "platform/app/App.h"
+#include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Template.h"
+#include "stage/StageServices.h"
 
 namespace {
 
 int gStage = 0;
+
+// A stage started on its own: its exit button quits the program.
+class StandaloneStage : public quibblo::StageServices {
+public:
+    void HandleRequestExitStage() override {
+        platform::World* world = platform::World::Current();
+        if (auto* app = world ? world->GetService<platform::Application>() : nullptr)
+            app->Quit();
+    }
+};
+StandaloneStage gStandaloneStage;
 
 // Until the game manager and its menu exist, --stage puts the stage in the stage container itself.
 bool StartGame(platform::World& world, platform::Assets& assets, const platform::AppOptions&) {
@@ -22,6 +35,7 @@ bool StartGame(platform::World& world, platform::Assets& assets, const platform:
         assets.Load<platform::Template>("templates/stage_" + std::to_string(gStage) + ".json");
     if (!container || !stage)
         return false;
+    world.SetService<quibblo::StageServices>(&gStandaloneStage);
     return stage->Instantiate(world, container, &assets) != nullptr;
 }
 

@@ -86,7 +86,9 @@ protected:
 TEST_F(WindowTest, TheDemoSceneInARealWindow) {
     ASSERT_TRUE(StartX()) << "Xvfb must be installed (scripts/setup.sh installs it)";
     fs::path shot = dir / "window.png";
-    std::string command = "DISPLAY=:" + std::to_string(display) + " " +
+    // The X and GL libraries the window loads keep a little memory to the end (some in modules they
+    // unload), which a sanitizer build would report as leaks of ours; the headless runs keep that check.
+    std::string command = "ASAN_OPTIONS=detect_leaks=0 DISPLAY=:" + std::to_string(display) + " " +
                           Game("--demo ui --size 1280x720 --seconds 1.5 --screenshot-at 1 " + shot.string());
     ASSERT_EQ(RunCommand(command), 0) << command;
     ASSERT_TRUE(fs::exists(shot));
