@@ -36,9 +36,9 @@ FEET_PIVOT = [0.5, round(16 / 300, 4)]
 MOUTH_PIVOT = [0.5, 0.387]  # the open mouth's centre, (100, 184) from the top left
 
 # The row: the characters' anchored y is 500..549 relative to the container's centre, so the container
-# sits 800 below the screen's centre and the feet land on the floor's back edge (y = -260 on the
+# sits 790 below the screen's centre and the feet land on the floor's back edge (y = -260 on the
 # backgrounds), just above the loop bar.
-GUYS_Y = -800
+GUYS_Y = -790
 # The loop bar: two rows of two groups of five on the floor, the horror icon at its left end.
 ICON_SIZE = 96
 ICON_STEP = 104
@@ -50,14 +50,28 @@ ROW_COLUMNS = (-(GROUP_WIDTH + GROUP_GAP) / 2, (GROUP_WIDTH + GROUP_GAP) / 2)
 HORROR_ICON_X = -(GROUP_WIDTH + GROUP_GAP) - 70
 ICON_ENABLE = "#FFFFFF"
 ICON_DISABLE = [0.42, 0.42, 0.45, 0.85]
+# The horror icon is dark already: greyed out, it also fades.
+HORROR_ICON_DISABLE = [0.5, 0.5, 0.5, 0.45]
+
+
+def dumps(value, indent=0):
+    """JSON with anything that fits on one line of 110 characters kept on one line."""
+    flat = json.dumps(value, separators=(", ", ": "))
+    if len(flat) + indent <= 110 or not isinstance(value, (list, dict)) or not value:
+        return flat
+    pad = " " * (indent + 2)
+    if isinstance(value, list):
+        items = [pad + dumps(v, indent + 2) for v in value]
+        return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
+    items = [pad + json.dumps(k) + ": " + dumps(v, indent + 2) for k, v in value.items()]
+    return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
 
 
 def write(rel, data):
     path = os.path.join(ASSETS, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+        f.write(dumps(data) + "\n")
 
 
 def image(name, sprite, rect=None, raycast=False, active=True, enabled=True, extra=None):
@@ -299,14 +313,14 @@ def performer(stage, n):
 
 # ---- the stage -----------------------------------------------------------------------------------------
 
-def loop_icon(stage, icon_id, x, y, sprite, size=ICON_SIZE):
+def loop_icon(stage, icon_id, x, y, sprite, size=ICON_SIZE, disable=ICON_DISABLE):
     return {
         "name": f"LoopIcon {icon_id}",
         "rect": {"anchor": [0.5, 0.5], "pos": [x, y], "size": [size, size]},
         "components": [
             {"type": "Image", "sprite": sprite, "raycastTarget": True, "preserveAspect": True},
-            {"type": "LoopIcon", "ID": icon_id, "icon": ".", "enable": True,
-             "enableColor": ICON_ENABLE, "disableColor": ICON_DISABLE},
+            {"type": "LoopIcon", "ID": icon_id, "icon": f"LoopBar/LoopIcon {icon_id}", "enable": True,
+             "enableColor": ICON_ENABLE, "disableColor": disable},
         ],
     }
 
@@ -316,26 +330,29 @@ def loop_bar(stage):
     icons = []
     plate_w = GROUP_WIDTH + 8
     plate_h = ICON_SIZE + 14
-    children.append({"name": "Plate", "rect": {"anchor": [0.5, 0.5], "size": [2 * plate_w + GROUP_GAP + 24, 2 * plate_h + 2 * ROW_DY - plate_h + 24]},
-                     "components": [{"type": "Image", "color": [0.08, 0.04, 0.08, 0.38], "raycastTarget": False}]})
+    children.append({"name": "Plate", "rect": {"anchor": [0.5, 0.5], "size": [2 * plate_w + GROUP_GAP + 12, plate_h + 2 * ROW_DY + 12]},
+                     "components": [{"type": "Image", "color": [0.08, 0.04, 0.08, 0.5], "raycastTarget": False}]})
     for g in range(4):
         row, col = divmod(g, 2)
         cx = ROW_COLUMNS[col]
         cy = ROW_DY if row == 0 else -ROW_DY
         children.append({"name": ["Beats", "Effects", "Melodies", "Voices"][g],
                          "rect": {"anchor": [0.5, 0.5], "pos": [cx, cy], "size": [plate_w, plate_h]},
-                         "components": [{"type": "Image", "color": rgba(GROUP_COLOURS[stage][g], 0.45),
+                         "components": [{"type": "Image", "color": rgba(GROUP_COLOURS[stage][g], 0.6),
                                          "raycastTarget": False}]})
         for k in range(5):
             n = g * 5 + k + 1
             sprite = f"art/stage{stage}/icons/icon_p{n:02d}.png"
+            disable = ICON_DISABLE
             if HORROR_PERFORMER.get(stage) == n:
                 sprite = f"art/stage{stage}/icons/icon_horror.png"
-            icons.append(loop_icon(stage, n, cx + (k - 2) * ICON_STEP, cy, sprite))
+                disable = HORROR_ICON_DISABLE
+            icons.append(loop_icon(stage, n, cx + (k - 2) * ICON_STEP, cy, sprite, disable=disable))
     if stage in HORROR_ICON_STAGES:
         children.append({"name": "HorrorPlate", "rect": {"anchor": [0.5, 0.5], "pos": [HORROR_ICON_X, 0], "size": [128, 128]},
                          "components": [{"type": "Image", "color": [0.05, 0.02, 0.08, 0.5], "raycastTarget": False}]})
-        icons.append(loop_icon(stage, 999, HORROR_ICON_X, 0, f"art/stage{stage}/icons/icon_horror.png", 112))
+        icons.append(loop_icon(stage, 999, HORROR_ICON_X, 0, f"art/stage{stage}/icons/icon_horror.png", 112,
+                               HORROR_ICON_DISABLE))
     return {"name": "LoopBar", "rect": {"anchor": [0.5, 0.5], "pos": [0, BAR_Y], "size": [1100, 220]},
             "children": children + icons}
 

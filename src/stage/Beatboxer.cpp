@@ -1,0 +1,198 @@
+#include "stage/Beatboxer.h"
+
+#include <cmath>
+
+#include "common/Utils.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/scene/Reflector.h"
+#include "stage/Conductor.h"
+#include "stage/IdleGuy.h"
+#include "stage/LoopIcon.h"
+
+namespace quibblo {
+
+PLATFORM_REGISTER_COMPONENT(Beatboxer);
+
+namespace {
+constexpr float FADE_OUT_TIME = 0.2f;
+constexpr float SLIDE_AWAY_TIME = 0.3f;
+constexpr float SLIDE_AWAY_Y = -2000.0f;
+constexpr float DESTROY_DELAY = 1.0f;
+}  // namespace
+
+void Beatboxer::Reflect(platform::Reflector& r) {
+    r.Field("active", active);
+    r.Field("audioSource_1", audioSource_1);
+    r.Field("audioSource_2", audioSource_2);
+    r.Field("loop_1", loop_1);
+    r.Field("loop_2", loop_2);
+    r.Field("animator", animator);
+    r.Field("tempo", tempo);
+    r.Field("beatsPerLoop", beatsPerLoop);
+}
+
+void Beatboxer::Awake() {
+    rectTransform = &GetTransform();
+    if (!animator)
+        animator = GetComponent<platform::Animator>();
+    rectTransform->localScale = {1.2f, 1.2f, 1.2f};
+    if (!audioSource_1 || !audioSource_2)
+        platform::Log::Error("Missed AudioSource...");
+}
+
+void Beatboxer::Start() {
+    // Pops in slightly enlarged and settles.
+    GetWorld().Tweens().LocalScale(GetGameObject(), {1, 1, 1}, 0.1f);
+    if (audioSource_1)
+        audioSource_1->clip = loop_1;
+    if (audioSource_2)
+        audioSource_2->clip = loop_2;
+    StartPerforming();
+    // The stage starts the rhythm here; on a silent stage loop 1 begins within this call.
+    onReadyToPerform.Invoke();
+}
+
+void Beatboxer::SetUp(Conductor* conductor_, IdleGuy* idleGuy, LoopIcon* loopIcon) {
+    conductor = conductor_;
+    selectedIdleGuy = idleGuy;
+    selectedLoopIcon = loopIcon;
+    if (conductor)
+        conductor->onStartPlayLoop.Add(this, &Beatboxer::HandleRequestPlayLoopEvent);
+}
+
+void Beatboxer::StartPerforming() {
+    active = true;
+    if (audioSource_1)
+        audioSource_1->volume = 1;
+    if (audioSource_2)
+        audioSource_2->volume = 1;
+}
+
+void Beatboxer::HandleRequestPlayLoopEvent() {
+    if (active)
+        PlayLoops();
+}
+
+void Beatboxer::PlayLoops() {
+    if (!isFirsLoopPlayed) {
+        if (audioSource_1) {
+            audioSource_1->volume = 1;
+            audioSource_1->Play();
+        }
+        isFirsLoopPlayed = true;
+        if (animator)
+            animator->SetTrigger("loop1");
+    } else {
+        // Loop 1 fades under loop 2; loop 2 is left to end by itself when loop 1 comes back.
+        if (audioSource_1)
+            StartTask(VolumeFadeOut(*audioSource_1));
+        if (audioSource_2) {
+            audioSource_2->volume = 1;
+            audioSource_2->Play();
+        }
+        isFirsLoopPlayed = false;
+        if (animator)
+            animator->SetTrigger("loop2");
+    }
+}
+
+platform::Routine Beatboxer::VolumeFadeOut(platform::AudioSource& source) {
+    platform::Ref<platform::AudioSource> target(&source);
+    const float startVolume = source.volume;
+    float progress = 0;
+    while (progress < 1) {
+        progress += platform::Time::DeltaTime() / FADE_OUT_TIME;
+        target->volume = startVolume * (1 - platform::Clamp01(progress));
+        co_await platform::WaitFrame{};
+        if (!target)
+            co_return;
+    }
+    target->volume = 0;
+}
+
+void Beatboxer::StopPerforming() {
+    if (!active)
+        return;
+    active = false;
+    platform::Log::Info("Beatboxer() =>  StopPerforming()");
+    if (animator)
+        animator->SetTrigger("idle");
+    if (audioSource_1)
+        StartTask(VolumeFadeOut(*audioSource_1));
+    if (audioSource_2)
+        StartTask(VolumeFadeOut(*audioSource_2));
+    // The slide's completion gives the icon and the character back; it dies with the performer.
+    StartTask(Utils::DoLocalMove(
+        *rectTransform, {rectTransform->anchoredPosition.x, SLIDE_AWAY_Y}, SLIDE_AWAY_TIME, 0, [this] {
+            if (selectedLoopIcon)
+                selectedLoopIcon->Enable();
+            else
+                platform::Log::Info("Beatboxer() =>  StopPerforming() => selectedLoopIcon == NULL");
+            if (selectedIdleGuy)
+                selectedIdleGuy->RiseUp();
+            else
+                platform::Log::Info("selectedIdleGuy == NULL");
+        }));
+    if (conductor)
+        conductor->onStartPlayLoop.Remove(this, &Beatboxer::HandleRequestPlayLoopEvent);
+    // The stage takes it off its list here, and may end the mix, before this call returns.
+    onStopPerforming.Invoke(this);
+    platform::Log::Info("Beatboxer() =>  StopPerforming() =>     Destroy(this.gameObject, 1f);");
+    GetWorld().Destroy(&GetGameObject(), DESTROY_DELAY);
+}
+
+void Beatboxer::HandleSwipe(platform::Vector2 startPosition, platform::Vector2 endPosition) {
+    const platform::Vector2 d = endPosition - startPosition;
+    if (std::fabs(d.x) > std::fabs(d.y)) {
+        if (d.x > 0)
+            platform::Log::Info("Swipe right");
+        else if (d.x < 0)
+            platform::Log::Info("Swipe left");
+        return;
+    }
+    if (d.y > 0) {
+        platform::Log::Info("Swipe up");
+    } else if (d.y < 0) {
+        platform::Log::Info("Swipe down");
+        StopPerforming();
+    }
+}
+
+void Beatboxer::StartPlayALoop_1() {
+    loopTime = 60.0f / tempo * beatsPerLoop;
+    if (audioSource_1)
+        audioSource_1->Play();
+    if (animator)
+        animator->SetTrigger("loop1");
+    Utils::DelayedCall(this, loopTime, [this] { StartPlayALoop_2(); });
+}
+
+void Beatboxer::StartPlayALoop_2() {
+    if (audioSource_2)
+        audioSource_2->Play();
+    if (animator)
+        animator->SetTrigger("loop2");
+}
+
+void Beatboxer::OnPointerDown(platform::PointerEventData& eventData) {
+    touchPosition = eventData.position;
+}
+
+void Beatboxer::OnPointerUp(platform::PointerEventData& eventData) {
+    HandleSwipe(touchPosition, eventData.position);
+}
+
+void Beatboxer::OnPointerClick(platform::PointerEventData&) {
+    if (selectedIdleGuy)
+        platform::Log::Info("Click on {0}", selectedIdleGuy->ID);
+    else
+        platform::Log::Info("Click on ");
+    StopPerforming();
+}
+
+}  // namespace quibblo

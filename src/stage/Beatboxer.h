@@ -1,0 +1,83 @@
+#pragma once
+// Beatboxer: a performing character. It takes an idle character's place when a loop icon is dropped on
+// it and sings its two loops in turn, one per loop of the stage's rhythm clock, until a tap, a swipe
+// down or the stop-all button sends it away; then it gives the character and the icon back.
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/ui/EventHandlers.h"
+
+namespace platform {
+class Animator;
+class AudioClip;
+class AudioSource;
+}  // namespace platform
+
+namespace quibblo {
+
+class Conductor;
+class IdleGuy;
+class LoopIcon;
+
+class Beatboxer : public platform::Component,
+                  public platform::IPointerDownHandler,
+                  public platform::IPointerUpHandler,
+                  public platform::IPointerClickHandler {
+public:
+    PLATFORM_COMPONENT(Beatboxer)
+
+    /// Fired once, before the first frame, after the performer has started performing.
+    platform::Event<> onReadyToPerform;
+    /// Fired once, when the performer stops.
+    platform::Event<Beatboxer*> onStopPerforming;
+
+    /// True from the start of performing until the stop.
+    bool active = false;
+    platform::Ref<Conductor> conductor;
+    platform::Ref<platform::AudioSource> audioSource_1;
+    platform::Ref<platform::AudioSource> audioSource_2;
+    const platform::AudioClip* loop_1 = nullptr;
+    const platform::AudioClip* loop_2 = nullptr;
+    /// True when loop 1 was the last one started, so loop 2 comes next.
+    bool isFirsLoopPlayed = false;
+    platform::RectTransform* rectTransform = nullptr;
+    platform::Ref<platform::Animator> animator;
+    /// Where the last press on the performer began, in screen pixels.
+    platform::Vector2 touchPosition;
+    platform::Ref<LoopIcon> selectedLoopIcon;
+    platform::Ref<IdleGuy> selectedIdleGuy;
+    /// Used only by StartPlayALoop_1.
+    float tempo = 100;
+    float beatsPerLoop = 16;
+    float loopTime = 0;
+
+    /// Stores the references and follows the conductor's loop starts.
+    void SetUp(Conductor* conductor, IdleGuy* idleGuy, LoopIcon* loopIcon);
+    void StartPerforming();
+    /// Fades out, slides away, gives the character and the icon back; only once.
+    void StopPerforming();
+    void HandleRequestPlayLoopEvent();
+    /// Starts the next loop: loop 1 and loop 2 in turn.
+    void PlayLoops();
+    /// Classifies a press-to-release movement; a downward one stops the performer.
+    void HandleSwipe(platform::Vector2 startPosition, platform::Vector2 endPosition);
+    /// Fades the source to silence over 0.2 s.
+    platform::Routine VolumeFadeOut(platform::AudioSource& source);
+    /// Plays the two loops once each, timed by the performer's own tempo.
+    void StartPlayALoop_1();
+    void StartPlayALoop_2();
+
+    void OnPointerDown(platform::PointerEventData& eventData) override;
+    void OnPointerUp(platform::PointerEventData& eventData) override;
+    void OnPointerClick(platform::PointerEventData& eventData) override;
+
+    void Reflect(platform::Reflector& r) override;
+
+protected:
+    void Awake() override;
+    void Start() override;
+};
+
+}  // namespace quibblo

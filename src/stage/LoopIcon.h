@@ -1,0 +1,52 @@
+#pragma once
+// LoopIcon: a draggable token in the stage's loop bar. Its ID names the performer a drop creates (999
+// switches to horror mode). It follows the finger while dragged and tells the stage about the drag; it
+// is greyed out and cannot be dragged while a performer plays its loop.
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/ui/EventHandlers.h"
+
+namespace platform {
+class Image;
+}  // namespace platform
+
+namespace quibblo {
+
+class LoopIcon : public platform::Component,
+                 public platform::IBeginDragHandler,
+                 public platform::IDragHandler,
+                 public platform::IEndDragHandler {
+public:
+    PLATFORM_COMPONENT(LoopIcon)
+
+    /// Which performer template a drop creates, counted from 1; 999 is the horror icon.
+    int ID = 0;
+    platform::Ref<platform::Image> icon;
+    /// False while a performer plays this icon's loop: drags are ignored.
+    bool enable = true;
+    platform::Color enableColor = platform::Color::White();
+    platform::Color disableColor{0.4f, 0.4f, 0.4f, 1.0f};
+    /// The x and y of the world position before the first frame: the icon's home in the bar.
+    platform::Vector2 originalPosition;
+    platform::RectTransform* rectTransform = nullptr;
+
+    void Enable();
+    void Disable();
+    /// Tweens the icon home over time seconds (0: at once).
+    void MoveToOriginalPosition(float time);
+    /// A screen point (pixels, bottom-left origin) in the local space of the parent's rectangle.
+    platform::Vector2 ScreenPointToAnchoredPosition(platform::Vector2 screenPoint) const;
+
+    void OnBeginDrag(platform::PointerEventData& eventData) override;
+    void OnDrag(platform::PointerEventData& eventData) override;
+    void OnEndDrag(platform::PointerEventData& eventData) override;
+
+    void Reflect(platform::Reflector& r) override;
+
+protected:
+    void Awake() override;
+    void Start() override;
+};
+
+}  // namespace quibblo

@@ -1,0 +1,252 @@
+#include "stage/Stage.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
+#include "platform/render/Sprite.h"
+#include "platform/scene/Assets.h"
+#include "platform/scene/Reflector.h"
+#include "platform/scene/Template.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "stage/Beatboxer.h"
+#include "stage/Conductor.h"
+#include "stage/IdleGuy.h"
+#include "stage/LoopIcon.h"
+#include "stage/StageServices.h"
+#include "stage/StopAllLoopButton.h"
+
+namespace quibblo {
+
+PLATFORM_REGISTER_COMPONENT(Stage);
+
+platform::Ref<Stage> Stage::Instance;
+
+void Stage::Reflect(platform::Reflector& r) {
+    r.Field("exitButton", exitButton);
+    r.Field("stopAllLoopButton", stopAllLoopButton);
+    r.Field("tempo", tempo);
+    r.Field("beatsPerLoop", beatsPerLoop);
+    r.Field("idleGuyPrefab", idleGuyPrefab);
+    r.Field("guysContainer", guysContainer);
+    r.Field("totalGuys", totalGuys);
+    r.Field("spaceBetweenGuys", spaceBetweenGuys);
+    r.Field("beatboxerPrefabs", beatboxerPrefabs);
+    r.Field("bgImage", bgImage);
+    r.Field("bgSprites", bgSprites);
+    r.Field("horrorLoopIcon", horrorLoopIcon);
+}
+
+void Stage::Awake() {
+    Instance = this;
+    conductor = GetComponent<Conductor>();
+    if (bgImage && !bgSprites.empty())
+        bgImage->sprite = bgSprites[platform::Random::Range(0, static_cast<int>(bgSprites.size()))];
+    if (stopAllLoopButton)
+        stopAllLoopButton->onButtonClick.Add(this, &Stage::StopAllLoops);
+}
+
+void Stage::Start() {
+    // Without a stop-all button the conductor keeps its own tempo and loop length.
+    if (conductor && stopAllLoopButton)
+        conductor->SetUp(tempo, beatsPerLoop, stopAllLoopButton.Get());
+    if (exitButton)
+        exitButton->onClick.Add(this, &Stage::HandleClickExitButton);
+    StageServices& services = StageServices::Of(GetWorld());
+    services.ShowBannerAds();
+    services.RequestInAppReview();
+    SpawnIdleGuys([this] { HandleSpawnIdleGuysCompleted(); });
+}
+
+void Stage::HandleClickExitButton() {
+    StageServices::Of(GetWorld()).HandleRequestExitStage();
+}
+
+void Stage::HandleSpawnIdleGuysCompleted() {
+    if (idleGuyPositionNeedSpawn != NO_HORROR_SPAWN)
+        SpawnTheBeatboxerForHorrorMode();
+}
+
+void Stage::SetUp(int idleGuyPositionNeedSpawn_) {
+    idleGuyPositionNeedSpawn = idleGuyPositionNeedSpawn_;
+}
+
+void Stage::SpawnIdleGuys(std::function<void()> onCompleted) {
+    if (!idleGuyPrefab || !guysContainer) {
+        platform::Log::Error(
+            "Stage => SpawnIdleGuys() => the stage has no idle-character template or container");
+    } else {
+        platform::World& world = GetWorld();
+        platform::Assets* assets = world.GetService<platform::Assets>();
+        const float s = spaceBetweenGuys;
+        // totalGuys is read again after each character.
+        for (int i = 0; i < totalGuys; ++i) {
+            platform::GameObject* copy = idleGuyPrefab->Instantiate(world, guysContainer.Get(), assets);
+            IdleGuy* guy = copy ? copy->GetComponent<IdleGuy>() : nullptr;
+            if (!guy) {
+                platform::Log::Error(
+                    "Stage => SpawnIdleGuys() => the idle-character template has no IdleGuy");
+                if (copy)
+                    world.Destroy(copy);
+                break;
+            }
+            copy->SetName("IdleGuy " + std::to_string(i + 1));
+            const float N = static_cast<float>(totalGuys);
+            const float x = s / 2 + (s * static_cast<float>(i) - s * N / 2);
+            copy->GetTransform().anchoredPosition = {x, -1000.0f};
+            const int y = platform::Random::Range(500, 550);
+            guy->SetUp(i + 1, {x, static_cast<float>(y)}, 0.1f * static_cast<float>(i));
+            guy->onPointerEnterEvent.Add(this, &Stage::HandlePointerEnter_IdleGuy);
+            guy->onPointerExitEvent.Add(this, &Stage::HandlePointerExit_IdleGuy);
+            idleGuyList.emplace_back(guy);
+        }
+    }
+    if (onCompleted)
+        onCompleted();
+}
+
+void Stage::SetDraggingLoopUI(LoopIcon* loopIcon) {
+    selectedLoopIcon = loopIcon;
+}
+
+void Stage::HandlePointerEnter_IdleGuy(IdleGuy* idleGuy) {
+    if (!selectedLoopIcon)
+        return;
+    idleGuy->HighLight(true);
+    selectedIdleGuy = idleGuy;
+    platform::Log::Info("GameManager => HandlePointerEnter_IdleGuy {0}", idleGuy->ID);
+}
+
+void Stage::HandlePointerExit_IdleGuy(IdleGuy* idleGuy) {
+    if (!selectedLoopIcon)
+        return;
+    selectedIdleGuy = nullptr;
+    idleGuy->HighLight(false);
+    platform::Log::Info("GameManager => HandlePointerExit_IdleGuy {0}", idleGuy->ID);
+}
+
+void Stage::HandleEndDrag_LoopIcon() {
+    platform::Log::Info("Stage => HandleEndDrag_LoopIcon()");
+    if (selectedIdleGuy && selectedLoopIcon) {
+        LoopIcon& icon = *selectedLoopIcon;
+        IdleGuy& guy = *selectedIdleGuy;
+        platform::Log::Info("Drop Loop {0} to  guy {1}", icon.ID, guy.ID);
+        if (icon.ID == HORROR_ICON_ID) {
+            // The stage is about to be replaced: the selection stays.
+            SwitchToHorrorMode();
+            return;
+        }
+        const platform::Template* prefab = GetBeatboxerPrefabByID(icon.ID);
+        if (!prefab) {
+            platform::Log::Error("Cannot get the Beatbox Prefab with ID = " + std::to_string(icon.ID));
+            return;
+        }
+        guy.Disappeare();
+        icon.Disable();
+        icon.MoveToOriginalPosition(0);
+        SpawnBeatboxer(*prefab, guy, icon);
+    } else if (selectedLoopIcon) {
+        selectedLoopIcon->MoveToOriginalPosition(0.3f);
+    }
+    selectedLoopIcon = nullptr;
+    selectedIdleGuy = nullptr;
+}
+
+Beatboxer* Stage::SpawnBeatboxer(const platform::Template& prefab, IdleGuy& idleGuy, LoopIcon& loopIcon) {
+    platform::World& world = GetWorld();
+    platform::GameObject* copy =
+        prefab.Instantiate(world, idleGuy.GetGameObject().GetParent(), world.GetService<platform::Assets>());
+    Beatboxer* beatboxer = copy ? copy->GetComponent<Beatboxer>() : nullptr;
+    if (!beatboxer) {
+        platform::Log::Error("Stage => the performer template \"" + prefab.File() + "\" has no Beatboxer");
+        if (copy)
+            world.Destroy(copy);
+        return nullptr;
+    }
+    copy->SetName("Beatboxer " + std::to_string(idleGuy.ID));
+    copy->GetTransform().anchoredPosition = idleGuy.PerformingPosition();
+    currentBeatboxers.emplace_back(beatboxer);
+    beatboxer->SetUp(conductor.Get(), &idleGuy, &loopIcon);
+    beatboxer->onReadyToPerform.Add(this, &Stage::HandleBeatboxerReadyToPerform);
+    beatboxer->onStopPerforming.Add(this, &Stage::HandleBeatboxerStopPerforming);
+    return beatboxer;
+}
+
+void Stage::HandleBeatboxerReadyToPerform() {
+    platform::Log::Info("GameManager => HandleBeatboxerReadyToPerform()");
+    if (conductor)
+        conductor->RequestStartRhythym();
+}
+
+void Stage::HandleBeatboxerStopPerforming(Beatboxer* beatboxer) {
+    auto it = std::find(currentBeatboxers.begin(), currentBeatboxers.end(), beatboxer);
+    if (it != currentBeatboxers.end())
+        currentBeatboxers.erase(it);
+    if (!currentBeatboxers.empty())
+        return;
+    // The end of a mix, whatever stopped the last performer.
+    if (conductor)
+        conductor->StopRhythym();
+    onStopAllLoops.Invoke();
+}
+
+void Stage::StopAllLoops() {
+    const int count = static_cast<int>(currentBeatboxers.size());
+    platform::Log::Info("GameManager => StopAllLoops({0})", count);
+    // From the end: each stop takes its performer off the list before StopPerforming returns.
+    for (int index = count - 1; index >= 0; --index) {
+        platform::Log::Info("GameManager => StopAllLoops {0}", index);
+        if (index < static_cast<int>(currentBeatboxers.size()) && currentBeatboxers[index])
+            currentBeatboxers[index]->StopPerforming();
+    }
+}
+
+const platform::Template* Stage::GetBeatboxerPrefabByID(int id) const {
+    if (id < 1 || id > static_cast<int>(beatboxerPrefabs.size()))
+        return nullptr;
+    return beatboxerPrefabs[id - 1];
+}
+
+void Stage::SwitchToHorrorMode() {
+    StageServices& services = StageServices::Of(GetWorld());
+    services.ShowScreenBlocker();
+    if (selectedIdleGuy)
+        services.ChangeStage(2, selectedIdleGuy->ID);
+}
+
+void Stage::SpawnTheBeatboxerForHorrorMode() {
+    if (!horrorLoopIcon) {
+        platform::Log::Error("Stage => SpawnTheBeatboxerForHorrorMode() => NO horror Icon ....");
+        return;
+    }
+    platform::Log::Info("Stage => SpawnTheBeatboxerForHorrorMode()");
+    const platform::Template* prefab = GetBeatboxerPrefabByID(HORROR_BEATBOXER_ID);
+    if (!prefab) {
+        platform::Log::Error("Cannot get the BLACK Beatbox... ");
+        return;
+    }
+    const int n = idleGuyPositionNeedSpawn;
+    if (n < 1 || n > totalGuys) {
+        platform::Log::Error("idleGuyPositionNeedSpawn WRONG postion... ");
+        return;
+    }
+    if (static_cast<int>(idleGuyList.size()) != totalGuys) {
+        platform::Log::Error("The Idle Guys not ready......");
+        return;
+    }
+    selectedIdleGuy = idleGuyList[n - 1];
+    if (!selectedIdleGuy) {
+        platform::Log::Error("Cannot get the Idle Guy that player selected from Normal mode... ");
+        return;
+    }
+    selectedIdleGuy->Disappeare();
+    selectedLoopIcon = horrorLoopIcon;
+    horrorLoopIcon->Disable();
+    SpawnBeatboxer(*prefab, *selectedIdleGuy, *horrorLoopIcon);
+}
+
+}  // namespace quibblo

@@ -1,0 +1,99 @@
+#pragma once
+// Stage: one playable mixing scene. It builds the row of idle characters, tracks which character is
+// under a dragged loop icon, turns a drop into a performer tied to the rhythm clock, keeps the list of
+// performers, and tells the game when the last one has stopped (the end of a mix).
+#include <functional>
+#include <vector>
+
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace platform {
+class Button;
+class Image;
+class Sprite;
+class Template;
+}  // namespace platform
+
+namespace quibblo {
+
+class Beatboxer;
+class Conductor;
+class IdleGuy;
+class LoopIcon;
+class StopAllLoopButton;
+
+class Stage : public platform::Component {
+public:
+    PLATFORM_COMPONENT(Stage)
+
+    static constexpr int HORROR_ICON_ID = 999;
+    static constexpr int HORROR_BEATBOXER_ID = 20;
+    static constexpr int NO_HORROR_SPAWN = -999;
+
+    /// The stage created last; loop icons report their drags to it. Tests false once it is destroyed.
+    static platform::Ref<Stage> Instance;
+
+    /// Raised when the last performer of the stage has stopped.
+    platform::Event<> onStopAllLoops;
+
+    platform::Ref<platform::Button> exitButton;
+    platform::Ref<StopAllLoopButton> stopAllLoopButton;
+    float tempo = 200;
+    float beatsPerLoop = 16;
+    /// The rhythm clock on the stage's own object, fetched when created.
+    platform::Ref<Conductor> conductor;
+    const platform::Template* idleGuyPrefab = nullptr;
+    /// Parent of the idle characters and of the performers.
+    platform::Ref<platform::GameObject> guysContainer;
+    int totalGuys = 7;
+    float spaceBetweenGuys = 220;
+    /// On a horror stage, the ID of the character the horror performer replaces.
+    int idleGuyPositionNeedSpawn = NO_HORROR_SPAWN;
+    /// Entry n-1 has ID n.
+    std::vector<platform::Ref<IdleGuy>> idleGuyList;
+    /// Entry n-1 is the performer template for ID n.
+    std::vector<const platform::Template*> beatboxerPrefabs;
+    platform::Ref<platform::Image> bgImage;
+    std::vector<platform::Sprite*> bgSprites;
+    platform::Ref<LoopIcon> horrorLoopIcon;
+    platform::Ref<LoopIcon> selectedLoopIcon;
+    platform::Ref<IdleGuy> selectedIdleGuy;
+    /// In creation order.
+    std::vector<platform::Ref<Beatboxer>> currentBeatboxers;
+
+    /// A horror stage learns which character received the horror icon on the stage before.
+    void SetUp(int idleGuyPositionNeedSpawn);
+    /// Creates the row of idle characters, then calls onCompleted (when given).
+    void SpawnIdleGuys(std::function<void()> onCompleted);
+    void SetDraggingLoopUI(LoopIcon* loopIcon);
+    /// Resolves the drop of the dragged icon.
+    void HandleEndDrag_LoopIcon();
+    /// Stops every performer, the one created last first.
+    void StopAllLoops();
+    void SwitchToHorrorMode();
+    void SpawnTheBeatboxerForHorrorMode();
+    /// The performer template for an ID (1-based position in beatboxerPrefabs), or null.
+    const platform::Template* GetBeatboxerPrefabByID(int id) const;
+
+    void HandlePointerEnter_IdleGuy(IdleGuy* idleGuy);
+    void HandlePointerExit_IdleGuy(IdleGuy* idleGuy);
+    void HandleBeatboxerReadyToPerform();
+    void HandleBeatboxerStopPerforming(Beatboxer* beatboxer);
+
+    void Reflect(platform::Reflector& r) override;
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    void HandleClickExitButton();
+    void HandleSpawnIdleGuysCompleted();
+    /// Puts a copy of the template in the character's place and ties it to the rhythm clock.
+    Beatboxer* SpawnBeatboxer(const platform::Template& prefab, IdleGuy& idleGuy, LoopIcon& loopIcon);
+};
+
+}  // namespace quibblo

@@ -1,0 +1,82 @@
+// A minute of seven performers on each stage, recorded by the program and measured: the mix stays
+// below full scale between samples too, and no loop boundary clicks.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "LoopMeasure.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StageRecordingTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("quibblo-record-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST_P(StageRecordingTest, SevenPerformersForAMinute) {
+    // Beats, effects, melodies and voices together, the loudest pairing of each group included.
+    const int icons[] = {1, 2, 6, 11, 12, 16, 17};
+    std::ostringstream script;
+    script << "wait 1\n";
+    for (int guy = 1; guy <= 7; ++guy)
+        script << "drag \"LoopIcon " << icons[guy - 1] << "\" \"IdleGuy " << guy << "\" 0.2\n";
+    script << "wait 60\nquit\n";
+    std::ofstream(dir / "mix.txt") << script.str();
+    fs::path wav = dir / "mix.wav", trace = dir / "trace.tsv";
+    std::string command = std::string(QUIBBLO_BINARY) + " --headless --seed 3 --stage " +
+                          std::to_string(GetParam()) + " --data " + (dir / "data").string() + " --script " +
+                          (dir / "mix.txt").string() + " --record " + wav.string() + " --audio-trace " +
+                          trace.string() + " > " + (dir / "out.txt").string() + " 2>&1";
+    int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+
+    int channels = 0, rate = 0;
+    std::vector<float> mix = quibblo::tools::LoopMeasure::ReadFile(wav.string(), channels, rate);
+    ASSERT_EQ(channels, 2);
+    ASSERT_GT(mix.size(), static_cast<std::size_t>(rate) * 2 * 60);
+    quibblo::tools::LoopMeasurement m = quibblo::tools::LoopMeasure::Measure(mix, channels, rate);
+    EXPECT_LT(m.truePeakDbtp, 0.0) << "stage " << GetParam();
+    std::printf("stage %d: true peak %.2f dBTP, %.1f LUFS integrated\n", GetParam(), m.truePeakDbtp,
+                m.integratedLufs);
+    EXPECT_GT(m.integratedLufs, -30.0) << "the mix is not near silence";
+
+    // At every loop start the step between two samples stays within what the music does nearby.
+    std::ifstream in(trace);
+    int boundaries = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("\tstart\t") == std::string::npos)
+            continue;
+        long long at = std::stoll(line.substr(0, line.find('\t')));
+        if (at < 2 || static_cast<std::size_t>(at + 4800) * 2 > mix.size())
+            continue;
+        auto step = [&](long long i, int c) { return std::fabs(mix[2 * i + c] - mix[2 * (i - 1) + c]); };
+        float atBoundary = std::max(step(at, 0), step(at, 1));
+        float around = 0;
+        for (long long i = at - 4800; i < at + 4800; ++i)
+            if (i != at && i > 0)
+                around = std::max({around, step(i, 0), step(i, 1)});
+        EXPECT_LE(atBoundary, around * 1.5f + 1e-4f) << "a click at sample " << at;
+        ++boundaries;
+    }
+    EXPECT_GE(boundaries, 7 + 7 * 4) << "seven first starts and at least four loops more each";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStage, StageRecordingTest, ::testing::Values(1, 2, 4));
+
+}  // namespace
