@@ -81,6 +81,7 @@ struct Run {
     std::unique_ptr<World> world;
     std::unique_ptr<EventSystem> events;
     std::unique_ptr<ScriptRunner> script;
+    double steadyDrift = -1;  // the largest gap between the game and device clocks after start-up
 
     ~Run() {
         events.reset();
@@ -96,6 +97,11 @@ struct Run {
     void Quit() {
         if (!world)
             return;
+        if (audio && audio->HasDevice() && steadyDrift >= 0)
+            Log::Info(fmt::format(
+                "AudioEngine => after the first second the game clock kept within {:.3f} ms of the "
+                "device's (at most {:.3f} ms, start-up included); {} late starts",
+                steadyDrift * 1000.0, audio->MaxDriftSeconds() * 1000.0, audio->LateCommands()));
         world->Quit();
         events.reset();
         world.reset();
@@ -343,6 +349,11 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
             }
             for (int i = 0; i < due && running; ++i)
                 running = step();
+            if (run.audio->PacesClock() && world.GameTime() > 1.0) {
+                // After the ticks of a frame the game clock is ahead of the device's by less than a tick.
+                double gap = std::fabs(run.audio->AudioClockSeconds() - audioStart - world.GameTime());
+                run.steadyDrift = std::max(run.steadyDrift, gap);
+            }
             renderer.Draw(world);
             window->Present();
         }
