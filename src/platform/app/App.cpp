@@ -321,6 +321,10 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
         }
     } else {
         bool running = true;
+        // The first frame loads every picture and text it shows; draw it before the clocks start, so
+        // that loading does not leave the game clock behind the device's at the start.
+        renderer.Draw(world);
+        window->Present();
         double audioStart = -1;
         auto last = std::chrono::steady_clock::now();
         while (running) {
