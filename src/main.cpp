@@ -11,7 +11,8 @@
 
 namespace {
 
-int gStage = 0;
+// Until the main menu exists, the game opens on stage 1.
+int gStage = 1;
 
 // A stage started on its own: its exit button quits the program.
 class StandaloneStage : public quibblo::StageServices {
@@ -28,8 +29,6 @@ StandaloneStage gStandaloneStage;
 bool StartGame(platform::World& world, platform::Assets& assets, const platform::AppOptions&) {
     if (!platform::LoadScene(world, assets, "scenes/main.json"))
         return false;
-    if (gStage == 0)
-        return true;
     platform::GameObject* container = world.FindActiveByName("StageContainer");
     const platform::Template* stage =
         assets.Load<platform::Template>("templates/stage_" + std::to_string(gStage) + ".json");
@@ -44,7 +43,8 @@ bool StartGame(platform::World& world, platform::Assets& assets, const platform:
 int main(int argc, char** argv) {
     platform::GameSetup game;
     game.addOptions = [](CLI::App& cli) {
-        cli.add_option("--stage", gStage, "start in stage N (1, 2 or 4), as if picked in the main menu")
+        cli.add_option("--stage", gStage,
+                       "start in stage N (1, 2 or 4), as if picked in the main menu (default 1)")
             ->check(CLI::IsMember({1, 2, 4}));
     };
     game.start = StartGame;
