@@ -26,18 +26,12 @@ protected:
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
+    /// Runs the program on mix.txt with a recording and a trace, and measures what it wrote.
+    void CheckRecording(const char* mixName);
     fs::path dir;
 };
 
-TEST_P(StageRecordingTest, SevenPerformersForAMinute) {
-    // Beats, effects, melodies and voices together, the loudest pairing of each group included.
-    const int icons[] = {1, 2, 6, 11, 12, 16, 17};
-    std::ostringstream script;
-    script << "wait 1\n";
-    for (int guy = 1; guy <= 7; ++guy)
-        script << "drag \"LoopIcon " << icons[guy - 1] << "\" \"IdleGuy " << guy << "\" 0.2\n";
-    script << "wait 60\nquit\n";
-    std::ofstream(dir / "mix.txt") << script.str();
+void StageRecordingTest::CheckRecording(const char* mixName) {
     fs::path wav = dir / "mix.wav", trace = dir / "trace.tsv";
     std::string command = std::string(QUIBBLO_BINARY) + " --headless --seed 3 --stage " +
                           std::to_string(GetParam()) + " --data " + (dir / "data").string() + " --script " +
@@ -52,8 +46,8 @@ TEST_P(StageRecordingTest, SevenPerformersForAMinute) {
     ASSERT_GT(mix.size(), static_cast<std::size_t>(rate) * 2 * 60);
     quibblo::tools::LoopMeasurement m = quibblo::tools::LoopMeasure::Measure(mix, channels, rate);
     EXPECT_LT(m.truePeakDbtp, 0.0) << "stage " << GetParam();
-    std::printf("stage %d: true peak %.2f dBTP, %.1f LUFS integrated\n", GetParam(), m.truePeakDbtp,
-                m.integratedLufs);
+    std::printf("stage %d, %s: true peak %.2f dBTP, %.1f LUFS integrated\n", GetParam(), mixName,
+                m.truePeakDbtp, m.integratedLufs);
     EXPECT_GT(m.integratedLufs, -30.0) << "the mix is not near silence";
 
     // At every loop start the step between two samples stays within what the music does nearby.
@@ -75,6 +69,27 @@ TEST_P(StageRecordingTest, SevenPerformersForAMinute) {
         ++boundaries;
     }
     EXPECT_GE(boundaries, 7 + 7 * 4) << "seven first starts and at least four loops more each";
+}
+
+struct Mix {
+    const char* name;
+    int icons[7];
+};
+
+// A mix of every group, and the loudest a player can make: all five beats at once.
+constexpr Mix MIXES[] = {{"every group", {1, 2, 6, 11, 12, 16, 17}}, {"five beats", {1, 2, 3, 4, 5, 11, 16}}};
+
+TEST_P(StageRecordingTest, SevenPerformersForAMinute) {
+    for (const Mix& mixOf : MIXES) {
+        SCOPED_TRACE(mixOf.name);
+        std::ostringstream script;
+        script << "wait 1\n";
+        for (int guy = 1; guy <= 7; ++guy)
+            script << "drag \"LoopIcon " << mixOf.icons[guy - 1] << "\" \"IdleGuy " << guy << "\" 0.2\n";
+        script << "wait 60\nquit\n";
+        std::ofstream(dir / "mix.txt") << script.str();
+        CheckRecording(mixOf.name);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStage, StageRecordingTest, ::testing::Values(1, 2, 4));

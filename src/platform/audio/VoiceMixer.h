@@ -28,10 +28,11 @@ public:
     /// The master is group 0 and is always in use.
     static constexpr int MASTER_GROUP = 0;
 
-    /// The limiter leaves everything below this level untouched (-1 dBFS).
-    static constexpr float LIMITER_THRESHOLD = 0.891250938f;
-    /// Nothing leaves the limiter at or above this level (just under 0 dBFS).
-    static constexpr float LIMITER_CEILING = 0.99f;
+    /// The limiter leaves everything below this level untouched (-2 dBFS).
+    static constexpr float LIMITER_THRESHOLD = 0.794328235f;
+    /// No sample leaves the limiter at or above this level (-1 dBFS): the decibel of headroom keeps the
+    /// peaks between samples of a mix held at the ceiling below full scale too.
+    static constexpr float LIMITER_CEILING = 0.891250938f;
 
     explicit VoiceMixer(int sampleRate = 48000);
     VoiceMixer(const VoiceMixer&) = delete;

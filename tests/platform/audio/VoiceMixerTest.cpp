@@ -106,7 +106,7 @@ TEST(VoiceMixer, ALateCommandStartsAtOnceAndIsCounted) {
 
 TEST(VoiceMixer, AVolumeChangeSlidesInsteadOfJumping) {
     AudioClip dc;
-    audiotest::Fill(dc, 1000, [](long, int) { return 0.8f; });
+    audiotest::Fill(dc, 1000, [](long, int) { return 0.7f; });  // below the limiter's threshold
     VoiceMixer mixer;
     mixer.Send(Start(0, dc, 0, 1.0f, true));
     mixer.Send(VoiceCommand(AudioCommand::Type::SET_VOLUME, 0, 700, 0.05f));
@@ -116,12 +116,12 @@ TEST(VoiceMixer, AVolumeChangeSlidesInsteadOfJumping) {
     float worst = 0;
     for (std::size_t i = 2; i < out.size(); i += 2)
         worst = std::max(worst, std::fabs(out[i] - out[i - 2]));
-    // 0.8 × 0.95 spread over the ramp; an unramped change would jump by 0.76 in one sample.
-    const float ramp = 0.8f * 0.95f / VoiceMixer::RAMP_FRAMES;
+    // 0.7 × 0.95 spread over the ramp; an unramped change would jump by 0.665 in one sample.
+    const float ramp = 0.7f * 0.95f / VoiceMixer::RAMP_FRAMES;
     EXPECT_LE(worst, ramp * 1.01f);
-    EXPECT_EQ(out[2 * 699], 0.8f);                                             // untouched before the change
-    EXPECT_NEAR(out[2 * (700 + VoiceMixer::RAMP_FRAMES + 10)], 0.04f, 1e-6f);  // arrived after the ramp
-    EXPECT_NEAR(out[2 * 2999], 0.8f, 1e-6f);
+    EXPECT_EQ(out[2 * 699], 0.7f);                                             // untouched before the change
+    EXPECT_NEAR(out[2 * (700 + VoiceMixer::RAMP_FRAMES + 10)], 0.035f, 1e-6f);  // arrived after the ramp
+    EXPECT_NEAR(out[2 * 2999], 0.7f, 1e-6f);
 }
 
 TEST(VoiceMixer, AStopFadesOutThenFreesTheVoiceAndTheClip) {
@@ -270,7 +270,7 @@ TEST(VoiceMixer, TheLimiterKeepsSevenFullScaleLoopsUnderFullScale) {
 
 TEST(VoiceMixer, TheLimiterLeavesQuietMusicUntouched) {
     AudioClip clip;
-    audiotest::Fill(clip, 4800, [](long i, int) { return 0.85f * static_cast<float>(std::sin(i * 0.01)); });
+    audiotest::Fill(clip, 4800, [](long i, int) { return 0.75f * static_cast<float>(std::sin(i * 0.01)); });
     VoiceMixer mixer;
     mixer.Send(Start(0, clip, 0));
     const auto out = Render(mixer, 4800, 480);
