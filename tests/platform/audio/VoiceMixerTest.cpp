@@ -119,7 +119,7 @@ TEST(VoiceMixer, AVolumeChangeSlidesInsteadOfJumping) {
     // 0.7 × 0.95 spread over the ramp; an unramped change would jump by 0.665 in one sample.
     const float ramp = 0.7f * 0.95f / VoiceMixer::RAMP_FRAMES;
     EXPECT_LE(worst, ramp * 1.01f);
-    EXPECT_EQ(out[2 * 699], 0.7f);                                             // untouched before the change
+    EXPECT_EQ(out[2 * 699], 0.7f);                                              // untouched before the change
     EXPECT_NEAR(out[2 * (700 + VoiceMixer::RAMP_FRAMES + 10)], 0.035f, 1e-6f);  // arrived after the ramp
     EXPECT_NEAR(out[2 * 2999], 0.7f, 1e-6f);
 }
