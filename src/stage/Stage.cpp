@@ -44,6 +44,12 @@ void Stage::Reflect(platform::Reflector& r) {
 void Stage::Awake() {
     Instance = this;
     conductor = GetComponent<Conductor>();
+    // The performers' clips start decoding now, in the background, so that no drop waits for its clip.
+    if (platform::Assets* assets = GetWorld().GetService<platform::Assets>()) {
+        for (const platform::Template* prefab : beatboxerPrefabs)
+            if (prefab)
+                prefab->LoadAssets(GetWorld(), assets);
+    }
     if (bgImage && !bgSprites.empty())
         bgImage->sprite = bgSprites[platform::Random::Range(0, static_cast<int>(bgSprites.size()))];
     if (stopAllLoopButton)

@@ -9,6 +9,8 @@ namespace platform {
 
 void LoadContext::Error(std::string_view where, std::string_view message) {
     ++errors;
+    if (quiet)
+        return;
     Log::Error(file + ": " + std::string(where.empty() ? "/" : where) + ": " + std::string(message));
 }
 

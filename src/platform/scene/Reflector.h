@@ -28,7 +28,9 @@ class Template;
 /// What one load of a template knows: its file, the objects built so far, the asset store, the errors.
 class LoadContext {
 public:
-    LoadContext(std::string file, Assets* assets) : file(std::move(file)), assets(assets) {}
+    /// A quiet context counts its errors without logging them (a build that only loads assets).
+    LoadContext(std::string file, Assets* assets, bool quiet = false)
+        : file(std::move(file)), assets(assets), quiet(quiet) {}
 
     /// Logs "FILE: PLACE: MESSAGE" as an error.
     void Error(std::string_view place, std::string_view message);
@@ -36,6 +38,7 @@ public:
 
     const std::string& File() const { return file; }
     Assets* GetAssets() const { return assets; }
+    bool IsQuiet() const { return quiet; }
 
     /// Runs fn once the whole tree is built, with the template's root; used to resolve object paths.
     void Defer(std::function<void(GameObject& root)> fn) { fixups.push_back(std::move(fn)); }
@@ -44,6 +47,7 @@ public:
 private:
     std::string file;
     Assets* assets;
+    bool quiet;
     std::vector<std::function<void(GameObject&)>> fixups;
     int errors = 0;
 };

@@ -94,7 +94,7 @@ GameObject* BuildInstance(World& world, GameObject* parent, const nlohmann::json
         ctx.Error(where + "/template", "cannot load the template \"" + path + "\"");
         return nullptr;
     }
-    LoadContext inner(t->File(), ctx.GetAssets());
+    LoadContext inner(t->File(), ctx.GetAssets(), ctx.IsQuiet());
     GameObject* root = Build(world, parent, t->Json(), inner, "", depth + 1);
     if (!root)
         return nullptr;
@@ -236,6 +236,14 @@ GameObject* Template::Instantiate(World& world, GameObject* parent, Assets* asse
     bool active = !json.contains("active") || !json["active"].is_boolean() || json["active"].get<bool>();
     root->SetActive(active);
     return root;
+}
+
+void Template::LoadAssets(World& world, Assets* assets) const {
+    // The fields are read, which loads what they name; the copy is never switched on, so no hook runs,
+    // and it goes at the end of the tick. Its errors are for the real copy to report.
+    LoadContext ctx(file, assets, true);
+    if (GameObject* root = Build(world, nullptr, json, ctx, "", 0))
+        world.Destroy(root);
 }
 
 bool LoadScene(World& world, Assets& assets, const std::string& path) {

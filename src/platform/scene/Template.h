@@ -33,6 +33,9 @@ public:
 
     /// Builds a fresh copy under parent (null: a root) and runs its creation hooks when it is active.
     GameObject* Instantiate(World& world, GameObject* parent, Assets* assets) const;
+    /// Loads every asset the template's fields name (an audio clip starts decoding on the worker threads)
+    /// without making a copy that lives, so that a later Instantiate finds them ready.
+    void LoadAssets(World& world, Assets* assets) const;
 
     const nlohmann::json& Json() const { return json; }
     const std::string& File() const { return file; }
