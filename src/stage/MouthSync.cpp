@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioSource.h"
@@ -67,14 +65,12 @@ std::unique_ptr<Envelope> Envelope::Parse(const std::string& text, const std::st
 }
 
 std::unique_ptr<Envelope> Envelope::LoadFile(const std::string& fullPath, platform::Assets&) {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!platform::ReadTextFile(fullPath, text)) {
         platform::Log::Error("Envelope => cannot read \"{0}\": no such file", fullPath);
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), fullPath);
+    return Parse(text, fullPath);
 }
 
 void MouthSync::Reflect(platform::Reflector& r) {

@@ -1,9 +1,6 @@
 #include "platform/anim/AnimationClip.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/core/Log.h"
@@ -249,12 +246,11 @@ std::unique_ptr<AnimationClip> AnimationClip::Parse(const std::string& text, con
 }
 
 std::unique_ptr<AnimationClip> AnimationClip::LoadFile(const std::string& fullPath, Assets& assets) {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadTextFile(fullPath, text)) {
         Log::Error(fullPath + ": cannot be read");
         return nullptr;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return Parse(text, fullPath, &assets);
 }
 

@@ -1,8 +1,6 @@
 #include "platform/anim/AnimatorController.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -291,12 +289,11 @@ std::unique_ptr<AnimatorController> AnimatorController::Parse(const std::string&
 
 std::unique_ptr<AnimatorController> AnimatorController::LoadFile(const std::string& fullPath,
                                                                  Assets& assets) {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadTextFile(fullPath, text)) {
         Log::Error(fullPath + ": cannot be read");
         return nullptr;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return Parse(text, fullPath, &assets);
 }
 

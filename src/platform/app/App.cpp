@@ -8,8 +8,6 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/app/Script.h"
 #include "platform/app/ScriptRunner.h"
@@ -55,16 +53,6 @@ bool ParseSize(const std::string& text, int& w, int& h) {
         return false;
     }
     return w > 0 && h > 0 && w <= 16384 && h <= 16384;
-}
-
-bool ReadText(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
 }
 
 // Everything one run owns, torn down in reverse order of building.
@@ -171,7 +159,7 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
     std::vector<ScriptCommand> commands;
     if (!o.scriptFile.empty()) {
         std::string text;
-        if (!ReadText(o.scriptFile, text)) {
+        if (!ReadTextFile(o.scriptFile, text)) {
             Log::Error("Cannot read the script " + o.scriptFile);
             return 2;
         }

@@ -3,8 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/audio/AudioEngine.h"
@@ -82,14 +80,12 @@ void AudioMixer::BuildDefault() {
 bool AudioMixer::Load(const std::string& path) {
     if (target != nullptr)
         return target->Load(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadTextFile(path, text)) {
         Log::Error("AudioMixer => cannot load \"{0}\": file not found", path);
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return LoadJson(text.str(), path);
+    return LoadJson(text, path);
 }
 
 bool AudioMixer::LoadJson(std::string_view text, const std::string& source) {

@@ -2,6 +2,9 @@
 
 #include "platform/core/Log.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace platform {
 
 namespace {
@@ -14,6 +17,14 @@ std::vector<LoaderEntry>& Loaders() {
     return loaders;
 }
 }  // namespace
+
+bool ReadTextFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
 
 Assets::Assets(std::string rootFolder, World* world) : root(std::move(rootFolder)), world(world) {}
 

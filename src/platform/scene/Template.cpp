@@ -1,8 +1,5 @@
 #include "platform/scene/Template.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -13,16 +10,6 @@ namespace platform {
 PLATFORM_REGISTER_ASSET_LOADER(Template, Template::LoadFile);
 
 namespace {
-
-bool ReadFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
-}
 
 void ReadRect(const nlohmann::json& j, RectTransform& t, LoadContext& ctx, const std::string& where) {
     if (!j.is_object()) {
@@ -220,7 +207,7 @@ std::unique_ptr<Template> Template::Parse(const std::string& text, const std::st
 
 std::unique_ptr<Template> Template::LoadFile(const std::string& fullPath, Assets&) {
     std::string text;
-    if (!ReadFile(fullPath, text)) {
+    if (!ReadTextFile(fullPath, text)) {
         Log::Error(fullPath + ": cannot be read");
         return nullptr;
     }
@@ -249,7 +236,7 @@ void Template::LoadAssets(World& world, Assets* assets) const {
 bool LoadScene(World& world, Assets& assets, const std::string& path) {
     std::string text;
     std::string full = assets.FullPath(path);
-    if (!ReadFile(full, text)) {
+    if (!ReadTextFile(full, text)) {
         Log::Error(full + ": cannot be read");
         return false;
     }
