@@ -79,9 +79,9 @@ GameObject* World::FindActiveByName(std::string_view name) const {
     return nullptr;
 }
 
-void World::Tick(float dt) {
+void World::Step(double dt) {
     ++tickCount;
-    deltaTime = dt;
+    deltaTime = static_cast<float>(dt);
     gameTime += dt;
 
     RunStarts();
@@ -113,7 +113,7 @@ int World::TicksDue(double wallSeconds) {
 int World::AdvanceFrame(double wallSeconds) {
     int due = TicksDue(wallSeconds);
     for (int i = 0; i < due; ++i)
-        Tick(static_cast<float>(settings.fixedStep));
+        Tick();
     return due;
 }
 

@@ -87,8 +87,10 @@ public:
     }
 
     // --- the frame loop ------------------------------------------------------------------------
-    void Tick() { Tick(static_cast<float>(settings.fixedStep)); }
-    void Tick(float dt);
+    /// One tick of the fixed step. The game clock adds the step in double precision, so that tick N is at
+    /// exactly N steps (an audio start lands on whole samples for as long as the game runs).
+    void Tick() { Step(settings.fixedStep); }
+    void Tick(float dt) { Step(dt); }
     /// Runs the ticks that wallSeconds of real time ask for; returns how many ran.
     int AdvanceFrame(double wallSeconds);
     /// How many ticks wallSeconds of real time ask for, counting them as run (at most maxTicksPerFrame;
@@ -160,6 +162,7 @@ private:
     void ComponentBecameInactive(Component& c, bool objectDeactivated);
     void ComponentAttached(Component& c);
 
+    void Step(double dt);
     void RunStarts();
     void RunUpdates();
     void FlushDestroys();
