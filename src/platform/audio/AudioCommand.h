@@ -15,6 +15,7 @@ struct AudioCommand {
         SET_PITCH,         // voice, pitch
         SET_GROUP_GAIN,    // group, value = gain in decibels, ramped
         SET_GROUP_PARENT,  // group, parent: places a group in the tree (and brings it into use)
+        SET_OUTPUT_MUTE,   // value = 1 mutes the whole output, 0 restores it (ramped); voices play on
     };
 
     Type type = Type::STOP;

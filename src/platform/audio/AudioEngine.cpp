@@ -282,6 +282,16 @@ void AudioEngine::SendGroupGain(int group, float decibels) {
     pending.push_back(Pending{Pending::Kind::GROUP, 0, 0, c});
 }
 
+void AudioEngine::SetMuted(bool value) {
+    if (value == muted)
+        return;
+    muted = value;
+    AudioCommand c;
+    c.type = AudioCommand::Type::SET_OUTPUT_MUTE;
+    c.value = muted ? 1.0f : 0.0f;
+    pending.push_back(Pending{Pending::Kind::GROUP, 0, 0, c});
+}
+
 void AudioEngine::SendStamped(AudioCommand command, std::int64_t target) {
     command.targetSample = target;
     if (!voiceMixer->Send(command)) {

@@ -169,6 +169,11 @@ public:
     double MaxDriftSeconds() const { return maxDrift; }
     bool IsTracing() const { return trace.IsOpen(); }
 
+    /// Silences the whole output from this tick's sample on (a short ramp), or brings it back. Voices keep
+    /// playing underneath, so a mix muted for a while comes back in time. The mixer's volumes are untouched.
+    void SetMuted(bool muted);
+    bool IsMuted() const { return muted; }
+
     /// For AudioMixer: group topology and gains, sent with this tick's commands.
     void SendGroupParent(int group, int parent);
     void SendGroupGain(int group, float decibels);
@@ -237,6 +242,7 @@ private:
     double clockOrigin = 0.0;       // device clock - game time at the first EndTick
     std::int64_t deviceOffset = 0;  // the device's sample at game time 0 (window only)
     bool clockOriginSet = false;
+    bool muted = false;
 
     std::vector<float> scratch;                             // offline render buffer
     std::unique_ptr<SpscRing<float, (1 << 18)>> recordTap;  // window: the audio thread's copy of the output

@@ -157,6 +157,9 @@ void VoiceMixer::Apply(const AudioCommand& c, std::int64_t now) {
             RebuildGroupOrder();
             return;
         }
+        case AudioCommand::Type::SET_OUTPUT_MUTE:
+            StartRamp(muteGain, muteStep, muteTarget, muteRampLeft, c.value != 0.0f ? 0.0f : 1.0f);
+            return;
     }
 }
 
@@ -345,7 +348,25 @@ void VoiceMixer::RenderBlock(float* out, int frames, std::int64_t blockStart) {
     }
     std::memset(out, 0, count * sizeof(float));
     applyGain(groups[MASTER_GROUP], buses[MASTER_GROUP].data(), out);
+    ApplyOutputMute(out, frames);
     Limit(out, frames);
+}
+
+void VoiceMixer::ApplyOutputMute(float* out, int frames) {
+    if (muteRampLeft == 0 && muteGain == 1.0f)
+        return;
+    int i = 0;
+    for (; i < frames && muteRampLeft > 0; ++i, --muteRampLeft) {
+        out[2 * i] *= muteGain;
+        out[2 * i + 1] *= muteGain;
+        muteGain += muteStep;
+    }
+    if (muteRampLeft == 0)
+        muteGain = muteTarget;
+    for (; i < frames; ++i) {
+        out[2 * i] *= muteGain;
+        out[2 * i + 1] *= muteGain;
+    }
 }
 
 void VoiceMixer::Limit(float* out, int frames) {

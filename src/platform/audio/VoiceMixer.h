@@ -91,6 +91,8 @@ private:
     void EndVoice(int index, std::int64_t sample);
     void RebuildGroupOrder();
     void Limit(float* out, int frames);
+    // Scales the finished output by the mute gain (1 unless a mute is on or ramping).
+    void ApplyOutputMute(float* out, int frames);
 
     int sampleRate;
     SpscRing<AudioCommand, COMMAND_CAPACITY> commands;
@@ -103,6 +105,11 @@ private:
     std::array<std::int8_t, MAX_GROUPS> groupOrder{};  // used groups apart from the master, children first
     int groupOrderCount = 0;
     alignas(64) std::array<std::array<float, MAX_BLOCK * 2>, MAX_GROUPS> buses{};
+
+    // The output mute: a gain on everything, apart from the groups, so that the mixer's own volumes stay
+    // as the game set them while the sound is off.
+    float muteGain = 1.0f, muteStep = 0.0f, muteTarget = 1.0f;
+    int muteRampLeft = 0;
 
     float limiterGain = 1.0f;
     float limiterAttack;

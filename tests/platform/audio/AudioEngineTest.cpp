@@ -222,6 +222,42 @@ TEST_F(OfflineEngine, AVolumeChangeThroughTheEngineDoesNotClick) {
     EXPECT_GT(worst, 0.0);
 }
 
+TEST_F(OfflineEngine, MutingSilencesTheOutputOnTheTickSampleAndTheLoopComesBackInPhase) {
+    // A loop whose every sample names its own position: after the mute the output must go on exactly
+    // where the loop would be had it never been muted.
+    AudioClip loop("Loop_A", 48000);
+    PhaseLoop(loop);
+    std::int64_t latency = 0, start = 0;
+    {
+        AudioEngine engine(Settings());
+        latency = engine.LatencySamples();
+        RunTicks(engine, 1);
+        const VoiceHandle v = engine.Play(Req(&loop, 1.0f, 1.0f, true, "Loop"));
+        RunTicks(engine, 10);
+        start = engine.StartSample(v);
+        engine.SetMuted(true);  // stamped in tick 11
+        engine.SetMuted(true);  // a second mute changes nothing
+        EXPECT_TRUE(engine.IsMuted());
+        RunTicks(engine, 20);
+        engine.SetMuted(false);  // tick 21
+        EXPECT_FALSE(engine.IsMuted());
+        RunTicks(engine, 60);
+    }
+    const auto out = Recording();
+    auto expected = [&](std::int64_t sample) { return loop.Data()[2 * ((sample - start) % 700)]; };
+    const std::int64_t muteAt = 11 * 200 + latency, unmuteAt = 21 * 200 + latency;
+    // Untouched before the mute; silent once its ramp is over; the loop's own samples after the unmute.
+    for (std::int64_t s = start; s < muteAt; ++s)
+        ASSERT_FLOAT_EQ(out[2 * s], expected(s)) << "sample " << s;
+    for (std::int64_t s = muteAt + VoiceMixer::RAMP_FRAMES; s < unmuteAt; ++s)
+        ASSERT_EQ(out[2 * s], 0.0f) << "sample " << s;
+    for (std::int64_t s = unmuteAt + VoiceMixer::RAMP_FRAMES; s < 60 * 200; ++s)
+        ASSERT_FLOAT_EQ(out[2 * s], expected(s)) << "sample " << s;
+    // The ramps fade: no step bigger than the loop's own steps plus its level spread over a ramp.
+    for (std::int64_t s = muteAt; s < muteAt + VoiceMixer::RAMP_FRAMES; ++s)
+        ASSERT_LE(std::fabs(out[2 * s] - out[2 * (s - 1)]), 0.1f / VoiceMixer::RAMP_FRAMES + 0.1f / 700 + 1e-6f);
+}
+
 TEST_F(OfflineEngine, AllVoicesBusyRefusesTheNextPlayWithAWarning) {
     AudioClip loop("Loop_C", 48000);
     PhaseLoop(loop);
