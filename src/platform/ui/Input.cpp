@@ -4,14 +4,20 @@
 
 namespace platform {
 
+namespace {
+struct Suspension {
+    bool on = false;
+};
+}  // namespace
+
 int Input::TouchCount() {
     EventSystem* es = EventSystem::Current();
-    return es ? es->TouchCount() : 0;
+    return es && !IsSuspended() ? es->TouchCount() : 0;
 }
 
 Touch Input::GetTouch(int index) {
     EventSystem* es = EventSystem::Current();
-    return es ? es->GetTouch(index) : Touch{};
+    return es && !IsSuspended() ? es->GetTouch(index) : Touch{};
 }
 
 Vector3 Input::MousePosition() {
@@ -21,7 +27,21 @@ Vector3 Input::MousePosition() {
 
 bool Input::GetMouseButton(int button) {
     EventSystem* es = EventSystem::Current();
-    return button == 0 && es && es->IsPointerDown(0);
+    return button == 0 && es && !IsSuspended() && es->IsPointerDown(0);
+}
+
+bool Input::GetKeyDown(KeyCode key) {
+    Keyboard* keys = Keyboard::Current();
+    return keys && !IsSuspended() && keys->WentDown(key);
+}
+
+void Input::SetSuspended(World& world, bool suspended) {
+    world.ClassState<Suspension>().on = suspended;
+}
+
+bool Input::IsSuspended() {
+    World* world = World::Current();
+    return world && world->ClassState<Suspension>().on;
 }
 
 }  // namespace platform

@@ -4,7 +4,11 @@
 // no touch screen, a held mouse button counts as the first touch.
 //
 // Positions are screen pixels with the origin at the bottom-left corner and y up.
+//
+// While something outside the game covers it (a full-screen ad), Input is suspended: no touches, no
+// button and no keys reach the game's Update until it is resumed.
 #include "platform/core/Math.h"
+#include "platform/ui/Keyboard.h"
 
 namespace platform {
 
@@ -31,6 +35,12 @@ public:
     static Vector3 MousePosition();
     /// Whether the left mouse button (or a finger) is held.
     static bool GetMouseButton(int button);
+    /// True during the tick after the key went down.
+    static bool GetKeyDown(KeyCode key);
+
+    /// Suspends (or resumes) touches, the button and keys for the game in this World.
+    static void SetSuspended(World& world, bool suspended);
+    static bool IsSuspended();
 };
 
 }  // namespace platform
