@@ -143,7 +143,7 @@ foreach(json ${QUIBBLO_ASSET_JSON})
   list(APPEND QUIBBLO_ASSET_OUTPUTS ${copy})
 endforeach()
 
-foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf)
+foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf DejaVuSansMono.ttf)
   set(copy ${QUIBBLO_ASSET_DIR}/fonts/${font})
   add_custom_command(
     OUTPUT ${copy}

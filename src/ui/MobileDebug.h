@@ -1,0 +1,67 @@
+#pragma once
+// MobileDebug: the on-screen debug console. It collects log lines (the ads manager writes its start-up
+// and interstitial lines here) in its text, also while hidden, and shows the latest lines that fit.
+// It starts hidden; F12 opens and closes it, and so do five quick taps in the top-left corner of the
+// screen (within two seconds), which works on a phone too. Its buttons close it, clear it and open the
+// ad SDK's debugger screen.
+#include <array>
+#include <string>
+
+#include "common/SingletonBehaviour.h"
+#include "platform/core/Ref.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace platform {
+class Button;
+class Text;
+}  // namespace platform
+
+namespace quibblo {
+
+class MobileDebug : public SingletonBehaviour<MobileDebug> {
+public:
+    PLATFORM_COMPONENT(MobileDebug)
+
+    static constexpr int TAPS_TO_OPEN = 5;
+    static constexpr double TAP_WINDOW_SECONDS = 2.0;
+    /// The corner's side, as a share of the screen's shorter side.
+    static constexpr float CORNER_SHARE = 0.12f;
+
+    /// Appends a line: the text becomes the old text, a line feed and `text`.
+    void Log(std::string text);
+    void Show();
+    void Hide();
+    bool IsShown() const;
+
+    void Reflect(platform::Reflector& r) override;
+
+protected:
+    /// Registers the one instance, then hides the console.
+    void Awake() override;
+    void Start() override;
+    /// Opens or closes the console on F12 or on the corner taps.
+    void Update() override;
+
+private:
+    void HandleClearButton();
+    void HandleAdsDebugButton();
+    /// True when this touch completes five taps in the corner within the window.
+    bool CountCornerTap(double now);
+    /// Puts the latest lines that fit into logView.
+    void RefreshView();
+
+    platform::Ref<platform::GameObject> content;
+    /// All lines written so far, one a line; the only store of them.
+    platform::Ref<platform::Text> logText;
+    platform::Ref<platform::Button> closeButton;
+    platform::Ref<platform::Button> clearButton;
+    platform::Ref<platform::Button> adsDebugButton;
+    /// Optional: the label that is drawn, holding the latest lines of logText that fit in it. Without
+    /// it logText is drawn as it is.
+    platform::Ref<platform::Text> logView;
+
+    std::array<double, TAPS_TO_OPEN> taps{};  // the latest corner taps, oldest first
+    int tapCount = 0;
+};
+
+}  // namespace quibblo

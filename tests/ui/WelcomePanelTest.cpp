@@ -1,0 +1,131 @@
+// The first-run age gate: shown until accepted, the label always a whole number, the two keys stored and
+// saved at once on accept, and gone at every later start.
+#include "ui/WelcomePanel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/scene/Template.h"
+#include "platform/services/MemoryPreferenceStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+
+using namespace platform;
+
+namespace quibblo {
+namespace {
+
+std::string PanelJson(const std::string& label = "4", bool slider = true) {
+    std::string sliderRef = slider ? R"(, "yearOldSlider": "WelcomePanel/Content/YearOldSlider")" : "";
+    return R"({ "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+      { "name": "WelcomePanel",
+        "components": [ { "type": "WelcomePanel", "content": "WelcomePanel/Content",
+                          "yearOldText": "WelcomePanel/Content/YearOldText", "acceptButton": "WelcomePanel/Content/AcceptButton")" +
+           sliderRef + R"( } ],
+        "children": [ { "name": "Content", "children": [
+          { "name": "YearOldText", "components": [ { "type": "Text", "text": ")" +
+           label + R"(" } ] },
+          { "name": "YearOldSlider", "components": [ { "type": "Image" },
+              { "type": "Slider", "minValue": 4, "maxValue": 100, "value": 4 } ] },
+          { "name": "AcceptButton", "components": [ { "type": "Image" }, { "type": "Button" } ] } ] } ] } ] })";
+}
+
+class WelcomePanelTest : public ::testing::Test {
+protected:
+    WelcomePanelTest() { world.SetService<PreferenceStore>(&prefs); }
+    void Start(const std::string& json = PanelJson()) {
+        scene = Template::Parse(json, "welcome.json");
+        root = scene->Instantiate(world, nullptr, nullptr);
+        panelObject = root->Find("WelcomePanel");
+        panel = panelObject->GetComponent<WelcomePanel>();
+        label = root->Find("WelcomePanel/Content/YearOldText")->GetComponent<Text>();
+        slider = root->Find("WelcomePanel/Content/YearOldSlider")->GetComponent<Slider>();
+        accept = root->Find("WelcomePanel/Content/AcceptButton")->GetComponent<Button>();
+        world.Tick();
+    }
+
+    MemoryPreferenceStore prefs;
+    LogCapture log;
+    World world;
+    std::unique_ptr<Template> scene;
+    GameObject* root = nullptr;
+    GameObject* panelObject = nullptr;
+    WelcomePanel* panel = nullptr;
+    Text* label = nullptr;
+    Slider* slider = nullptr;
+    Button* accept = nullptr;
+};
+
+TEST_F(WelcomePanelTest, FirstStartShowsTheGateAndAcceptStoresTheShownAgeAndSavesAtOnce) {
+    Start();
+    EXPECT_TRUE(panel->isShown());
+    slider->SetValue(12.7f);
+    EXPECT_EQ(label->text, "12");
+    accept->onClick.Invoke();
+    EXPECT_EQ(prefs.GetInt("GDPR", 0), 1);
+    EXPECT_EQ(prefs.GetInt("PLAYER_YEAR_OLD", -1), 12);
+    EXPECT_EQ(prefs.SaveCount(), 1);
+    EXPECT_FALSE(panel->isShown());
+}
+
+TEST_F(WelcomePanelTest, AcceptingWithoutTouchingTheSliderStoresTheLabelsFirstNumber) {
+    Start();
+    accept->onClick.Invoke();
+    EXPECT_EQ(prefs.GetInt("PLAYER_YEAR_OLD", -1), 4);
+}
+
+TEST_F(WelcomePanelTest, TheLabelShowsTheSliderRoundedDown) {
+    struct Case {
+        float value;
+        const char* shown;
+    };
+    Start();
+    slider->minValue = -10;
+    for (const Case& c : {Case{12.7f, "12"}, Case{13.0f, "13"}, Case{15.999f, "15"}, Case{100, "100"},
+                          Case{-2.5f, "-3"}, Case{0.2f, "0"}}) {
+        slider->SetValue(c.value);
+        EXPECT_EQ(label->text, c.shown) << c.value;
+    }
+}
+
+TEST_F(WelcomePanelTest, AnyAcceptedValueRemovesTheGateWithoutShowingIt) {
+    for (int gdpr : {1, 2, -1}) {
+        SCOPED_TRACE(gdpr);
+        prefs.SetInt("GDPR", gdpr);
+        int shown = 0;
+        scene = Template::Parse(PanelJson(), "welcome.json");
+        root = scene->Instantiate(world, nullptr, nullptr);
+        root->Find("WelcomePanel")->GetComponent<WelcomePanel>()->onPanelShown.Add(this, [&] { ++shown; });
+        const Ref<GameObject> gate = root->Find("WelcomePanel");
+        world.Tick();
+        world.Tick();
+        EXPECT_EQ(shown, 0);
+        EXPECT_FALSE(gate);
+        EXPECT_EQ(world.FindActiveByName("WelcomePanel"), nullptr);
+        world.Destroy(root);
+        world.Tick();
+    }
+}
+
+TEST_F(WelcomePanelTest, WithoutASliderTheLabelsNumberIsAccepted) {
+    Start(PanelJson("21", false));
+    accept->onClick.Invoke();
+    EXPECT_EQ(prefs.GetInt("PLAYER_YEAR_OLD", -1), 21);
+}
+
+TEST_F(WelcomePanelTest, ALabelThatIsNoWholeNumberIsNotAcceptedOnAGuess) {
+    Start(PanelJson("twelve", false));
+    accept->onClick.Invoke();
+    EXPECT_EQ(prefs.GetInt("GDPR", 0), 0);
+    EXPECT_EQ(prefs.SaveCount(), 0);
+    EXPECT_TRUE(panel->isShown());
+    EXPECT_EQ(log.Texts(LogLevel::ERROR).size(), 1u);
+}
+
+}  // namespace
+}  // namespace quibblo
