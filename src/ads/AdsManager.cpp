@@ -9,6 +9,7 @@
 #include "platform/scene/Reflector.h"
 #include "platform/services/PreferenceStore.h"
 #include "ui/MobileDebug.h"
+#include "ui/WelcomePanel.h"
 
 namespace quibblo {
 
@@ -67,19 +68,39 @@ void AdsManager::Start() {
     Console(Tag() + "=>  Start()");
     lastTimeShowFullScreenAds = static_cast<float>(platform::Time::GameTime());
     sdk->onInitialized.Add(this, &AdsManager::OnSdkInitializedEvent);
-
-    const platform::PreferenceStore* prefs = GetWorld().GetService<platform::PreferenceStore>();
-    const int age = prefs ? prefs->GetInt("PLAYER_YEAR_OLD", 18) : 18;
-    const bool child = age < 13;
-    const bool consent = age >= 16;
-    const bool doNotSell = age < 16;
     // The flags go in before the SDK starts, so that it starts with them.
-    sdk->SetIsAgeRestrictedUser(child);
-    sdk->SetHasUserConsent(consent);
-    sdk->SetDoNotSell(doNotSell);
+    const PrivacyFlags flags = HandPrivacyFlagsToSdk(StoredAge());
     sdk->InitializeSdk();
-    Console(Tag() + "=> InitializeSdk() isCoppaChild " + TrueFalse(child) + " userConsent " +
-            TrueFalse(consent) + "  doNotSell" + TrueFalse(doNotSell));
+    Console(Tag() + "=> InitializeSdk()" + FlagLine(flags));
+    // On a first start the age is not known yet: once the player gives it, the SDK has it too.
+    if (WelcomePanel* gate = GetWorld().FindObjectOfType<WelcomePanel>())
+        gate->onPanelHidden.Add(this, &AdsManager::HandleAgeAccepted);
+}
+
+int AdsManager::StoredAge() const {
+    const platform::PreferenceStore* prefs = GetWorld().GetService<platform::PreferenceStore>();
+    return prefs ? prefs->GetInt("PLAYER_YEAR_OLD", 18) : 18;
+}
+
+AdsManager::PrivacyFlags AdsManager::HandPrivacyFlagsToSdk(int age) {
+    const PrivacyFlags flags{age < 13, age >= 16, age < 16};
+    platform::AdSdk* sdk = Sdk();
+    sdk->SetIsAgeRestrictedUser(flags.child);
+    sdk->SetHasUserConsent(flags.consent);
+    sdk->SetDoNotSell(flags.doNotSell);
+    return flags;
+}
+
+std::string AdsManager::FlagLine(const PrivacyFlags& flags) {
+    return std::string(" isCoppaChild ") + TrueFalse(flags.child) + " userConsent " +
+           TrueFalse(flags.consent) + "  doNotSell" + TrueFalse(flags.doNotSell);
+}
+
+void AdsManager::HandleAgeAccepted() {
+    const platform::PreferenceStore* prefs = GetWorld().GetService<platform::PreferenceStore>();
+    if (!Sdk() || !prefs || prefs->GetInt("GDPR", 0) == 0)
+        return;
+    Console(Tag() + "=> the player's age is known now:" + FlagLine(HandPrivacyFlagsToSdk(StoredAge())));
 }
 
 void AdsManager::OnSdkInitializedEvent(bool success, const AdError& error) {

@@ -89,6 +89,18 @@ private:
     void DebugLog(std::string_view text) const;
 
     // Start-up.
+    struct PrivacyFlags {
+        bool child;      // COPPA age restriction: under 13
+        bool consent;    // GDPR consent: 16 or over
+        bool doNotSell;  // CCPA do-not-sell: under 16
+    };
+    /// "PLAYER_YEAR_OLD", 18 when it was never stored.
+    int StoredAge() const;
+    PrivacyFlags HandPrivacyFlagsToSdk(int age);
+    /// " isCoppaChild True userConsent False  doNotSellTrue"
+    static std::string FlagLine(const PrivacyFlags& flags);
+    /// The age gate was accepted during this run: the SDK gets the flags of the age just stored.
+    void HandleAgeAccepted();
     void OnSdkInitializedEvent(bool success, const platform::AdError& error);
     void SetUpFormats();
 

@@ -3,6 +3,9 @@
 #include <cctype>
 
 #include "AdsFixture.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
+#include "ui/WelcomePanel.h"
 
 namespace adstest {
 namespace {
@@ -120,6 +123,42 @@ TEST_F(AdsManagerStartupTest, AReadyReportThatComesTwiceSetsUpTwiceAndBreaksNoth
     // The second set-up replaces the top banner: one banner stays.
     EXPECT_EQ(CountCalls("banner-create\t0 10"), 2);
     EXPECT_EQ(CountCalls("banner-destroy\t"), 1);
+}
+
+const char* GATE_JSON = R"({ "name": "Gate", "children": [
+  { "name": "WelcomePanel",
+    "components": [ { "type": "WelcomePanel", "content": "WelcomePanel/Content", "yearOldText": "WelcomePanel/Content/Age",
+                      "yearOldSlider": "WelcomePanel/Content/Slider", "acceptButton": "WelcomePanel/Content/Accept" } ],
+    "children": [ { "name": "Content", "children": [
+      { "name": "Age", "components": [ { "type": "Text", "text": "4" } ] },
+      { "name": "Slider", "components": [ { "type": "Slider", "minValue": 4, "maxValue": 100, "value": 4 } ] },
+      { "name": "Accept", "components": [ { "type": "Button" } ] } ] } ] } ] })";
+
+// The age is read at the start; a first start has none yet, and the player gives it a moment later.
+TEST_F(AdsManagerStartupTest, AnAgeAcceptedDuringTheRunReachesTheSdkAtOnce) {
+    auto gate = platform::Template::Parse(GATE_JSON, "gate.json");
+    platform::GameObject* root = gate->Instantiate(world, nullptr, nullptr);
+    Build();
+    RunFor(3);
+    root->Find("WelcomePanel/Content/Slider")->GetComponent<platform::Slider>()->SetValue(12.7f);
+    root->Find("WelcomePanel/Content/Accept")->GetComponent<platform::Button>()->onClick.Invoke();
+    const std::vector<std::string> calls = Calls();
+    const std::vector<std::string> last(calls.end() - 3, calls.end());
+    EXPECT_EQ(last,
+              (std::vector<std::string>{"age-restricted\ttrue", "consent\tfalse", "do-not-sell\ttrue"}));
+    EXPECT_EQ(Console().back(),
+              tag + "=> the player's age is known now: isCoppaChild True userConsent False  doNotSellTrue");
+    EXPECT_FALSE(sdk->IsPersonalised());
+}
+
+TEST_F(AdsManagerStartupTest, AnAgeAcceptedOnAnEarlierRunIsOnlyReadAtTheStart) {
+    prefs.SetInt("GDPR", 1);
+    auto gate = platform::Template::Parse(GATE_JSON, "gate.json");
+    gate->Instantiate(world, nullptr, nullptr);
+    Build(Mode::OK, 15);
+    RunFor(3);
+    EXPECT_EQ(CountCalls("age-restricted\tfalse"), 1);
+    EXPECT_EQ(Calls().size(), 5u) << "the three flags, the start and its answer";
 }
 
 TEST_F(AdsManagerStartupTest, WithoutAnSdkTheManagerWarnsOnceAndEveryOperationIsHarmless) {

@@ -24,8 +24,10 @@
 #include "platform/services/DesktopVibration.h"
 #include "platform/services/FilePreferenceStore.h"
 #include "platform/services/MemoryPreferenceStore.h"
+#include "platform/services/ads/DesktopAdSdk.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
 
 namespace platform {
@@ -68,10 +70,14 @@ struct Run {
     std::unique_ptr<AudioEngine> audio;
     std::unique_ptr<World> world;
     std::unique_ptr<EventSystem> events;
+    std::unique_ptr<Keyboard> keys;
+    std::unique_ptr<DesktopAdSdk> ads;  // goes before the World, like the event system
     std::unique_ptr<ScriptRunner> script;
     double steadyDrift = -1;  // the largest gap between the game and device clocks after start-up
 
     ~Run() {
+        ads.reset();
+        keys.reset();
         events.reset();
         world.reset();
         audio.reset();
@@ -91,6 +97,8 @@ struct Run {
                 "device's (at most {:.3f} ms, start-up included); {} late starts",
                 steadyDrift * 1000.0, audio->MaxDriftSeconds() * 1000.0, audio->LateCommands()));
         world->Quit();
+        ads.reset();
+        keys.reset();
         events.reset();
         world.reset();
         if (prefs)
@@ -123,6 +131,10 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
         ->check(CLI::Range(16, 512));
     cli.add_option("--assets", o.assetsFolder, "the asset folder (default: assets beside the program)");
     cli.add_option("--demo", o.demo, "show an engine demo scene instead of the game (ui)");
+    cli.add_option("--ads", o.adsMode, "how the stand-in ad SDK answers (default ok)")
+        ->check(CLI::IsMember({"ok", "init-fails", "no-fill", "open-fails", "slow", "silent"}));
+    cli.add_option("--ads-trace", o.adsTraceFile, "write one line per ad SDK call and event to this file");
+    cli.add_flag("--ads-debug", o.adsDebug, "the ads manager writes its detailed lines to the log");
     cli.set_version_flag("--version", std::string("quibblo ") + QUIBBLO_VERSION);
     if (game.addOptions)
         game.addOptions(cli);
@@ -226,6 +238,12 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
     Renderer renderer(sdlRenderer, *run.assets);
     run.events = std::make_unique<EventSystem>(world);
     EventSystem& events = *run.events;
+    run.keys = std::make_unique<Keyboard>(world);
+    DesktopAdSdk::Settings adSettings;
+    DesktopAdSdk::ParseMode(o.adsMode, adSettings.mode);
+    adSettings.tracePath = o.adsTraceFile;
+    adSettings.seed = o.seed;
+    run.ads = std::make_unique<DesktopAdSdk>(world, adSettings);
 
     if (!o.demo.empty()) {
         if (o.demo != "ui") {
@@ -318,8 +336,10 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
         while (running) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
-                if (!window->HandleEvent(e))
+                if (!window->HandleEvent(e)) {
                     events.FeedSdlEvent(e);
+                    run.keys->FeedSdlEvent(e);
+                }
             }
             if (window->QuitRequested())
                 break;

@@ -31,6 +31,9 @@ struct AppOptions {
     int audioBuffer = 512;
     std::string assetsFolder;  // empty: "assets" beside the program
     std::string demo;
+    std::string adsMode = "ok";  // the stand-in ad SDK's fault mode
+    std::string adsTraceFile;
+    bool adsDebug = false;  // the game's ads manager logs in detail
 };
 
 /// What the game adds to the program: its own options, and the building of its first scene.

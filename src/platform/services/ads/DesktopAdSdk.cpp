@@ -224,19 +224,25 @@ void DesktopAdSdk::HandleDebuggerClose() {
 
 std::string DesktopAdSdk::DescribeState() const {
     static constexpr const char* INIT[] = {"not started", "starting", "yes", "failed"};
-    std::string s = fmt::format("SDK initialised      {}\nFault mode           {}\n\n",
-                                INIT[static_cast<int>(initState)], ModeName(settings.mode));
-    s += fmt::format(
-        "Age-restricted user  {}\nUser consent         {}\nDo not sell          {}\nAds      "
-        "            {}\n\n",
-        Bool(ageRestricted), Bool(consent), Bool(doNotSell),
-        IsPersonalised() ? "personalised" : "not personalised");
+    std::string s;
+    auto row = [&s](std::string_view name, std::string_view value) {
+        s += fmt::format("{:<24}{}\n", name, value);
+    };
+    row("SDK initialised", INIT[static_cast<int>(initState)]);
+    row("Fault mode", ModeName(settings.mode));
+    s += '\n';
+    row("Age-restricted user", Bool(ageRestricted));
+    row("User consent", Bool(consent));
+    row("Do not sell", Bool(doNotSell));
+    row("Ads", IsPersonalised() ? "personalised" : "not personalised");
+    s += '\n';
     for (const DesktopFullScreenAd* ad : {&interstitial, &rewarded, &rewardedInterstitial, &appOpen})
-        s += fmt::format("{:<21}{}\n", ad->Name(), ad->StateText());
+        row(ad->Name(), ad->StateText());
     const auto onScreen = std::count_if(banners.begin(), banners.end(),
                                         [](const DesktopBannerView* v) { return v->IsOnScreen(); });
-    s += fmt::format("{:<21}{} made, {} on screen\n", "banners", banners.size(), onScreen);
-    s += fmt::format("{:<21}{} made", "native views", natives.size());
+    row("banners", fmt::format("{} made, {} on screen", banners.size(), onScreen));
+    row("native views", fmt::format("{} made", natives.size()));
+    s.pop_back();
     return s;
 }
 

@@ -220,6 +220,9 @@ void TestAdOverlay::ShowFullScreen(const std::string& title, bool rewarded, cons
     // The backdrop takes every pointer event: the game under it is not touched while the ad is up.
     GameObject* screen =
         b.Box(Root(), "AdFullScreen", {0.5f, 0.5f}, {0, 0}, CANVAS, BACKDROP, "art/ads/backdrop.png", true);
+    // The picture has its own colours; without it (no art) the plain backdrop colour stands in.
+    if (Image* image = screen->GetComponent<Image>(); image->sprite)
+        image->color = Color::White();
     fullScreen = screen;
     GameObject* card = BuildCard(*screen, title, rewarded, placement, privacyLine);
     if (rewarded)
@@ -232,8 +235,7 @@ GameObject* TestAdOverlay::BuildCard(GameObject& parent, const std::string& titl
     Builder b(world);
     GameObject* card =
         b.Box(parent, "Card", {0.5f, 0.5f}, {0, -10}, {1180, 660}, Color::White(), "art/ads/card.png");
-    b.Box(*card, "Showcase", {0.5f, 0.5f}, {-330, rewarded ? 40.0f : 0.0f}, {420, 420}, Color::White(),
-          "art/ads/showcase.png");
+    b.Box(*card, "Showcase", {0.5f, 0.5f}, {-330, 16}, {420, 420}, Color::White(), "art/ads/showcase.png");
     const float x0 = -80, width = 600;
     const float cx = x0 + width / 2;
     b.Badge(*card, {x0, 200});
@@ -249,14 +251,21 @@ GameObject* TestAdOverlay::BuildCard(GameObject& parent, const std::string& titl
     Text* privacy = b.Label(*card, "Privacy", {cx + 22, -88}, {width - 44, 70}, privacyLine, 28, INK);
     privacy->wrapping = true;
     if (!placement.empty())
-        b.Label(*card, "Placement", {cx, -150}, {width, 44}, "Placement: " + placement, 26, MUTED_INK);
+        b.Label(*card, "Placement", {cx, -140}, {width, 44}, "Placement: " + placement, 26, MUTED_INK);
+    if (!rewarded) {
+        // A made-up call to action, as an ad has; it leads nowhere.
+        GameObject* action = b.Box(*card, "CallToAction", {0.5f, 0.5f}, {x0 + 150, -236}, {300, 90},
+                                   Rgb(0xE4572E), "art/ads/pill.png");
+        b.Label(*action, "Label", {0, 2}, {300, 90}, "Learn more", 32, Color::White(),
+                TextAnchor::MIDDLE_CENTER, true);
+    }
     return card;
 }
 
 void TestAdOverlay::BuildRewardBar(GameObject& card) {
     Builder b(world);
     GameObject* track =
-        b.Box(card, "RewardTrack", {0.5f, 0.5f}, {0, -250}, {1040, 28}, Rgb(0xE3E7EF), "art/ads/bar.png");
+        b.Box(card, "RewardTrack", {0.5f, 0.5f}, {220, -236}, {600, 28}, Rgb(0xE3E7EF), "art/ads/bar.png");
     GameObject* fill = b.Fill(*track, "RewardFill", Rgb(0xFFB020), "art/ads/bar.png");
     Image* image = fill->GetComponent<Image>();
     image->type = Image::Type::FILLED;
@@ -264,7 +273,7 @@ void TestAdOverlay::BuildRewardBar(GameObject& card) {
     image->fillAmount = 0;
     rewardFill = image;
     rewardLabel =
-        b.Label(card, "RewardLabel", {0, -202}, {1040, 48}, "", 30, INK, TextAnchor::MIDDLE_CENTER, true);
+        b.Label(card, "RewardLabel", {220, -190}, {600, 48}, "", 30, INK, TextAnchor::MIDDLE_LEFT, true);
     rewardSecondsShown = -1;
     SetRewardProgress(0, 5);
 }
@@ -278,8 +287,8 @@ void TestAdOverlay::BuildCloseControl(GameObject& parent, bool rewarded) {
             handlers.onClose();
     });
     if (rewarded)
-        closeCaption = b.Label(parent, "CloseCaption", {865, 368}, {240, 40}, "Skip: no reward", 24,
-                               Rgb(0xC9D1E3), TextAnchor::MIDDLE_CENTER);
+        closeCaption = b.Label(parent, "CloseCaption", {660, 445}, {280, 40}, "Skip: no reward", 26,
+                               Rgb(0xC9D1E3), TextAnchor::MIDDLE_RIGHT);
 }
 
 void TestAdOverlay::SetRewardProgress(float fraction, int secondsLeft) {

@@ -439,9 +439,9 @@ TEST_F(DesktopAdSdkTest, TheDebuggerListsTheStateAndClosesWithItsButton) {
     sdk->Interstitial().Load();
     sdk->ShowDebugger();
     const std::string state = sdk->DescribeState();
-    EXPECT_NE(state.find("SDK initialised      yes"), std::string::npos) << state;
-    EXPECT_NE(state.find("Age-restricted user  true"), std::string::npos) << state;
-    EXPECT_NE(state.find("interstitial         loading"), std::string::npos) << state;
+    EXPECT_NE(state.find("SDK initialised         yes"), std::string::npos) << state;
+    EXPECT_NE(state.find("Age-restricted user     true"), std::string::npos) << state;
+    EXPECT_NE(state.find("interstitial            loading"), std::string::npos) << state;
     ASSERT_NE(world.FindActiveByName("AdDebugger"), nullptr);
     GameObject* close = world.FindActiveByName("AdDebuggerCloseButton");
     ASSERT_NE(close, nullptr);
