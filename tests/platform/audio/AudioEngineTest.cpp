@@ -255,7 +255,8 @@ TEST_F(OfflineEngine, MutingSilencesTheOutputOnTheTickSampleAndTheLoopComesBackI
         ASSERT_FLOAT_EQ(out[2 * s], expected(s)) << "sample " << s;
     // The ramps fade: no step bigger than the loop's own steps plus its level spread over a ramp.
     for (std::int64_t s = muteAt; s < muteAt + VoiceMixer::RAMP_FRAMES; ++s)
-        ASSERT_LE(std::fabs(out[2 * s] - out[2 * (s - 1)]), 0.1f / VoiceMixer::RAMP_FRAMES + 0.1f / 700 + 1e-6f);
+        ASSERT_LE(std::fabs(out[2 * s] - out[2 * (s - 1)]),
+                  0.1f / VoiceMixer::RAMP_FRAMES + 0.1f / 700 + 1e-6f);
 }
 
 TEST_F(OfflineEngine, AllVoicesBusyRefusesTheNextPlayWithAWarning) {

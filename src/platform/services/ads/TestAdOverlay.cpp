@@ -174,7 +174,9 @@ void TestAdOverlay::ShowBanner(int id, BannerSize size, int position, const std:
         "Test banner ad \xC2\xB7 " + std::to_string(dp.width) + "\xC3\x97" + std::to_string(dp.height);
     b.Label(*banner, "Title", {textLeft + textWidth / 2, 24 * k}, {textWidth, 56 * k}, title,
             static_cast<int>(40 * k), INK, TextAnchor::MIDDLE_LEFT, true);
-    b.Label(*banner, "Privacy", {textLeft + textWidth / 2, -30 * k}, {textWidth, 44 * k}, privacyLine,
+    // A banner has room for the verdict only, not its reasons.
+    b.Label(*banner, "Privacy", {textLeft + textWidth / 2, -30 * k}, {textWidth, 44 * k},
+            privacyLine.substr(0, privacyLine.find(" (")) + " \xC2\xB7 tapping it opens nothing",
             static_cast<int>(28 * k), MUTED_INK);
     views.push_back({id, banner});
 }
