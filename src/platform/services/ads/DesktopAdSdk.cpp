@@ -70,9 +70,7 @@ DesktopAdSdk::~DesktopAdSdk() {
     world.RemoveSystem(this);
     if (world.GetService<AdSdk>() == this)
         world.SetService<AdSdk>(nullptr);
-    for (DesktopBannerView* view : banners)
-        view->Detach();
-    for (DesktopNativeView* view : natives)
+    for (DesktopAdView* view : views)
         view->Detach();
     if (covering != nullptr) {
         if (AudioEngine* audio = world.GetService<AudioEngine>())
@@ -141,7 +139,7 @@ std::string DesktopAdSdk::PrivacyLine() const {
 std::unique_ptr<BannerView> DesktopAdSdk::CreateBanner(BannerSize size, int position) {
     Trace("banner-create", fmt::format("{} {}", static_cast<int>(size), position));
     auto view = std::make_unique<DesktopBannerView>(*this, nextViewId++, size, position);
-    banners.push_back(view.get());
+    views.push_back(view.get());
     return view;
 }
 
@@ -150,37 +148,25 @@ std::unique_ptr<NativeView> DesktopAdSdk::CreateNative(int position, float x, fl
     Trace("native-create", fmt::format("{} {} {} {} {}", position, x, y, width, height));
     auto view = std::make_unique<DesktopNativeView>(*this, nextViewId++, position, Vector2{x, y},
                                                     Vector2{width, height});
-    natives.push_back(view.get());
+    views.push_back(view.get());
     return view;
 }
 
-DesktopBannerView* DesktopAdSdk::FindBanner(int id) const {
-    for (DesktopBannerView* view : banners)
+DesktopAdView* DesktopAdSdk::FindView(int id) const {
+    for (DesktopAdView* view : views)
         if (view->Id() == id)
             return view;
     return nullptr;
 }
 
-DesktopNativeView* DesktopAdSdk::FindNative(int id) const {
-    for (DesktopNativeView* view : natives)
-        if (view->Id() == id)
-            return view;
-    return nullptr;
-}
-
-void DesktopAdSdk::Forget(DesktopBannerView& view) {
+void DesktopAdSdk::Forget(DesktopAdView& view) {
     overlay.Remove(view.Id());
-    std::erase(banners, &view);
-}
-
-void DesktopAdSdk::Forget(DesktopNativeView& view) {
-    overlay.Remove(view.Id());
-    std::erase(natives, &view);
+    std::erase(views, &view);
 }
 
 void DesktopAdSdk::HandleBannerTap(int id) {
-    if (DesktopBannerView* view = FindBanner(id))
-        view->Tapped();
+    if (auto* banner = dynamic_cast<DesktopBannerView*>(FindView(id)))
+        banner->Tapped();
 }
 
 // --- full-screen ads -------------------------------------------------------------------------------------
@@ -238,10 +224,15 @@ std::string DesktopAdSdk::DescribeState() const {
     s += '\n';
     for (const DesktopFullScreenAd* ad : {&interstitial, &rewarded, &rewardedInterstitial, &appOpen})
         row(ad->Name(), ad->StateText());
-    const auto onScreen = std::count_if(banners.begin(), banners.end(),
-                                        [](const DesktopBannerView* v) { return v->IsOnScreen(); });
-    row("banners", fmt::format("{} made, {} on screen", banners.size(), onScreen));
-    row("native views", fmt::format("{} made", natives.size()));
+    int banners = 0, bannersOnScreen = 0, natives = 0;
+    for (const DesktopAdView* view : views) {
+        const bool banner = dynamic_cast<const DesktopBannerView*>(view) != nullptr;
+        banners += banner ? 1 : 0;
+        bannersOnScreen += banner && view->IsOnScreen() ? 1 : 0;
+        natives += banner ? 0 : 1;
+    }
+    row("banners", fmt::format("{} made, {} on screen", banners, bannersOnScreen));
+    row("native views", fmt::format("{} made", natives));
     s.pop_back();
     return s;
 }

@@ -35,8 +35,7 @@
 
 namespace platform {
 
-class DesktopBannerView;
-class DesktopNativeView;
+class DesktopAdView;
 
 class DesktopAdSdk : public AdSdk, public WorldSystem {
 public:
@@ -121,10 +120,10 @@ public:
     void CoverGame(DesktopFullScreenAd& ad, const std::string& placement);
     /// It has closed: sound and input come back.
     void UncoverGame(DesktopFullScreenAd& ad);
-    DesktopBannerView* FindBanner(int id) const;
-    DesktopNativeView* FindNative(int id) const;
-    void Forget(DesktopBannerView& view);
-    void Forget(DesktopNativeView& view);
+    /// A banner or native view that still exists, by its id.
+    DesktopAdView* FindView(int id) const;
+    /// The view is destroyed or gone: its test ad leaves the screen.
+    void Forget(DesktopAdView& view);
 
 private:
     enum class InitState { NOT_STARTED, STARTING, READY, FAILED };
@@ -159,8 +158,7 @@ private:
     DesktopFullScreenAd* claimed = nullptr;   // from a successful show until its close
     DesktopFullScreenAd* covering = nullptr;  // from its opening until its close
 
-    std::vector<DesktopBannerView*> banners;
-    std::vector<DesktopNativeView*> natives;
+    std::vector<DesktopAdView*> views;  // banner and native views, not owned
     int nextViewId = 1;
 
     std::vector<Pending> pending;

@@ -5,45 +5,31 @@
 #include <string>
 
 #include "platform/services/ads/BannerView.h"
+#include "platform/services/ads/DesktopAdView.h"
 
 namespace platform {
 
-class DesktopAdSdk;
-
-class DesktopBannerView : public BannerView {
+class DesktopBannerView : public BannerView, public DesktopAdView {
 public:
-    DesktopBannerView(DesktopAdSdk& sdk, int id, BannerSize size, int position);
-    /// Takes the banner off the screen, if the SDK is still there.
-    ~DesktopBannerView() override;
+    DesktopBannerView(DesktopAdSdk& sdk, int id, BannerSize size, int position)
+        : DesktopAdView(sdk, id, "banner"), size(size), position(position) {}
 
-    void Load() override;
-    void Hide() override;
-    void Destroy() override;
+    void Load() override { LoadView(); }
+    void Hide() override { HideView(); }
+    void Destroy() override { DestroyView(); }
     std::string Describe() const override;
-
-    int Id() const { return id; }
-    BannerSize Size() const { return size; }
-    int Position() const { return position; }
-    bool IsLoaded() const { return loaded; }
-    /// Loaded and neither hidden nor destroyed.
-    bool IsOnScreen() const { return loaded && !hidden && !destroyed; }
 
     /// The player tapped the test banner.
     void Tapped();
-    /// The SDK is going away: from now on the view does nothing.
-    void Detach() { sdk = nullptr; }
+
+protected:
+    void ShowTestAd() override;
+    void RaiseLoaded() override { onLoaded.Invoke(*this); }
+    void RaiseLoadFailed(const AdError& error) override { onLoadFailed.Invoke(*this, error); }
 
 private:
-    void FinishLoad(bool initialised, bool filled);
-
-    DesktopAdSdk* sdk;
-    int id;
     BannerSize size;
     int position;
-    bool loading = false;
-    bool loaded = false;
-    bool hidden = false;
-    bool destroyed = false;
 };
 
 }  // namespace platform

@@ -4,44 +4,37 @@
 #include <string>
 
 #include "platform/core/Math.h"
+#include "platform/services/ads/DesktopAdView.h"
 #include "platform/services/ads/NativeView.h"
 
 namespace platform {
 
-class DesktopAdSdk;
-
-class DesktopNativeView : public NativeView {
+class DesktopNativeView : public NativeView, public DesktopAdView {
 public:
     /// The rectangle is in reference canvas units (a 1920x1080 screen's pixels), offset from the
-    /// position's corner or edge toward the middle of the screen.
-    DesktopNativeView(DesktopAdSdk& sdk, int id, int position, Vector2 offset, Vector2 size);
-    ~DesktopNativeView() override;
+    /// position's edges toward the middle of the screen.
+    DesktopNativeView(DesktopAdSdk& sdk, int id, int position, Vector2 offset, Vector2 size)
+        : DesktopAdView(sdk, id, "native"), position(position), offset(offset), size(size) {}
 
-    void SetBackgroundColor(float red, float green, float blue, float alpha) override;
-    void SetPlacement(const std::string& name) override;
-    void Load() override;
-    void Hide() override;
-    void Destroy() override;
+    void SetBackgroundColor(float red, float green, float blue, float alpha) override {
+        background = Color{red, green, blue, alpha};
+    }
+    void SetPlacement(const std::string& name) override { placement = name; }
+    void Load() override { LoadView(placement); }
+    void Hide() override { HideView(); }
+    void Destroy() override { DestroyView(); }
 
-    int Id() const { return id; }
-    const std::string& Placement() const { return placement; }
-    bool IsOnScreen() const { return loaded && !hidden && !destroyed; }
-    void Detach() { sdk = nullptr; }
+protected:
+    void ShowTestAd() override;
+    void RaiseLoaded() override { onLoaded.Invoke(*this); }
+    void RaiseLoadFailed(const AdError& error) override { onLoadFailed.Invoke(*this, error); }
 
 private:
-    void FinishLoad(bool initialised, bool filled, const std::string& loadedPlacement);
-
-    DesktopAdSdk* sdk;
-    int id;
     int position;
     Vector2 offset;
     Vector2 size;
     Color background = Color::White();
     std::string placement;
-    bool loading = false;
-    bool loaded = false;
-    bool hidden = false;
-    bool destroyed = false;
 };
 
 }  // namespace platform
