@@ -74,10 +74,13 @@ void AudioManager::LoadAudioSetting() {
     sfxVolume = prefs.GetFloat(SFX_VOLUME_KEY, 1);
     musicVolume = prefs.GetFloat(MUSIC_VOLUME_KEY, 1);
     enableVibration = prefs.GetInt(ENABLE_VIBRATION_KEY, 1) == 1;
+    settingsLoaded = true;
     Log::Info("SaveSetting  masterVolume = {0}  sfxVolume = {1}", masterVolume, sfxVolume);
 }
 
 void AudioManager::SaveAudioSetting() {
+    if (!settingsLoaded)
+        return;  // disabled or torn down before its first frame: the stored levels stay the player's
     Log::Info("SaveSetting");
     platform::PreferenceStore& prefs = Prefs();
     prefs.SetFloat(MASTER_VOLUME_KEY, masterVolume);
@@ -103,24 +106,32 @@ void AudioManager::ApplySettingToMixer() {
 }
 
 void AudioManager::SetMasterVolume(float masterVol) {
+    if (!settingsLoaded)
+        LoadAudioSetting();  // the other levels saved with this one are the player's
     masterVolume = masterVol;
     ApplySettingToMixer();
     SaveAudioSetting();
 }
 
 void AudioManager::SetMusicVolume(float musicVol) {
+    if (!settingsLoaded)
+        LoadAudioSetting();  // the other levels saved with this one are the player's
     musicVolume = musicVol;
     ApplySettingToMixer();
     SaveAudioSetting();
 }
 
 void AudioManager::SetSfxVolume(float soundVol) {
+    if (!settingsLoaded)
+        LoadAudioSetting();  // the other levels saved with this one are the player's
     sfxVolume = soundVol;
     ApplySettingToMixer();
     SaveAudioSetting();
 }
 
 void AudioManager::ToggleEnableVibration() {
+    if (!settingsLoaded)
+        LoadAudioSetting();
     enableVibration = !enableVibration;
     Prefs().SetInt(ENABLE_VIBRATION_KEY, enableVibration ? 1 : 0);
     if (enableVibration) {
