@@ -11,7 +11,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/scene/Reflector.h"
-#include "platform/services/MemoryPreferenceStore.h"
+#include "platform/services/PreferenceStore.h"
 #include "platform/services/Vibration.h"
 
 namespace quibblo {
@@ -62,10 +62,7 @@ void AudioManager::OnDisable() {
 }
 
 platform::PreferenceStore& AudioManager::Prefs() {
-    if (auto* store = GetWorld().GetService<platform::PreferenceStore>())
-        return *store;
-    // A World without a store (a bare test) keeps the settings for its own lifetime.
-    return GetWorld().ClassState<platform::MemoryPreferenceStore>();
+    return platform::PreferenceStore::Of(GetWorld());
 }
 
 void AudioManager::LoadAudioSetting() {
