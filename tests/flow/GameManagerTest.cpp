@@ -142,6 +142,22 @@ TEST_F(GameManagerTest, AStagePickedWithinAFifthOfASecondOfLeavingAnotherStays) 
     EXPECT_EQ(CurrentMark(), "Four");
 }
 
+TEST_F(GameManagerTest, SwitchingStagesOverAndOverLeavesNothingBehind) {
+    Load();
+    auto roundTrip = [this](const char* button) {
+        Click(button);
+        Run(0.5f);
+        Click("ExitButton");
+        Run(0.5f);
+    };
+    roundTrip("Stage1Button");
+    const std::size_t objects = Object::LiveCount();
+    for (int round = 0; round < 3; ++round)
+        for (const char* button : {"Stage1Button", "Stage2Button", "Stage4Button"})
+            roundTrip(button);
+    EXPECT_EQ(Object::LiveCount(), objects);
+}
+
 // --- horror mode ------------------------------------------------------------------------------------
 
 TEST_F(GameManagerTest, TheHorrorIconRebuildsTheStageAsStageTwoWithTheHorrorPerformerInTheChosenPlace) {
