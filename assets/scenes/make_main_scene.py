@@ -104,7 +104,7 @@ def stage_card(stage, x):
             picture,
             image("Frame", "art/menu/card_frame.png"),
             image("Ribbon", "art/menu/ribbon.png", rect((0, -135), (420, 100)), extra={"color": card["colour"]}),
-            shadowed_text("Name", card["name"], (0, -128), (360, 60), 38, "#FFFFFF"),
+            shadowed_text("Name", card["name"], (0, -128), (360, 60), 36, "#FFFFFF"),
             image("Play", "art/menu/play_badge.png", rect((178, -46), (110, 110))),
         ],
     }
@@ -125,9 +125,9 @@ def main_menu():
              "components": [{"type": "Image", "sprite": "art/menu/share_button.png", "raycastTarget": True},
                             {"type": "Button", "fadeDuration": 0.08}],
              "children": [shadowed_text("Label", "Share", (32, 4), (220, 70), 42, "#FFFFFF", "#0E5C4C99")]},
-            {"name": "ShareNotice", "rect": rect((560, -400), (520, 84)),
+            {"name": "ShareNotice", "rect": rect((430, -400), (340, 72)),
              "components": [{"type": "Image", "sprite": "art/menu/notice.png", "raycastTarget": False}],
-             "children": [text("Label", "Copied! Paste it to a friend.", (30, 2), (420, 60), 30, "#FFFFFF")]},
+             "children": [text("Label", "Link copied!", (24, 2), (260, 56), 30, "#FFFFFF")]},
         ],
     }
     return {
