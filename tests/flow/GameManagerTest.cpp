@@ -280,6 +280,10 @@ struct AnswerCase {
     int launches;
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ReviewAnswerTest : public flowtest::FlowFixture, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(ReviewAnswerTest, TheAnswerIsStoredForGoodAndLikedLaunchesTheReviewOrOpensTheStorePage) {

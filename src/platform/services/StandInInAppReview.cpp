@@ -50,10 +50,10 @@ ReviewOperation StandInInAppReview::RequestReviewFlow() {
     const std::uint64_t tick = Time::TickCount() + 1;
     const double time = Time::GameTime();
     if (mode == Mode::REQUEST_FAILS) {
-        Trace("request", ReviewErrorCode::REQUEST_FAILED, time);
+        Trace("request", ReviewErrorCode::REQUEST_FAILED, tick, time);
         return ReviewOperation::DoneAt(tick, time, ReviewErrorCode::REQUEST_FAILED);
     }
-    Trace("request", ReviewErrorCode::NO_ERROR, time);
+    Trace("request", ReviewErrorCode::NO_ERROR, tick, time);
     return ReviewOperation::DoneAt(tick, time, ReviewErrorCode::NO_ERROR, ReviewInfo{++lastFlow});
 }
 
@@ -70,14 +70,16 @@ ReviewOperation StandInInAppReview::LaunchReviewFlow(const ReviewInfo& info) {
         outcome = ReviewErrorCode::LAUNCH_FAILED;
         time = now;
     }
-    Trace("launch", outcome, time);
+    Trace("launch", outcome, tick, time);
     return ReviewOperation::DoneAt(tick, time, outcome);
 }
 
-void StandInInAppReview::Trace(std::string_view what, ReviewErrorCode outcome, double doneTime) {
+void StandInInAppReview::Trace(std::string_view what, ReviewErrorCode outcome, std::uint64_t doneTick,
+                               double doneTime) {
     if (!trace)
         return;
-    trace << fmt::format("{:.4f}\t{}\t{}\t{:.4f}\n", Time::GameTime(), what, OutcomeName(outcome), doneTime);
+    trace << fmt::format("{}\t{:.4f}\t{}\t{}\t{}\t{:.4f}\n", Time::TickCount(), Time::GameTime(), what,
+                         OutcomeName(outcome), doneTick, doneTime);
     trace.flush();
 }
 

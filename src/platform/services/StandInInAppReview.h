@@ -6,8 +6,8 @@
 //   REQUEST_FAILS  a request ends with REQUEST_FAILED one tick after it is made; launches as OK
 //   LAUNCH_FAILS   requests as OK; a launch ends with LAUNCH_FAILED one tick after it starts
 // A launch with an info this service never handed out ends with NO_REVIEW_INFO one tick later.
-// With a trace file, every request and launch writes one tab-separated line: the game time it was asked,
-// what, its outcome, and the game time from which it is answered.
+// With a trace file, every request and launch writes one tab-separated line: the tick and the game time
+// it was asked at, what, its outcome, and the first tick and game time at which it is answered.
 #include <cstdint>
 #include <fstream>
 #include <optional>
@@ -35,7 +35,7 @@ public:
     int Launches() const { return launches; }
 
 private:
-    void Trace(std::string_view what, ReviewErrorCode outcome, double doneTime);
+    void Trace(std::string_view what, ReviewErrorCode outcome, std::uint64_t doneTick, double doneTime);
 
     Mode mode;
     std::ofstream trace;
