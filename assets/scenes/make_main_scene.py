@@ -6,7 +6,8 @@ only copies it):
 
     python3 assets/scenes/make_main_scene.py
 
-Units are those of the 1920x1080 reference canvas, y up, (0, 0) at the centre of the screen. The scene is
+Units are those of the 1920x1080 reference canvas, y up, (0, 0) at the centre of the screen; the top 150
+units stay free for the banner, as on the stages. The scene is
 one root, "Game", so that the managers' references reach the panels (every reference is a path from it):
 
     Game
@@ -39,7 +40,7 @@ CARDS = {
 }
 CARD_SIZE = [460, 430]
 CARD_STEP = 520
-CARDS_Y = -72
+CARDS_Y = -90
 # The picture's window in the card, from its centre: 412x232 with its centre 75 above the card's.
 WINDOW = {"pos": [0, 74], "size": [412, 232]}
 CAST_X = (-122, 0, 122)
@@ -116,8 +117,8 @@ def main_menu():
         "rect": {"stretch": True},
         "children": [
             image("Background", "art/menu/background.png", raycast=True),
-            image("Title", "art/menu/title.png", rect((0, 292), (880, 240))),
-            text("Tagline", "Drag a loop onto a friend and build a mix that stays in time!", (0, 170), (1200, 50),
+            image("Title", "art/menu/title.png", rect((0, 268), (880, 240))),
+            text("Tagline", "Drag a loop onto a friend and build a mix that stays in time!", (0, 158), (1200, 44),
                  30, "#FFE9C7", bold=False),
             {"name": "Cards", "rect": {"stretch": True},
              "children": [stage_card(stage, (i - 1) * CARD_STEP) for i, stage in enumerate(CARDS)]},
