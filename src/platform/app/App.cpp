@@ -57,6 +57,12 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     return w > 0 && h > 0 && w <= 16384 && h <= 16384;
 }
 
+// Escape, and the back button of a phone (SDL reports it as AC_BACK): the game decides what it does.
+bool IsBackAction(const SDL_Event& e) {
+    return e.type == SDL_KEYDOWN && !e.key.repeat &&
+           (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK);
+}
+
 // Everything one run owns, torn down in reverse order of building.
 struct Run {
     AppOptions options;
@@ -209,6 +215,7 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
     run.audio = std::make_unique<AudioEngine>(as);
 
     world.SetService<PreferenceStore>(run.prefs.get());
+    run.urls.SetHeadless(o.headless);
     world.SetService<UrlOpener>(&run.urls);
     world.SetService<Vibration>(&run.vibration);
     world.SetService<Application>(&run.application);
@@ -336,7 +343,9 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
         while (running) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
-                if (!window->HandleEvent(e)) {
+                if (IsBackAction(e)) {
+                    run.application.Back();
+                } else if (!window->HandleEvent(e)) {
                     events.FeedSdlEvent(e);
                     run.keys->FeedSdlEvent(e);
                 }
