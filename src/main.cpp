@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/AdsManager.h"
 #include "flow/StageShortcut.h"
 #include "platform/app/App.h"
 #include "platform/core/World.h"
@@ -21,13 +22,16 @@ std::string gReviewService = "none";
 std::string gReviewTrace;
 std::unique_ptr<platform::InAppReviewService> gReviews;
 
-bool StartGame(platform::World& world, platform::Assets& assets, const platform::AppOptions&) {
+bool StartGame(platform::World& world, platform::Assets& assets, const platform::AppOptions& options) {
     if (auto mode = platform::StandInInAppReview::ModeNamed(gReviewService)) {
         gReviews = std::make_unique<platform::StandInInAppReview>(*mode, gReviewTrace);
         world.SetService<platform::InAppReviewService>(gReviews.get());
     }
     if (!platform::LoadScene(world, assets, "scenes/main.json"))
         return false;
+    // --ads-debug: the scene's ads manager writes its detailed lines too (it starts at the first tick).
+    if (auto* ads = world.FindObjectOfType<quibblo::AdsManager>(); ads && options.adsDebug)
+        ads->debug = true;
     if (gStage != 0)
         world.CreateGameObject("StageShortcut")->AddComponent<quibblo::StageShortcut>()->stage = gStage;
     return true;

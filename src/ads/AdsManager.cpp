@@ -60,6 +60,8 @@ void AdsManager::DebugLog(std::string_view text) const {
 // --- start-up ------------------------------------------------------------------------------------------
 
 void AdsManager::Start() {
+    if (Instance() == this)
+        GetWorld().SetService<FullScreenAdsPacing>(this);
     platform::AdSdk* sdk = Sdk();
     if (!sdk) {
         platform::Log::Warning("AdsManager => there is no ad SDK; the game runs without ads", this);
@@ -75,6 +77,17 @@ void AdsManager::Start() {
     // On a first start the age is not known yet: once the player gives it, the SDK has it too.
     if (WelcomePanel* gate = GetWorld().FindObjectOfType<WelcomePanel>())
         gate->onPanelHidden.Add(this, &AdsManager::HandleAgeAccepted);
+}
+
+void AdsManager::OnDestroy() {
+    if (GetWorld().GetService<FullScreenAdsPacing>() == this)
+        GetWorld().SetService<FullScreenAdsPacing>(nullptr);
+}
+
+void AdsManager::OnApplicationQuit() {
+    // While the application quits the game finds no ads manager, as through the one-instance accessor.
+    SingletonBehaviour<AdsManager>::OnApplicationQuit();
+    OnDestroy();
 }
 
 int AdsManager::StoredAge() const {
@@ -129,7 +142,7 @@ void AdsManager::SetUpFormats() {
 
 // --- pacing and interstitials ------------------------------------------------------------------------------
 
-bool AdsManager::IsThisTimeCanShowFullScreenAds() const {
+bool AdsManager::IsThisTimeCanShowFullScreenAds() {
     const float due = lastTimeShowFullScreenAds + static_cast<float>(timeIntervalShowInterstitialAds);
     return platform::Time::GameTime() + platform::GAME_TIME_TOLERANCE >= due;
 }
@@ -160,12 +173,12 @@ void AdsManager::LoadInterstitialAd() {
     Console(GetGameObject().GetName() + " => LoadInterstitialAd()");
 }
 
-void AdsManager::ShowInterstitialAds(std::string_view adPlacement) {
+void AdsManager::ShowInterstitialAds(const std::string& adPlacement) {
     platform::AdSdk* sdk = Sdk();
     if (!sdk)
         return;
     DebugLog(Tag() + "ShowInterstitialAds");
-    Console(Tag() + "REQUEST => ShowInterstitialAds" + std::string(adPlacement));
+    Console(Tag() + "REQUEST => ShowInterstitialAds" + adPlacement);
     FullScreenAd& ad = sdk->Interstitial();
     if (!ad.IsLoaded()) {
         DebugLog("InterstitialAd is NOT loaded yet...");
@@ -176,7 +189,7 @@ void AdsManager::ShowInterstitialAds(std::string_view adPlacement) {
     if (adPlacement.empty())
         ad.Show();
     else
-        ad.Show(std::string(adPlacement));
+        ad.Show(adPlacement);
     Console(Tag() + "=> Interstitial().Show()");
 }
 

@@ -7,18 +7,21 @@
 //
 // Lines go to the on-screen console always, and to the engine's log only with `debug` set; most begin
 // with the SDK's log tag. The SDK is the World's AdSdk service; without one the manager shows no ads.
+// The manager is the World's FullScreenAdsPacing service, through which the game manager reaches it at
+// the end of a mix, until the application quits.
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "common/SingletonBehaviour.h"
+#include "flow/GameManager.h"
 #include "platform/core/Event.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/services/ads/AdSdk.h"
 
 namespace quibblo {
 
-class AdsManager : public SingletonBehaviour<AdsManager> {
+class AdsManager : public SingletonBehaviour<AdsManager>, public FullScreenAdsPacing {
 public:
     PLATFORM_COMPONENT(AdsManager)
 
@@ -42,12 +45,13 @@ public:
 
     // --- full-screen ads -------------------------------------------------------------------------------
     /// The game clock has reached the last full-screen request plus the interstitial interval.
-    bool IsThisTimeCanShowFullScreenAds() const;
+    bool IsThisTimeCanShowFullScreenAds() override;
     /// Stores the interval limited to 180..9999 seconds.
     void SetTimeIntervalShowInterstitialAds(int time);
     void LoadInterstitialAd();
     /// Shows a loaded interstitial (and restarts the pacing); an empty placement shows without one.
-    void ShowInterstitialAds(std::string_view adPlacement = {});
+    void ShowInterstitialAds(const std::string& adPlacement) override;
+    void ShowInterstitialAds() { ShowInterstitialAds(std::string()); }
     bool IsRewardedAdsLoaded() const;
     void LoadRewardAd();
     void SetRewardAdType(RewardedAdsType type);
@@ -62,7 +66,7 @@ public:
 
     // --- banner and native ads -------------------------------------------------------------------------
     /// Loads the view of one banner size kind (0 standard ... 4 adaptive); nothing without that view.
-    void ShowBannerAds(int type);
+    void ShowBannerAds(int type) override;
     /// Takes the top banner off the screen for the rest of the run.
     void HideAllBannerAds();
     /// Loads the left view for "test_native_placement_left", the right one for "..._right".
@@ -73,6 +77,8 @@ public:
 
 protected:
     void Start() override;
+    void OnDestroy() override;
+    void OnApplicationQuit() override;
 
     // Set-up operations the game does not run (rewarded interstitials, app-open and native views are
     // offered but not used); protected so that a test can run them.

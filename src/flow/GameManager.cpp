@@ -149,7 +149,8 @@ void GameManager::HandleRequestExitStage() {
 }
 
 void GameManager::ShowBannerAds() {
-    // The banner comes with the ads manager.
+    if (FullScreenAdsPacing* ads = AdsManager())
+        ads->ShowBannerAds(0);
 }
 
 void GameManager::ShowScreenBlocker() {

@@ -28,12 +28,13 @@ class ReviewPanel;
 class Stage;
 
 /// What the end of a mix asks of the ads manager: whether the pacing allows an interstitial now, and to
-/// show one.
+/// show one; and what a stage asks of it when it starts, a banner of a size kind (0: standard).
 class FullScreenAdsPacing {
 public:
     virtual ~FullScreenAdsPacing();
     virtual bool IsThisTimeCanShowFullScreenAds() = 0;
     virtual void ShowInterstitialAds(const std::string& adPlacement) = 0;
+    virtual void ShowBannerAds(int /*type*/) {}
 };
 
 class GameManager : public SingletonBehaviour<GameManager>, public StageServices {

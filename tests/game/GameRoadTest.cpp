@@ -25,6 +25,7 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = fs::temp_directory_path() / ("quibblo-road-" + std::to_string(::getpid()) + "-" + info->name());
         fs::create_directories(dir / "data");
+        Store(0);
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -54,8 +55,10 @@ protected:
                 out[it.key()] = it->get<int>();
         return out;
     }
+    /// A returning player who accepted the age gate on an earlier run, with that many mixes counted.
     void Store(int mixes) const {
-        std::ofstream(dir / "data" / "prefs.json") << R"({"int": {"MixMusicCount": )" << mixes << "}}";
+        std::ofstream(dir / "data" / "prefs.json")
+            << R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 30, "MixMusicCount": )" << mixes << "}}";
     }
     /// The lines of `expected` that are in `lines`, in order; the first one missing is reported.
     static void ExpectInOrder(const Lines& lines, const Lines& expected) {
@@ -103,7 +106,8 @@ TEST_F(GameRoadTest, FromTheMenuToAMixAndBackThenAnotherStage) {
         << "leaving an empty stage is no mix";
     for (const std::string& line : log)
         EXPECT_EQ(line.rfind("[error]", 0), std::string::npos) << line;
-    EXPECT_EQ(StoredInts().count("MixMusicCount"), 0u) << "no ads manager: no mix is counted";
+    EXPECT_EQ(StoredInts()["MixMusicCount"], 1)
+        << "no interstitial is due in the first three minutes: the mix counts";
 }
 
 // The review prompt in each mode of the review stand-in: its lines, and the keys stored for good.
@@ -147,7 +151,7 @@ quit
                   road.storePage ? 1u : 0u);
         auto stored = StoredInts();
         EXPECT_EQ(stored["REVIEW"], 1);
-        EXPECT_EQ(stored["MixMusicCount"], 10);
+        EXPECT_EQ(stored["MixMusicCount"], 12) << "no interstitial is due yet: both mixes count";
     }
 }
 

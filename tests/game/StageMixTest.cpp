@@ -49,7 +49,9 @@ class StageMixTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("quibblo-mix-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        fs::create_directories(dir / "data");
+        // A returning player: the age gate was accepted on an earlier run.
+        std::ofstream(dir / "data" / "prefs.json") << R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 30}})";
     }
     void TearDown() override { fs::remove_all(dir); }
     fs::path dir;

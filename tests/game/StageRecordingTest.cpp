@@ -23,7 +23,9 @@ protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
               ("quibblo-record-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
-        fs::create_directories(dir);
+        fs::create_directories(dir / "data");
+        // A returning player: the age gate was accepted on an earlier run.
+        std::ofstream(dir / "data" / "prefs.json") << R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 30}})";
     }
     void TearDown() override { fs::remove_all(dir); }
     /// Runs the program on mix.txt with a recording and a trace, and measures what it wrote.

@@ -62,8 +62,10 @@ protected:
 
 TEST_F(ClickableTextTest, AClickOnALinkOpensItsIdAfterTwoLines) {
     Click(RunCentre(1));
+    // Then the opener's own line.
     EXPECT_EQ(log.Texts(), (std::vector<std::string>{"ClickableText =>OnPointerClick()",
-                                                     "OpenURL => https://example.com/privacy"}));
+                                                     "OpenURL => https://example.com/privacy",
+                                                     "Open URL: https://example.com/privacy"}));
     EXPECT_EQ(urls.Urls(), (std::vector<std::string>{"https://example.com/privacy"}));
 }
 
@@ -92,11 +94,25 @@ TEST_F(ClickableTextTest, WhenTheMouseIsElsewhereTheEventsPositionIsTriedThrough
     EXPECT_EQ(urls.Urls(), (std::vector<std::string>{"https://example.com/terms"}));
 }
 
-TEST_F(ClickableTextTest, AnIdThatIsNoSafeUrlIsHandedToTheOpenerUnchangedForItToJudge) {
-    label->text = "<link=\"javascript:alert(1)\">tap</link>";
-    scene.world.Tick();
-    Click(RunCentre(0));
-    EXPECT_EQ(urls.Urls(), (std::vector<std::string>{"javascript:alert(1)"}));
+TEST_F(ClickableTextTest, ALinkThatIsNoSafeUrlIsRefusedByTheOpenerWithAWarning) {
+    struct Case {
+        const char* id;
+        bool opened;
+    };
+    const Case cases[] = {{"javascript:alert(1)", false},      {"file:///etc/passwd", false},
+                          {"https://example.com/a\nb", false}, {"not a url", false},
+                          {"mailto:hello@example.com", true},  {"HTTPS://EXAMPLE.COM", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        label->text = std::string("<link=\"") + c.id + "\">tap here</link>";
+        scene.world.Tick();
+        log.Clear();
+        const std::size_t before = urls.Urls().size();
+        Click(RunCentre(0));
+        EXPECT_TRUE(log.Contains(std::string("OpenURL => ") + c.id)) << "handed to the opener unchanged";
+        EXPECT_EQ(urls.Urls().size(), before + (c.opened ? 1 : 0));
+        EXPECT_EQ(log.Texts(LogLevel::WARNING).size(), c.opened ? 0u : 1u);
+    }
 }
 
 }  // namespace

@@ -344,7 +344,8 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
                 if (IsBackAction(e)) {
-                    run.application.Back();
+                    if (!run.ads->HandleBackAction())  // a full-screen ad takes it first
+                        run.application.Back();
                 } else if (!window->HandleEvent(e)) {
                     events.FeedSdlEvent(e);
                     run.keys->FeedSdlEvent(e);

@@ -191,6 +191,20 @@ void DesktopAdSdk::UncoverGame(DesktopFullScreenAd& ad) {
     Input::SetSuspended(world, false);
 }
 
+bool DesktopAdSdk::HandleBackAction() {
+    if (covering != nullptr) {
+        covering->Close();
+        return true;
+    }
+    if (claimed != nullptr)
+        return true;  // on its way to the screen
+    if (overlay.IsDebuggerShown()) {
+        overlay.HideDebugger();
+        return true;
+    }
+    return false;
+}
+
 void DesktopAdSdk::HandleCloseControl() {
     if (covering != nullptr)
         covering->Close();

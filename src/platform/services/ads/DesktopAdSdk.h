@@ -81,6 +81,11 @@ public:
                                              float height) override;
     void ShowDebugger() override;
 
+    /// The player's back action (Escape, a phone's back button): while a full-screen ad covers the game it
+    /// presses the ad's close control, while the debugger is up it closes that; true when it took it, and the
+    /// game then must not hear of it.
+    bool HandleBackAction();
+
     /// Delivers the events that are due, counts down a rewarded ad, keeps the debugger screen current.
     void DeliverInput(World& world) override;
 

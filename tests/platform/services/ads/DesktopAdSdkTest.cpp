@@ -273,6 +273,20 @@ TEST_F(DesktopAdSdkTest, AShownInterstitialCoversTheGameMutesItAndBringsBothBack
     world.SetService<AudioEngine>(nullptr);
 }
 
+TEST_F(DesktopAdSdkTest, TheBackActionClosesWhatTheSdkShowsAndOtherwiseGoesToTheGame) {
+    StartReady();
+    EXPECT_FALSE(sdk->HandleBackAction());
+    ShowInterstitial();
+    EXPECT_TRUE(sdk->HandleBackAction());
+    EXPECT_FALSE(sdk->IsCoveringGame());
+    RunFor(0.5);
+    EXPECT_EQ(journal.back(), "interstitial closed");
+    sdk->ShowDebugger();
+    EXPECT_TRUE(sdk->HandleBackAction());
+    EXPECT_FALSE(sdk->Overlay().IsDebuggerShown());
+    EXPECT_FALSE(sdk->HandleBackAction());
+}
+
 TEST_F(DesktopAdSdkTest, TheFullScreenAdTakesThePointerFromTheGameUnderIt) {
     Screen::Set(world, 1280, 720, 1);
     GameObject* gameCanvas = world.CreateGameObject("Game");
