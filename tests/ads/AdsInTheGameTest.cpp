@@ -1,0 +1,289 @@
+// The game's ads as a player meets them, the program run headless on scripts: the first-start age gate
+// and what it stores, the privacy flags by stored age, mixes ended before and after the first three
+// minutes, and the stand-in's fault modes. With QUIBBLO_SHOTS set, the screenshots are kept there.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// The pixel of the age slider at 12.7 years: its track is 720 units wide at canvas (0, -100), from 4 to
+// 100 years, drawn at two thirds of a unit a pixel in a 1280x720 window.
+constexpr float SLIDER_X_AT_12_7 = 640 + (-360 + 720 * (12.7f - 4) / 96) * 2 / 3.0f;
+constexpr float SLIDER_Y = 360 + 100 * 2 / 3.0f;
+
+Lines ReadLines(const fs::path& p) {
+    Lines out;
+    std::ifstream in(p);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+struct Call {
+    double time;
+    std::string what;  // "NAME\tARGUMENTS"
+};
+
+class AdsInTheGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / ("quibblo-ads-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    /// A returning player of that age (none: the key is not stored).
+    void StoreReturningPlayer(int age = 30, bool withAge = true) {
+        std::ofstream(dir / "data" / "prefs.json")
+            << R"({"int": {"GDPR": 1)" << (withAge ? ", \"PLAYER_YEAR_OLD\": " + std::to_string(age) : "")
+            << "}}";
+    }
+    std::string Command(const std::string& script, const std::string& options) {
+        std::ofstream(dir / "script.txt") << script;
+        return std::string(QUIBBLO_BINARY) + " --headless --seed 4 --data " + (dir / "data").string() +
+               " --script " + (dir / "script.txt").string() + " --ads-trace " + (dir / "ads.tsv").string() +
+               " --audio-trace " + (dir / "audio.tsv").string() + " --log " + (dir / "log.txt").string() +
+               " " + options + " > " + (dir / "out.txt").string() + " 2>&1";
+    }
+    /// Runs the game on a script; its exit status.
+    int Play(const std::string& script, const std::string& options = "") {
+        int raw = std::system(Command(script, options).c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    std::vector<Call> Trace() const {
+        std::vector<Call> calls;
+        for (const std::string& line : ReadLines(dir / "ads.tsv")) {
+            const std::size_t tab = line.find('\t');
+            calls.push_back({std::stod(line.substr(0, tab)), line.substr(tab + 1)});
+        }
+        return calls;
+    }
+    int Count(const std::string& what, double from = -1) const {
+        int n = 0;
+        for (const Call& c : Trace())
+            n += c.what == what && c.time >= from ? 1 : 0;
+        return n;
+    }
+    double TimeOf(const std::string& what, double from = -1) const {
+        for (const Call& c : Trace())
+            if (c.what == what && c.time >= from)
+                return c.time;
+        return -1;
+    }
+    bool LogHas(const std::string& line) const {
+        const Lines lines = ReadLines(dir / "log.txt");
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    std::map<std::string, int> StoredInts() const {
+        std::ifstream in(dir / "data" / "prefs.json");
+        nlohmann::json prefs = nlohmann::json::parse(in, nullptr, false);
+        std::map<std::string, int> out;
+        if (prefs.is_object() && prefs.contains("int"))
+            for (auto it = prefs["int"].begin(); it != prefs["int"].end(); ++it)
+                out[it.key()] = it->get<int>();
+        return out;
+    }
+    /// The game times at which the last performer's voices of a mix stopped: the ticks after which no
+    /// performer's voice plays any more, from the audio trace, where a command lands LATENCY samples after
+    /// its tick.
+    std::vector<double> MixEnds() const {
+        constexpr long long LATENCY = 512 + 48000 / 40;
+        std::vector<double> ends;
+        std::map<std::string, int> playing;
+        long long sample = -1;
+        auto closeSample = [&] {
+            int voices = 0;
+            for (const auto& [voice, n] : playing)
+                voices += n;
+            if (sample >= 0 && voices == 0 && !playing.empty())
+                ends.push_back(static_cast<double>(sample - LATENCY) / 48000.0);
+            if (voices == 0)
+                playing.clear();
+        };
+        for (const std::string& line : ReadLines(dir / "audio.tsv")) {
+            std::istringstream fields(line);
+            std::string at, what, path, clip;
+            std::getline(fields, at, '\t');
+            std::getline(fields, what, '\t');
+            std::getline(fields, path, '\t');
+            std::getline(fields, clip, '\t');
+            if (path.find("/Beatboxer ") == std::string::npos)
+                continue;
+            if (std::stoll(at) != sample) {
+                closeSample();
+                sample = std::stoll(at);
+            }
+            playing[path + clip] += what == "start" ? 1 : -1;
+        }
+        closeSample();
+        return ends;
+    }
+    /// "screenshot FILE" into the shots folder when one is given, else into the test's own folder.
+    std::string Shot(const std::string& name) const {
+        const char* shots = std::getenv("QUIBBLO_SHOTS");
+        if (shots)
+            fs::create_directories(shots);
+        return "screenshot " + ((shots ? fs::path(shots) : dir) / (name + ".png")).string() + "\n";
+    }
+
+    fs::path dir;
+};
+
+// Two performers from one second on; the stop-all button ends the mix `secondsLater` seconds after the
+// second drop.
+std::string Mix(const char* first, const char* second, double secondsLater) {
+    return std::string("drag \"") + first + "\" \"IdleGuy 2\"\nwait 0.5\ndrag \"" + second +
+           "\" \"IdleGuy 5\"\nwait " + std::to_string(secondsLater) + "\ntap StopAllLoopButton\n";
+}
+
+TEST_F(AdsInTheGameTest, TheFirstStartAsksTheAgeOverTheMenuAndAcceptSavesItAtOnce) {
+    fs::remove_all(dir / "data");
+    const std::string script =
+        "wait 1\n" + Shot("age_gate_first_start") + "press " + std::to_string(SLIDER_X_AT_12_7) + " " +
+        std::to_string(SLIDER_Y) + "\nrelease " + std::to_string(SLIDER_X_AT_12_7) + " " +
+        std::to_string(SLIDER_Y) + "\nwait 0.2\n" + Shot("age_gate_at_12") + "tap AcceptButton\nwait 3000\n";
+    // The game is killed while it still runs, long before it would quit and save on its own.
+    const std::string command = Command(script, "") + " & echo $! > " + (dir / "pid").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::map<std::string, int> stored;
+    for (int i = 0; i < 1000 && stored.count("GDPR") == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stored = StoredInts();
+    }
+    const int pid = std::stoi(ReadLines(dir / "pid").at(0));
+    ::kill(pid, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(stored["GDPR"], 1);
+    EXPECT_EQ(stored["PLAYER_YEAR_OLD"], 12) << "the label showed 12 for 12.7";
+    EXPECT_EQ(StoredInts().count("MixMusicCount") + StoredInts().count("EnableVibration"), 0u)
+        << "only the age gate's own save has happened";
+
+    // The next start: no age gate, and its objects are gone.
+    EXPECT_EQ(Play("wait 0.5\ntap AcceptButton\n"), 2);
+    EXPECT_TRUE(
+        LogHas("[error] " + (dir / "script.txt").string() + ":2: no active object named \"AcceptButton\""));
+    EXPECT_EQ(Play("wait 0.5\n" + Shot("no_age_gate_next_start") + "tap Stage1Button\nwait 1\nquit\n"), 0);
+}
+
+TEST_F(AdsInTheGameTest, ThePrivacyFlagsFollowTheStoredAgeAndComeBeforeTheStart) {
+    struct Case {
+        int age;
+        bool stored;
+        const char* child;
+        const char* consent;
+        const char* doNotSell;
+    };
+    const Case cases[] = {{12, true, "true", "false", "true"},
+                          {13, true, "false", "false", "true"},
+                          {15, true, "false", "false", "true"},
+                          {16, true, "false", "true", "false"},
+                          {0, false, "false", "true", "false"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? std::to_string(c.age) : std::string("none"));
+        StoreReturningPlayer(c.age, c.stored);
+        ASSERT_EQ(Play("wait 1.5\nquit\n"), 0);
+        const std::vector<Call> calls = Trace();
+        ASSERT_GE(calls.size(), 5u);
+        EXPECT_EQ(calls[0].what, std::string("age-restricted\t") + c.child);
+        EXPECT_EQ(calls[1].what, std::string("consent\t") + c.consent);
+        EXPECT_EQ(calls[2].what, std::string("do-not-sell\t") + c.doNotSell);
+        EXPECT_EQ(calls[3].what, "initialise\t");
+        EXPECT_EQ(calls[4].what, "event\tinitialised true");
+    }
+}
+
+TEST_F(AdsInTheGameTest, AMixEndedBeforeThreeMinutesCountsAndOneAfterBringsAnInterstitial) {
+    StoreReturningPlayer();
+    const std::string script = "wait 1\ntap Stage1Button\nwait 1.5\n" + Mix("LoopIcon 1", "LoopIcon 6", 95) +
+                               "wait 5\n" + Shot("banner_on_stage") + Mix("LoopIcon 11", "LoopIcon 16", 80) +
+                               "wait 1.6\n" + Shot("interstitial_after_a_mix") +
+                               "wait 1\ntap AdCloseButton\nwait 3\nquit\n";
+    ASSERT_EQ(Play(script), 0);
+    // The set-up comes ten seconds after the SDK said it was ready.
+    EXPECT_NEAR(TimeOf("banner-create\t0 10"), TimeOf("event\tinitialised true") + 10, 0.01);
+    const std::vector<double> ends = MixEnds();
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_LT(ends[0], 180);
+    EXPECT_GT(ends[1], 180);
+    EXPECT_EQ(Count("interstitial-show\t"), 1);
+    // A performer's voices stop when it goes, 1 s after its own stop at the end of the mix.
+    EXPECT_NEAR(TimeOf("interstitial-show\t"), ends[1] - 1.0 + 1.2, 0.01) << "1.2 s after the end of the mix";
+    EXPECT_EQ(StoredInts()["MixMusicCount"], 1) << "the first mix counts, the one with an interstitial not";
+    const double closed = TimeOf("event\tinterstitial closed");
+    ASSERT_GT(closed, 0);
+    EXPECT_EQ(Count("interstitial-load\t", closed), 1) << "one new load after the close";
+    EXPECT_TRUE(LogHas("[info] GameManager => ShowInterstitialAds"));
+}
+
+TEST_F(AdsInTheGameTest, EachFaultModeLeavesTheGamePlayingWithItsOwnLines) {
+    struct Case {
+        const char* mode;
+        std::vector<std::string> logLines;
+        int shows;
+        int loadsAfterTheShow;  // -1: no show happened
+        bool adOnScreen;        // the player closes it before going on
+    };
+    const Case cases[] = {
+        {"init-fails",
+         {"[error] [DesktopAds] The initialization has failed => Error: AdError(code: -1009, message: The ad "
+          "network could not be reached)"},
+         0,
+         -1,
+         false},
+        {"no-fill", {"[info] InterstitialAd is NOT loaded yet..."}, 0, -1, false},
+        {"open-fails",
+         {"[info] [DesktopAds] OnInterstitialAdOpenFailedEvent event received with error: AdError(code: -23, "
+          "message: The ad could not be shown)"},
+         1,
+         0,
+         false},
+        {"slow", {"[info] [DesktopAds] OnInterstitialAdOpenedEvent event received"}, 1, 1, true},
+        {"silent", {}, 0, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        StoreReturningPlayer();
+        const std::string script =
+            "wait 1\ntap Stage1Button\nwait 183\n" + Mix("LoopIcon 2", "LoopIcon 7", 2) + "wait 12\n" +
+            Shot(std::string("mode_") + c.mode) + (c.adOnScreen ? "tap AdCloseButton\nwait 8\n" : "") +
+            "tap ExitButton\nwait 2\ntap Stage2Button\nwait 40\nquit\n";
+        ASSERT_EQ(Play(script, std::string("--ads-debug --ads ") + c.mode), 0)
+            << ReadLines(dir / "out.txt").back();
+        for (const std::string& line : c.logLines)
+            EXPECT_TRUE(LogHas(line)) << line;
+        EXPECT_EQ(Count("interstitial-show\t"), c.shows);
+        if (c.loadsAfterTheShow >= 0) {
+            EXPECT_EQ(Count("interstitial-load\t", TimeOf("interstitial-show\t")), c.loadsAfterTheShow);
+        }
+        if (std::string(c.mode) == "init-fails" || std::string(c.mode) == "silent") {
+            EXPECT_EQ(Count("banner-create\t0 10"), 0) << "no format is ever set up";
+        }
+        EXPECT_EQ(MixEnds().size(), 1u) << "the mix ended, and the way back and into stage 2 stayed open";
+    }
+}
+
+TEST_F(AdsInTheGameTest, AnUnknownFaultModeIsRefused) {
+    EXPECT_NE(Play("quit\n", "--ads sometimes"), 0);
+    EXPECT_NE(ReadLines(dir / "out.txt").front().find("--ads"), std::string::npos);
+}
+
+}  // namespace
