@@ -240,20 +240,21 @@ GameObject* TestAdOverlay::BuildCard(GameObject& parent, const std::string& titl
     b.Box(*card, "Showcase", {0.5f, 0.5f}, {-330, 16}, {420, 420}, Color::White(), "art/ads/showcase.png");
     const float x0 = -80, width = 600;
     const float cx = x0 + width / 2;
-    b.Badge(*card, {x0, 200});
-    b.Label(*card, "Title", {cx, 112}, {width, 80}, title + " test ad", 56, INK, TextAnchor::MIDDLE_LEFT,
+    b.Badge(*card, {x0, 224});
+    b.Label(*card, "Title", {cx, 136}, {width, 80}, title + " test ad", 56, INK, TextAnchor::MIDDLE_LEFT,
             true);
-    Text* body = b.Label(*card, "Body", {cx, 10}, {width, 110},
+    Text* body = b.Label(*card, "Body", {cx, 34}, {width, 110},
                          "Shown by the desktop ad stand-in. No ad network was asked and nothing was tracked.",
                          30, MUTED_INK, TextAnchor::UPPER_LEFT);
     body->lineSpacing = 1.15f;
     const bool personalised = privacyLine.rfind("Personalised", 0) == 0;
-    b.Box(*card, "PrivacyDot", {0.5f, 0.5f}, {x0 + 12, -88}, {24, 24},
+    b.Box(*card, "PrivacyDot", {0.5f, 0.5f}, {x0 + 12, -64}, {24, 24},
           personalised ? Rgb(0x2EAD6B) : Rgb(0x3A7BD5), "art/ads/dot.png");
-    Text* privacy = b.Label(*card, "Privacy", {cx + 22, -88}, {width - 44, 70}, privacyLine, 28, INK);
+    Text* privacy = b.Label(*card, "Privacy", {cx + 22, -83}, {width - 44, 70}, privacyLine, 28, INK,
+                            TextAnchor::UPPER_LEFT);
     privacy->wrapping = true;
     if (!placement.empty())
-        b.Label(*card, "Placement", {cx, -140}, {width, 44}, "Placement: " + placement, 26, MUTED_INK);
+        b.Label(*card, "Placement", {cx, -142}, {width, 44}, "Placement: " + placement, 26, MUTED_INK);
     if (!rewarded) {
         // A made-up call to action, as an ad has; it leads nowhere.
         GameObject* action = b.Box(*card, "CallToAction", {0.5f, 0.5f}, {x0 + 150, -236}, {300, 90},
@@ -267,7 +268,7 @@ GameObject* TestAdOverlay::BuildCard(GameObject& parent, const std::string& titl
 void TestAdOverlay::BuildRewardBar(GameObject& card) {
     Builder b(world);
     GameObject* track =
-        b.Box(card, "RewardTrack", {0.5f, 0.5f}, {220, -236}, {600, 28}, Rgb(0xE3E7EF), "art/ads/bar.png");
+        b.Box(card, "RewardTrack", {0.5f, 0.5f}, {220, -258}, {600, 28}, Rgb(0xE3E7EF), "art/ads/bar.png");
     GameObject* fill = b.Fill(*track, "RewardFill", Rgb(0xFFB020), "art/ads/bar.png");
     Image* image = fill->GetComponent<Image>();
     image->type = Image::Type::FILLED;
@@ -275,7 +276,7 @@ void TestAdOverlay::BuildRewardBar(GameObject& card) {
     image->fillAmount = 0;
     rewardFill = image;
     rewardLabel =
-        b.Label(card, "RewardLabel", {220, -190}, {600, 48}, "", 30, INK, TextAnchor::MIDDLE_LEFT, true);
+        b.Label(card, "RewardLabel", {220, -214}, {600, 48}, "", 30, INK, TextAnchor::MIDDLE_LEFT, true);
     rewardSecondsShown = -1;
     SetRewardProgress(0, 5);
 }
@@ -303,7 +304,7 @@ void TestAdOverlay::SetRewardProgress(float fraction, int secondsLeft) {
         rewardLabel->text = "Reward in " + std::to_string(secondsLeft) + " s";
         return;
     }
-    rewardLabel->text = "Reward earned! Close the ad to collect it.";
+    rewardLabel->text = "Reward earned! Close to collect it.";
     if (closeCaption)
         closeCaption->text = "Close";
 }

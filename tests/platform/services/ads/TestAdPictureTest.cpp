@@ -104,6 +104,9 @@ protected:
 };
 
 TEST_F(TestAdPicture, AnInterstitialCoversTheWholeWindow) {
+    // The longest privacy line: a child's.
+    sdk.SetIsAgeRestrictedUser(true);
+    sdk.SetDoNotSell(true);
     sdk.Interstitial().Load();
     Run(2);
     sdk.Interstitial().Show("end_of_mix");
@@ -125,7 +128,7 @@ TEST_F(TestAdPicture, ARewardedAdShowsItsCountdownAndThenItsReward) {
     Draw("rewarded_countdown");
     EXPECT_EQ(GamePixelsIn(0, 0, 1280, 720), 0);
     Run(DesktopAdSdk::REWARD_SECONDS);
-    EXPECT_EQ(label->text, "Reward earned! Close the ad to collect it.");
+    EXPECT_EQ(label->text, "Reward earned! Close to collect it.");
     Draw("rewarded_earned");
 }
 
