@@ -141,6 +141,8 @@ struct FakeAdsPacing : quibblo::FullScreenAdsPacing {
     std::vector<std::string> shown;
     bool IsThisTimeCanShowFullScreenAds() override { return due; }
     void ShowInterstitialAds(const std::string& adPlacement) override { shown.push_back(adPlacement); }
+    std::vector<int> banners;
+    void ShowBannerAds(int type) override { banners.push_back(type); }
 };
 
 /// A review service that never answers its launches, and its requests only when told to.

@@ -127,6 +127,20 @@ TEST_F(GameManagerTest, LeavingAStageWhilePerformersSingShowsTheMenuBeforeTheEnd
     EXPECT_EQ(prefs.GetInt("MixMusicCount", 0), 1);
 }
 
+TEST_F(GameManagerTest, EveryStageAsksTheAdsManagerForAStandardBannerWhenItStarts) {
+    flowtest::FakeAdsPacing ads;
+    world.SetService<quibblo::FullScreenAdsPacing>(&ads);
+    Load();
+    Click("Stage1Button");
+    Run(0.5f);
+    EXPECT_EQ(ads.banners, (std::vector<int>{0}));
+    Click("ExitButton");
+    Run(0.5f);
+    Click("Stage2Button");
+    Run(0.5f);
+    EXPECT_EQ(ads.banners, (std::vector<int>{0, 0}));
+}
+
 TEST_F(GameManagerTest, AStagePickedWithinAFifthOfASecondOfLeavingAnotherStays) {
     Load();
     Click("Stage1Button");

@@ -407,6 +407,35 @@ TEST_F(DesktopAdSdkTest, ALoadedBannerStandsAtItsPositionAtTheStandardSizeUntilH
     EXPECT_EQ(world.FindActiveByName("AdBanner"), nullptr);
 }
 
+TEST_F(DesktopAdSdkTest, EachBannerSizeKindHasItsSizeInDp) {
+    struct Case {
+        BannerSize size;
+        float width, height;  // canvas units: three a dp
+    };
+    const Case cases[] = {{BannerSize::STANDARD, 960, 150},
+                          {BannerSize::LARGE, 960, 300},
+                          {BannerSize::IAB_MEDIUM_RECTANGLE, 900, 750},
+                          {BannerSize::SMART, 1920, 96},
+                          {BannerSize::ADAPTIVE, 1920, 150}};
+    StartReady();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.size));
+        std::unique_ptr<BannerView> banner = sdk->CreateBanner(c.size, AdPosition::BOTTOM | AdPosition::LEFT);
+        banner->Load();
+        RunFor(2);
+        GameObject* shown = world.FindActiveByName("AdBanner");
+        ASSERT_NE(shown, nullptr);
+        Vector2 corners[4];
+        shown->GetTransform().GetWorldCorners(corners);
+        EXPECT_FLOAT_EQ(corners[2].x - corners[0].x, c.width);
+        EXPECT_FLOAT_EQ(corners[2].y - corners[0].y, c.height);
+        EXPECT_FLOAT_EQ(corners[0].x, -960) << "at the left edge";
+        EXPECT_FLOAT_EQ(corners[0].y, -540) << "at the bottom";
+        banner->Destroy();
+        world.Tick();
+    }
+}
+
 TEST_F(DesktopAdSdkTest, ADestroyedViewIsForgottenAndItsLateAnswerGoesNowhere) {
     StartReady();
     std::unique_ptr<BannerView> banner = sdk->CreateBanner(BannerSize::LARGE, AdPosition::BOTTOM);
