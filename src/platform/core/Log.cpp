@@ -24,6 +24,18 @@ std::string_view LogLevelName(LogLevel level) {
     return "info";
 }
 
+std::string Abridged(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit)
+        return std::string(text);
+    std::size_t cut = limit;
+    // Back off continuation bytes (10xxxxxx) so that the cut falls between two characters.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    std::string out(text.substr(0, cut));
+    out += "...";
+    return out;
+}
+
 void Log::Info(std::string_view text) {
     Write(LogLevel::INFO, text);
 }

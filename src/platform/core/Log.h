@@ -16,6 +16,10 @@ enum class LogLevel { INFO, WARNING, ERROR };
 /// The tag of a level as it stands in the log file: "info", "warning" or "error".
 std::string_view LogLevelName(LogLevel level);
 
+/// Text from outside (a name in a script, a value in a file) cut to at most `limit` bytes, whole UTF-8
+/// characters kept, with "..." after a cut: what an error line quotes, so that a huge one cannot flood it.
+std::string Abridged(std::string_view text, std::size_t limit = 60);
+
 /// One log message as sinks receive it.
 struct LogLine {
     LogLevel level;
