@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "platform/app/Script.h"
 #include "platform/app/ScriptRunner.h"
@@ -156,20 +158,19 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
         Log::AddSink(run.fileLog.get());
     }
 
-    std::vector<ScriptCommand> commands;
+    std::optional<Script> script;
     if (!o.scriptFile.empty()) {
-        std::string text;
-        if (!ReadTextFile(o.scriptFile, text)) {
+        std::ifstream in(o.scriptFile, std::ios::binary);
+        if (!in) {
             Log::Error("Cannot read the script " + o.scriptFile);
             return 2;
         }
         ScriptError error;
-        auto parsed = Script::Parse(text, error);
-        if (!parsed) {
+        script = Script::Read(in, o.dt, error);
+        if (!script) {
             Log::Error(error.Describe(o.scriptFile));
             return 2;
         }
-        commands = std::move(*parsed);
     }
 
     // Services.
@@ -264,12 +265,14 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
         pixel = {screen.x, static_cast<float>(Screen::Height()) - screen.y};
         return true;
     };
+    bool screenshotLost = false;
     hooks.screenshot = [&](const std::string& file) {
         renderer.Draw(world);
-        return SaveScreenshot(sdlRenderer, file);
+        if (!SaveScreenshot(sdlRenderer, file))
+            screenshotLost = true;
     };
-    if (!o.scriptFile.empty())
-        run.script = std::make_unique<ScriptRunner>(std::move(commands), o.scriptFile, o.dt, hooks);
+    if (script)
+        run.script = std::make_unique<ScriptRunner>(std::move(*script), o.scriptFile, hooks);
 
     int status = 0;
     bool screenshotTaken = false;
