@@ -1,7 +1,9 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -87,7 +89,7 @@ void StderrLogSink::Write(const LogLine& line) {
     std::fwrite(s.data(), 1, s.size(), stderr);
 }
 
-FileLogSink::FileLogSink(const std::string& path) : file(std::fopen(path.c_str(), "w")) {}
+FileLogSink::FileLogSink(const std::string& path_) : path(path_), file(std::fopen(path_.c_str(), "w")) {}
 
 FileLogSink::~FileLogSink() {
     if (file)
@@ -95,12 +97,17 @@ FileLogSink::~FileLogSink() {
 }
 
 void FileLogSink::Write(const LogLine& line) {
-    if (!file)
+    if (!file || lost)
         return;
     std::string s = Log::FormatLine(line);
     s += '\n';
-    std::fwrite(s.data(), 1, s.size(), file);
-    std::fflush(file);
+    if (std::fwrite(s.data(), 1, s.size(), file) == s.size() && std::fflush(file) == 0)
+        return;
+    const int error = errno;
+    // Set before the error line goes out, which comes back here and must not be tried on this file.
+    lost = true;
+    Log::Error(fmt::format("Cannot write the log file {0}: {1}; later lines are not in it", path,
+                           std::strerror(error)));
 }
 
 std::vector<std::string> LogCapture::Texts() const {

@@ -66,15 +66,21 @@ public:
 };
 
 /// Writes formatted lines to a file, flushed after each line so that a crash keeps what came before.
+/// A line the file does not take (a full disk) is the last one tried: one error line, naming the file,
+/// goes to the other sinks, and the file gets nothing more.
 class FileLogSink : public LogSink {
 public:
     explicit FileLogSink(const std::string& path);
     ~FileLogSink() override;
     bool IsOpen() const { return file != nullptr; }
+    /// True once a line could not be written.
+    bool Lost() const { return lost; }
     void Write(const LogLine& line) override;
 
 private:
+    std::string path;
     std::FILE* file = nullptr;
+    bool lost = false;
 };
 
 /// Keeps every line in memory while it lives; the tests' way to read the log.
