@@ -218,11 +218,23 @@ TEST_F(ProgramTest, MissingFontsAreNamedOnceAtStart) {
         if (entry.path().filename() != "fonts")
             fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
     const std::string font = (assets / "fonts" / "DejaVuSans.ttf").string();
-    // Said at start even when nothing is drawn; drawing texts later does not say it again.
-    for (const std::string& more : {std::string(), " --screenshot-at 0.2 " + (dir / "shot.png").string()}) {
-        Result r = RunGame(Headless("--demo ui --seconds 0.4 --assets " + assets.string() + more));
+    // Said at start even when nothing is drawn; drawing texts later does not say it again. A file that
+    // is there but no font is said the same way.
+    struct Run {
+        bool junkFile;  // a file that is no font, where there was none
+        bool draw;      // a screenshot, so that the texts are drawn
+        const char* why;
+    };
+    for (const Run run : {Run{false, false, "cannot read"}, Run{false, true, "cannot read"},
+                          Run{true, false, "cannot open"}, Run{true, true, "cannot open"}}) {
+        if (run.junkFile) {
+            fs::create_directories(assets / "fonts");
+            std::ofstream(font) << "not a font";
+        }
+        const std::string draw = run.draw ? " --screenshot-at 0.2 " + (dir / "shot.png").string() : "";
+        Result r = RunGame(Headless("--demo ui --seconds 0.4 --assets " + assets.string() + draw));
         EXPECT_EQ(r.status, 0) << r.output;
-        const std::string error = "[error] Font: cannot read \"" + font + "\"";
+        const std::string error = std::string("[error] Font: ") + run.why + " \"" + font + "\"";
         EXPECT_NE(r.output.find(error), std::string::npos) << r.output;
         std::size_t errors = 0;
         for (std::size_t at = 0; (at = r.output.find("[error]", at)) != std::string::npos; ++at)
