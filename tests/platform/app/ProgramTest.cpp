@@ -195,8 +195,11 @@ TEST_P(BadInput, StopsOrFailsTheRunWithAMessageThatSaysWhy) {
 }
 
 TEST_F(ProgramTest, WithoutADisplayTheWindowSaysToRunHeadless) {
+    // The video drivers SDL tries keep a little memory to the end, in modules they unload, which a
+    // sanitizer build would report as leaks of ours (as in the window test).
     Result r = RunGame("--data " + (dir / "data").string() + " --seconds 0.2",
-                       "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy");
+                       "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 "
+                       "SDL_AUDIODRIVER=dummy");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("[error] GameWindow: cannot open the window, there is no display"),
               std::string::npos)
@@ -206,7 +209,8 @@ TEST_F(ProgramTest, WithoutADisplayTheWindowSaysToRunHeadless) {
     // Asked for by name, the off-screen driver is the caller's choice.
     Result offscreen =
         RunGame("--data " + (dir / "data").string() + " --seconds 0.2",
-                "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+                "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 "
+                "SDL_AUDIODRIVER=dummy");
     EXPECT_EQ(offscreen.status, 0) << offscreen.output;
 }
 
