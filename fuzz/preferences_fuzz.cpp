@@ -2,8 +2,6 @@
 // whatever the file holds, and must end in one of two states. Either it took the file (which stays in
 // place, byte for byte) or it set it aside whole as prefs.json.bad; and what it saves next must load
 // again without complaint.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,23 +9,16 @@
 #include <iterator>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "platform/services/FilePreferenceStore.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// One folder for the whole run, in memory when the system has such a folder: each input is written,
-// loaded and saved (with its flushes to the disk) there.
 const fs::path& Folder() {
-    static const fs::path folder = [] {
-        std::error_code ec;
-        fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        fs::path f = base / ("quibblo-prefs-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(f);
-        return f;
-    }();
-    return folder;
+    static const fuzz::ScratchFolder folder("prefs");
+    return folder.path;
 }
 
 std::string Read(const fs::path& path) {

@@ -1,13 +1,12 @@
 // Feeds arbitrary bytes to the template and scene loader, as a template copied into a World and as a
 // scene file loaded into it, and runs a few ticks of what was built: whatever the file holds, loading
 // must never crash, hang or leak; errors are the loader's to log (no sink listens here).
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "platform/core/World.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Template.h"
@@ -22,17 +21,16 @@ namespace {
 // An asset folder of our own whose templates, scenes and animations are the game's (so that an input
 // may name them), and into which each input is written as a scene.
 const fs::path& AssetFolder() {
-    static const fs::path folder = [] {
-        std::error_code ec;
-        fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        fs::path f = base / ("quibblo-template-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(f);
+    static const fuzz::ScratchFolder folder("template");
+    static const bool linked = [] {
         const fs::path game = QUIBBLO_EXPAND(QUIBBLO_FUZZ_ASSETS);
+        std::error_code ec;
         for (const char* sub : {"templates", "scenes", "anim"})
-            fs::create_directory_symlink(game / sub, f / sub, ec);
-        return f;
+            fs::create_directory_symlink(game / sub, folder.path / sub, ec);
+        return true;
     }();
-    return folder;
+    (void)linked;
+    return folder.path;
 }
 
 }  // namespace
