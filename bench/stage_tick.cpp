@@ -52,6 +52,11 @@ void BM_StageTickWithSevenPerformers(benchmark::State& state) {
             stage->HandleEndDrag_LoopIcon();
             world.Tick();
         }
+        if (state.range(0) == 1) {
+            // The mouse resting over the row: it is raycast again every tick.
+            events.PointerMove(960, 600);
+            world.Tick();
+        }
         for (int i = 0; i < 240 * 25; ++i)
             world.Tick();  // two and a half loops: every clip has played
 
@@ -67,7 +72,8 @@ void BM_StageTickWithSevenPerformers(benchmark::State& state) {
         world.RemoveSystem(&audio);
     }
 }
-BENCHMARK(BM_StageTickWithSevenPerformers)->Unit(benchmark::kMicrosecond);
+// Argument 1: with the mouse at rest over the stage.
+BENCHMARK(BM_StageTickWithSevenPerformers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -78,6 +78,12 @@ CLI::Validator Seconds(double least, double most, bool belowMost) {
         "");
 }
 
+// Escape, and the back button of a phone (SDL reports it as AC_BACK): the game decides what it does.
+bool IsBackAction(const SDL_Event& e) {
+    return e.type == SDL_KEYDOWN && !e.key.repeat &&
+           (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK);
+}
+
 // Everything one run owns, torn down in reverse order of building.
 struct Run {
     AppOptions options;
@@ -221,6 +227,7 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
     run.audio = std::make_unique<AudioEngine>(as);
 
     world.SetService<PreferenceStore>(run.prefs.get());
+    run.urls.SetHeadless(o.headless);
     world.SetService<UrlOpener>(&run.urls);
     world.SetService<Vibration>(&run.vibration);
     world.SetService<Application>(&run.application);
@@ -350,7 +357,9 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
         while (running) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
-                if (!window->HandleEvent(e))
+                if (IsBackAction(e))
+                    run.application.Back();
+                else if (!window->HandleEvent(e))
                     events.FeedSdlEvent(e);
             }
             if (window->QuitRequested())
