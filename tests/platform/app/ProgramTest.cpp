@@ -162,10 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "[error] Screenshot: cannot write \"/dev/full\""},
         BadInputCase{"ScreenshotAfterTheEnd", "--seconds 0.2 --screenshot-at 5 later.png", "", 3,
                      "[error] --screenshot-at: the run ended at 0.200 s of game time, before the screenshot"},
-        BadInputCase{"LogToAFullDisk", "--script SCRIPT --log /dev/full", A_DRAG, 3,
+        BadInputCase{"LogToAFullDisk", "--stage 1 --script SCRIPT --log /dev/full", A_DRAG, 3,
                      "[error] Cannot write the log file /dev/full: No space left on device"},
         BadInputCase{
-            "AudioTraceToAFullDisk", "--script SCRIPT --audio-trace /dev/full", A_DRAG, 3,
+            "AudioTraceToAFullDisk", "--stage 1 --script SCRIPT --audio-trace /dev/full", A_DRAG, 3,
             "[error] AudioEngine => cannot write the audio trace \"/dev/full\": No space left on device"},
         BadInputCase{"RecordingToAFullDisk", "--seconds 0.2 --record /dev/full", "", 3,
                      "[error] AudioEngine => cannot record to \"/dev/full\""},
