@@ -245,6 +245,22 @@ TEST_F(ProgramTest, MissingFontsAreNamedOnceAtStart) {
             ++errors;
         EXPECT_EQ(errors, 1u) << r.output;
     }
+
+    // The game's menu names the bold font in many labels: each font file is still named once, and the
+    // first label that asks for it once.
+    fs::remove_all(assets / "fonts");
+    Result menu = RunGame(Headless("--seconds 0.4 --assets " + assets.string()));
+    auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = 0; (at = menu.output.find(text, at)) != std::string::npos; ++at)
+            ++n;
+        return n;
+    };
+    for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
+        const std::string path = (assets / "fonts" / file).string();
+        EXPECT_EQ(count("[error] Font: cannot read \"" + path + "\""), 1u) << file << "\n" << menu.output;
+        EXPECT_LE(count(std::string(": cannot load the asset \"fonts/") + file + "\""), 1u) << menu.output;
+    }
 }
 
 TEST_F(ProgramTest, SecondsRunsThatLongInGameTime) {
