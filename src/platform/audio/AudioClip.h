@@ -31,6 +31,10 @@ public:
     /// The file the clip was read from; empty for a clip made in code.
     const std::string& Path() const { return Resolve()->filePath; }
     int SampleRate() const { return Resolve()->sampleRate; }
+    /// The file's own rate and channel count, before the decoder made it stereo at the mixer's rate; 0 for
+    /// a clip made in code, or one that is not decoded.
+    int SourceRate() const { return Resolve()->sourceRate; }
+    int SourceChannels() const { return Resolve()->sourceChannels; }
     /// Stereo frames; 0 for an empty clip (one that failed to load, or is not decoded yet).
     std::int64_t Frames() const { return static_cast<std::int64_t>(Resolve()->samples.size() / 2); }
     /// Length in seconds at the mixer's rate.
@@ -56,6 +60,8 @@ private:
     std::string name;
     std::string filePath;
     int sampleRate = 0;
+    int sourceRate = 0;
+    int sourceChannels = 0;
     std::vector<float> samples;
     std::string error;
     std::atomic<bool> ready{false};
