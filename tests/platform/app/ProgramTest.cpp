@@ -182,8 +182,12 @@ std::string WithScript(std::string text, const fs::path& script) {
 TEST_P(BadInput, StopsOrFailsTheRunWithAMessageThatSaysWhy) {
     const BadInputCase& c = GetParam();
     fs::path script = dir / "script.txt";
-    if (!c.script.empty())
+    if (!c.script.empty()) {
         Write("script.txt", c.script);
+        // A script that plays: a returning player, past the first start's age gate.
+        fs::create_directories(dir / "data");
+        Write("data/prefs.json", R"({"int": {"GDPR": 1}})");
+    }
     Result r = RunGame(Headless(WithScript(c.args, script)));
     EXPECT_EQ(r.status, c.status) << r.output.substr(0, 2000);
     const std::string message = WithScript(c.message, script);
