@@ -20,7 +20,7 @@ void MixerTraffic::SendCommands() {
         AudioCommand c;
         c.voice = static_cast<std::uint16_t>(next % 200);
         c.targetSample = now + (next * 37) % BUFFER;
-        switch (next % 5) {
+        switch (next % 6) {
             case 0:
                 c.type = AudioCommand::Type::START;
                 c.clip = loops[static_cast<std::size_t>(next % 64)].get();
@@ -39,10 +39,15 @@ void MixerTraffic::SendCommands() {
             case 3:
                 c.type = AudioCommand::Type::STOP;
                 break;
-            default:
+            case 4:
                 c.type = AudioCommand::Type::SET_GROUP_GAIN;
                 c.group = 0;
                 c.value = -3.0f;
+                break;
+            default:  // a mixer asset loaded: a chain of groups placed in the tree, each in the one before
+                c.type = AudioCommand::Type::SET_GROUP_PARENT;
+                c.group = static_cast<std::uint16_t>(1 + next % 4);
+                c.parent = static_cast<std::int16_t>(c.group - 1);
                 break;
         }
         mixer->Send(c);

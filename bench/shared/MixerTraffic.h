@@ -1,6 +1,6 @@
 #pragma once
 // The audio callback's work with a game's traffic: each buffer brings starts, stops, volume and pitch
-// changes and group gains, and voices end and are reused; the callback renders the buffer and copies it
+// changes, group gains and groups placed in the tree, and voices end and are reused; the callback renders the buffer and copies it
 // to the recorder's ring. Heap allocations and lock operations are counted inside the callback's part
 // only (goal: none).
 #include <cstdint>

@@ -77,6 +77,41 @@ ClipValue ReadValue(const nlohmann::json& j, ClipProperty property, LoadContext&
     return v;
 }
 
+// The track's keys (a non-empty list), in time order; false after an error line when none can be used.
+bool ReadKeys(const nlohmann::json& keys, LoadContext& context, const std::string& where, ClipTrack& track) {
+    bool sawRgb = false, sawRgba = false;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const nlohmann::json& k = keys[i];
+        std::string at = where + "/keys/" + std::to_string(i);
+        try {
+            if (!k.is_array() || k.size() != 2)
+                throw std::runtime_error("expected [time, value]");
+            ClipKey key;
+            key.time = Number(k[0]);
+            if (key.time < 0)
+                throw std::runtime_error("a key's time cannot be negative");
+            bool rgbOnly = false;
+            key.value = ReadValue(k[1], track.property, context, rgbOnly);
+            (rgbOnly ? sawRgb : sawRgba) = true;
+            track.keys.push_back(key);
+        } catch (const std::exception& e) {
+            context.Error(at, e.what());
+        }
+    }
+    if (track.keys.empty())
+        return false;
+    if (track.property == ClipProperty::COLOR) {
+        if (sawRgb && sawRgba) {
+            context.Error(where + "/keys", "colours with and without alpha in one track");
+            return false;
+        }
+        track.rgbOnly = sawRgb;
+    }
+    std::stable_sort(track.keys.begin(), track.keys.end(),
+                     [](const ClipKey& a, const ClipKey& b) { return a.time < b.time; });
+    return true;
+}
+
 // A track (an object), or false after an error line when it cannot be used at all.
 bool ReadTrack(const nlohmann::json& j, LoadContext& context, const std::string& where, ClipTrack& track) {
     context.ReportUnknownFields(j, {"path", "property", "keys"}, where);
@@ -109,37 +144,7 @@ bool ReadTrack(const nlohmann::json& j, LoadContext& context, const std::string&
         context.Error(where + "/keys", "expected a list of [time, value] keys");
         return false;
     }
-    bool sawRgb = false, sawRgba = false;
-    for (std::size_t i = 0; i < keys->size(); ++i) {
-        const nlohmann::json& k = (*keys)[i];
-        std::string at = where + "/keys/" + std::to_string(i);
-        try {
-            if (!k.is_array() || k.size() != 2)
-                throw std::runtime_error("expected [time, value]");
-            ClipKey key;
-            key.time = Number(k[0]);
-            if (key.time < 0)
-                throw std::runtime_error("a key's time cannot be negative");
-            bool rgbOnly = false;
-            key.value = ReadValue(k[1], track.property, context, rgbOnly);
-            (rgbOnly ? sawRgb : sawRgba) = true;
-            track.keys.push_back(key);
-        } catch (const std::exception& e) {
-            context.Error(at, e.what());
-        }
-    }
-    if (track.keys.empty())
-        return false;
-    if (track.property == ClipProperty::COLOR) {
-        if (sawRgb && sawRgba) {
-            context.Error(where + "/keys", "colours with and without alpha in one track");
-            return false;
-        }
-        track.rgbOnly = sawRgb;
-    }
-    std::stable_sort(track.keys.begin(), track.keys.end(),
-                     [](const ClipKey& a, const ClipKey& b) { return a.time < b.time; });
-    return true;
+    return ReadKeys(*keys, context, where, track);
 }
 
 }  // namespace
