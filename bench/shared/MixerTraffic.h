@@ -1,8 +1,8 @@
 #pragma once
 // The audio callback's work with a game's traffic: each buffer brings starts, stops, volume and pitch
-// changes, group gains and groups placed in the tree, and voices end and are reused; the callback renders the buffer and copies it
-// to the recorder's ring. Heap allocations and lock operations are counted inside the callback's part
-// only (goal: none).
+// changes, group gains and groups placed in the tree, and voices end and are reused; the callback renders the
+// buffer and copies it to the recorder's ring. Heap allocations and lock operations are counted inside the
+// callback's part only (goal: none).
 #include <cstdint>
 #include <memory>
 #include <vector>
