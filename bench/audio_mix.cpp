@@ -12,8 +12,8 @@
 
 #include "AllocCounter.h"
 #include "EngineTraffic.h"
-#include "Loops.h"
 #include "MixerTraffic.h"
+#include "SoundSetup.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/VoiceMixer.h"
 
@@ -116,14 +116,7 @@ BENCHMARK(BM_CallbackAllocationsAndLocks);
 // The main thread's side in the steady state (see EngineTraffic.h): allocations per tick.
 void BM_EngineTick(benchmark::State& state) {
     bench::EngineTraffic traffic;
-    const std::uint64_t before = bench::AllocationCount();
-    std::uint64_t ticks = 0;
-    for (auto _ : state) {
-        traffic.Tick();
-        ++ticks;
-    }
-    state.counters["allocs/tick"] =
-        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(ticks);
+    state.counters["allocs/tick"] = bench::AllocationsPerStep(state, [&] { traffic.Tick(); });
 }
 BENCHMARK(BM_EngineTick);
 

@@ -9,15 +9,7 @@ namespace {
 
 void BM_TickOf200Objects(benchmark::State& state) {
     bench::BusyObjects scene;
-    std::uint64_t allocations = 0;
-    std::uint64_t ticks = 0;
-    for (auto _ : state) {
-        std::uint64_t before = bench::AllocationCount();
-        scene.Tick();
-        allocations += bench::AllocationCount() - before;
-        ++ticks;
-    }
-    state.counters["allocs_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
+    state.counters["allocs_per_tick"] = bench::AllocationsPerStep(state, [&] { scene.Tick(); });
     state.counters["tasks"] = static_cast<double>(scene.GetWorld().Tasks().Count());
     state.counters["tweens"] = static_cast<double>(scene.GetWorld().Tweens().Count());
 }

@@ -13,14 +13,7 @@ void BM_StageTickWithSevenPerformers(benchmark::State& state) {
         state.SkipWithError(stage.Problem().c_str());
         return;
     }
-    std::uint64_t allocations = 0, ticks = 0;
-    for (auto _ : state) {
-        std::uint64_t before = bench::AllocationCount();
-        stage.Tick();
-        allocations += bench::AllocationCount() - before;
-        ++ticks;
-    }
-    state.counters["allocs_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
+    state.counters["allocs_per_tick"] = bench::AllocationsPerStep(state, [&] { stage.Tick(); });
     state.counters["performers"] = static_cast<double>(stage.Performers());
 }
 BENCHMARK(BM_StageTickWithSevenPerformers)->Unit(benchmark::kMicrosecond);

@@ -13,16 +13,9 @@ namespace {
 
 void BM_DrawStageTree(benchmark::State& state) {
     bench::StageTree tree;
-    std::uint64_t allocations = 0;
-    for (auto _ : state) {
-        std::uint64_t before = bench::AllocationCount();
-        tree.Draw();
-        allocations += bench::AllocationCount() - before;
-    }
+    state.counters["allocs/frame"] = bench::AllocationsPerStep(state, [&] { tree.Draw(); });
     state.counters["images"] = tree.GetRenderer().LastFrame().images;
     state.counters["textRuns"] = tree.GetRenderer().LastFrame().textRuns;
-    state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.counters["textTextures"] = static_cast<double>(tree.GetRenderer().Texts().Created());
 }
 BENCHMARK(BM_DrawStageTree)->Unit(benchmark::kMillisecond);
@@ -30,14 +23,7 @@ BENCHMARK(BM_DrawStageTree)->Unit(benchmark::kMillisecond);
 // The pointer held and dragging across the panels.
 void BM_PointerMoveOverStageTree(benchmark::State& state) {
     bench::StageTree tree;
-    std::uint64_t allocations = 0;
-    for (auto _ : state) {
-        std::uint64_t before = bench::AllocationCount();
-        tree.MovePointer();
-        allocations += bench::AllocationCount() - before;
-    }
-    state.counters["allocs/move"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/move"] = bench::AllocationsPerStep(state, [&] { tree.MovePointer(); });
 }
 BENCHMARK(BM_PointerMoveOverStageTree)->Unit(benchmark::kMicrosecond);
 

@@ -1,20 +1,12 @@
 #include "EngineTraffic.h"
 
-#include "Loops.h"
+#include "SoundSetup.h"
 
 using namespace platform;
 
 namespace bench {
 
-namespace {
-AudioEngineSettings Offline() {
-    AudioEngineSettings settings;
-    settings.offline = true;
-    return settings;
-}
-}  // namespace
-
-EngineTraffic::EngineTraffic() : loops(MakeLoops(8)), engine(Offline()) {
+EngineTraffic::EngineTraffic() : loops(MakeLoops(8)), engine(OfflineSettings()) {
     for (auto& l : loops)
         voices.push_back(engine.Play(PlayRequest{l.get(), 0.5f, 1.0f, true, nullptr, {}}));
     for (int i = 0; i < 100; ++i)

@@ -2,7 +2,7 @@
 
 #include "AllocCounter.h"
 #include "LockCounter.h"
-#include "Loops.h"
+#include "SoundSetup.h"
 
 using namespace platform;
 

@@ -1,5 +1,6 @@
 #include "SingingStage.h"
 
+#include "SoundSetup.h"
 #include "platform/scene/Template.h"
 #include "platform/ui/Screen.h"
 #include "stage/IdleGuy.h"
@@ -10,16 +11,8 @@ using namespace platform;
 
 namespace bench {
 
-namespace {
-AudioEngineSettings Offline() {
-    AudioEngineSettings settings;
-    settings.offline = true;
-    return settings;
-}
-}  // namespace
-
 SingingStage::SingingStage(const std::string& assetFolder)
-    : audio(Offline()), assets(assetFolder, &world), events(world) {
+    : audio(OfflineSettings()), assets(assetFolder, &world), events(world) {
     world.SetService<Assets>(&assets);
     world.SetService<AudioEngine>(&audio);
     world.AddSystem(&audio);

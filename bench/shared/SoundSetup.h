@@ -1,13 +1,21 @@
 #pragma once
-// Loops for the sound engine's measurements: one second of a distinct, full-band stereo tone per voice,
-// as decoded loops are.
+// What the sound engine's measurements start from: an offline engine's settings, and loops of one second
+// of a distinct, full-band stereo tone per voice, as decoded loops are.
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioEngine.h"
 
 namespace bench {
+
+/// An engine with no device: EndTick renders the tick's samples itself.
+inline platform::AudioEngineSettings OfflineSettings() {
+    platform::AudioEngineSettings settings;
+    settings.offline = true;
+    return settings;
+}
 
 inline std::vector<std::unique_ptr<platform::AudioClip>> MakeLoops(int count) {
     std::vector<std::unique_ptr<platform::AudioClip>> loops;
