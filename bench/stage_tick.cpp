@@ -8,7 +8,7 @@
 namespace {
 
 void BM_StageTickWithSevenPerformers(benchmark::State& state) {
-    bench::SingingStage stage(QUIBBLO_ASSETS_DIR);
+    bench::SingingStage stage(QUIBBLO_ASSETS_DIR, state.range(0) == 1);
     if (!stage.Problem().empty()) {
         state.SkipWithError(stage.Problem().c_str());
         return;
@@ -16,7 +16,8 @@ void BM_StageTickWithSevenPerformers(benchmark::State& state) {
     state.counters["allocs_per_tick"] = bench::AllocationsPerStep(state, [&] { stage.Tick(); });
     state.counters["performers"] = static_cast<double>(stage.Performers());
 }
-BENCHMARK(BM_StageTickWithSevenPerformers)->Unit(benchmark::kMicrosecond);
+// Argument 1: with the mouse at rest over the stage.
+BENCHMARK(BM_StageTickWithSevenPerformers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

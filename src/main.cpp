@@ -1,41 +1,36 @@
-// Quibblo: builds the program and starts the game's first scene.
+// Quibblo: builds the program and starts the game's scene, which opens on the main menu.
 #include <CLI/CLI.hpp>
 
+#include <memory>
+#include <string>
+
+#include "flow/StageShortcut.h"
 #include "platform/app/App.h"
-#include "platform/app/Application.h"
-#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Template.h"
-#include "stage/StageServices.h"
+#include "platform/services/StandInInAppReview.h"
 
 namespace {
 
-// Until the main menu exists, the game opens on stage 1.
-int gStage = 1;
+// --stage: 0 opens on the menu; 1, 2 or 4 presses that stage's button once the menu is up.
+int gStage = 0;
+// --review-service: "none" is the desktop's own (it has no in-app review); the others choose the
+// stand-in's behaviour.
+std::string gReviewService = "none";
+std::string gReviewTrace;
+std::unique_ptr<platform::InAppReviewService> gReviews;
 
-// A stage started on its own: its exit button quits the program.
-class StandaloneStage : public quibblo::StageServices {
-public:
-    void HandleRequestExitStage() override {
-        platform::World* world = platform::World::Current();
-        if (auto* app = world ? world->GetService<platform::Application>() : nullptr)
-            app->Quit();
-    }
-};
-StandaloneStage gStandaloneStage;
-
-// Until the game manager and its menu exist, --stage puts the stage in the stage container itself.
 bool StartGame(platform::World& world, platform::Assets& assets, const platform::AppOptions&) {
+    if (auto mode = platform::StandInInAppReview::ModeNamed(gReviewService)) {
+        gReviews = std::make_unique<platform::StandInInAppReview>(*mode, gReviewTrace);
+        world.SetService<platform::InAppReviewService>(gReviews.get());
+    }
     if (!platform::LoadScene(world, assets, "scenes/main.json"))
         return false;
-    platform::GameObject* container = world.FindActiveByName("StageContainer");
-    const platform::Template* stage =
-        assets.Load<platform::Template>("templates/stage_" + std::to_string(gStage) + ".json");
-    if (!container || !stage)
-        return false;
-    world.SetService<quibblo::StageServices>(&gStandaloneStage);
-    return stage->Instantiate(world, container, &assets) != nullptr;
+    if (gStage != 0)
+        world.CreateGameObject("StageShortcut")->AddComponent<quibblo::StageShortcut>()->stage = gStage;
+    return true;
 }
 
 }  // namespace
@@ -43,9 +38,14 @@ bool StartGame(platform::World& world, platform::Assets& assets, const platform:
 int main(int argc, char** argv) {
     platform::GameSetup game;
     game.addOptions = [](CLI::App& cli) {
-        cli.add_option("--stage", gStage,
-                       "start in stage N (1, 2 or 4), as if picked in the main menu (default 1)")
+        cli.add_option("--stage", gStage, "start in stage N (1, 2 or 4), as if picked in the main menu")
             ->check(CLI::IsMember({1, 2, 4}));
+        cli.add_option("--review-service", gReviewService,
+                       "the in-app review: none (the desktop's: there is none), or a stand-in that answers "
+                       "ok, request-fails or launch-fails")
+            ->check(CLI::IsMember({"none", "ok", "request-fails", "launch-fails"}));
+        cli.add_option("--review-trace", gReviewTrace,
+                       "write one line per review request and launch of the stand-in to this file");
     };
     game.start = StartGame;
     return platform::App::Main(argc, argv, game);

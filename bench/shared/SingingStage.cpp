@@ -11,13 +11,13 @@ using namespace platform;
 
 namespace bench {
 
-SingingStage::SingingStage(const std::string& assetFolder)
+SingingStage::SingingStage(const std::string& assetFolder, bool mouseOverStage)
     : audio(OfflineSettings()), assets(assetFolder, &world), events(world) {
     world.SetService<Assets>(&assets);
     world.SetService<AudioEngine>(&audio);
     world.AddSystem(&audio);
     Screen::Set(world, 1920, 1080, 1);
-    if (!Build())
+    if (!Build(mouseOverStage))
         return;
     // Every clip the stage asked for is decoded, so no decoder thread allocates while a tick is counted.
     audio.Clips().WaitAll();
@@ -29,7 +29,7 @@ SingingStage::~SingingStage() {
     world.RemoveSystem(&audio);
 }
 
-bool SingingStage::Build() {
+bool SingingStage::Build(bool mouseOverStage) {
     if (!LoadScene(world, assets, "scenes/main.json")) {
         problem = "no scene under " + assets.Root();
         return false;
@@ -55,6 +55,10 @@ bool SingingStage::Build() {
         stage->SetDraggingLoopUI(icon->GetComponent<quibblo::LoopIcon>());
         stage->selectedIdleGuy = stage->idleGuyList[static_cast<std::size_t>(guy - 1)];
         stage->HandleEndDrag_LoopIcon();
+        world.Tick();
+    }
+    if (mouseOverStage) {
+        events.PointerMove(960, 600);
         world.Tick();
     }
     return true;

@@ -1,7 +1,8 @@
 #pragma once
 // Stage 1 as a player leaves it singing: the row has risen, seven performers sing (loop icons dropped onto
 // the first seven characters) and every clip has played at least twice, so every pool and list is at its
-// size. A tick of it costs at most 50 microseconds and allocates nothing (goals).
+// size; optionally with the mouse at rest over the row, which is raycast again every tick. A tick of it
+// costs at most 50 microseconds and allocates nothing (goals).
 #include <memory>
 #include <string>
 
@@ -15,7 +16,7 @@ namespace bench {
 class SingingStage {
 public:
     /// Builds the stage from the built assets under assetFolder; see Problem() for whether it worked.
-    explicit SingingStage(const std::string& assetFolder);
+    explicit SingingStage(const std::string& assetFolder, bool mouseOverStage = false);
     ~SingingStage();
     SingingStage(const SingingStage&) = delete;
     SingingStage& operator=(const SingingStage&) = delete;
@@ -27,7 +28,7 @@ public:
     platform::World& GetWorld() { return world; }
 
 private:
-    bool Build();
+    bool Build(bool mouseOverStage);
 
     platform::AudioEngine audio;  // outlives the World, whose sources reach it on their way out
     platform::World world;

@@ -11,7 +11,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/scene/Reflector.h"
-#include "platform/services/MemoryPreferenceStore.h"
+#include "platform/services/PreferenceStore.h"
 #include "platform/services/Vibration.h"
 
 namespace quibblo {
@@ -62,10 +62,7 @@ void AudioManager::OnDisable() {
 }
 
 platform::PreferenceStore& AudioManager::Prefs() {
-    if (auto* store = GetWorld().GetService<platform::PreferenceStore>())
-        return *store;
-    // A World without a store (a bare test) keeps the settings for its own lifetime.
-    return GetWorld().ClassState<platform::MemoryPreferenceStore>();
+    return platform::PreferenceStore::Of(GetWorld());
 }
 
 void AudioManager::LoadAudioSetting() {
@@ -74,10 +71,13 @@ void AudioManager::LoadAudioSetting() {
     sfxVolume = prefs.GetFloat(SFX_VOLUME_KEY, 1);
     musicVolume = prefs.GetFloat(MUSIC_VOLUME_KEY, 1);
     enableVibration = prefs.GetInt(ENABLE_VIBRATION_KEY, 1) == 1;
+    settingsLoaded = true;
     Log::Info("SaveSetting  masterVolume = {0}  sfxVolume = {1}", masterVolume, sfxVolume);
 }
 
 void AudioManager::SaveAudioSetting() {
+    if (!settingsLoaded)
+        return;  // disabled or torn down before its first frame: the stored levels stay the player's
     Log::Info("SaveSetting");
     platform::PreferenceStore& prefs = Prefs();
     prefs.SetFloat(MASTER_VOLUME_KEY, masterVolume);
@@ -103,24 +103,32 @@ void AudioManager::ApplySettingToMixer() {
 }
 
 void AudioManager::SetMasterVolume(float masterVol) {
+    if (!settingsLoaded)
+        LoadAudioSetting();  // the other levels saved with this one are the player's
     masterVolume = masterVol;
     ApplySettingToMixer();
     SaveAudioSetting();
 }
 
 void AudioManager::SetMusicVolume(float musicVol) {
+    if (!settingsLoaded)
+        LoadAudioSetting();  // the other levels saved with this one are the player's
     musicVolume = musicVol;
     ApplySettingToMixer();
     SaveAudioSetting();
 }
 
 void AudioManager::SetSfxVolume(float soundVol) {
+    if (!settingsLoaded)
+        LoadAudioSetting();  // the other levels saved with this one are the player's
     sfxVolume = soundVol;
     ApplySettingToMixer();
     SaveAudioSetting();
 }
 
 void AudioManager::ToggleEnableVibration() {
+    if (!settingsLoaded)
+        LoadAudioSetting();
     enableVibration = !enableVibration;
     Prefs().SetInt(ENABLE_VIBRATION_KEY, enableVibration ? 1 : 0);
     if (enableVibration) {

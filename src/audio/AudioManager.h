@@ -114,6 +114,9 @@ private:
     float sfxVolume = 1;
     float musicVolume = 1;
     bool enableVibration = true;
+    /// Until the stored settings are loaded, the fields hold defaults, not the player's levels: saving
+    /// them would overwrite what the player chose.
+    bool settingsLoaded = false;
 };
 
 }  // namespace quibblo

@@ -5,6 +5,7 @@
 #include "common/Utils.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -52,6 +53,13 @@ void Beatboxer::Start() {
         audioSource_1->clip = loop_1;
     if (audioSource_2)
         audioSource_2->clip = loop_2;
+    // Each loop starts on the stage's loop boundaries: a clip of another length is said once it is decoded.
+    platform::AudioEngine* audio = GetWorld().GetService<platform::AudioEngine>();
+    if (audio && conductor) {
+        const double loopSeconds = static_cast<double>(conductor->beatLength * conductor->beatsPerLoop);
+        audio->Clips().CheckLoop(loop_1, loopSeconds);
+        audio->Clips().CheckLoop(loop_2, loopSeconds);
+    }
     StartPerforming();
     // The stage starts the rhythm here; on a silent stage loop 1 begins within this call.
     onReadyToPerform.Invoke();

@@ -59,6 +59,7 @@ platform::Vector2 LoopIcon::ScreenPointToAnchoredPosition(platform::Vector2 scre
 void LoopIcon::OnBeginDrag(platform::PointerEventData&) {
     if (!enable)
         return;
+    dragging = true;
     // The character under the finger must see the pointer through the icon during the drag.
     if (icon)
         icon->raycastTarget = false;
@@ -67,13 +68,15 @@ void LoopIcon::OnBeginDrag(platform::PointerEventData&) {
 }
 
 void LoopIcon::OnDrag(platform::PointerEventData& eventData) {
-    if (!enable)
+    if (!enable || !dragging)
         return;
     rectTransform->anchoredPosition = ScreenPointToAnchoredPosition(eventData.position);
 }
 
 void LoopIcon::OnEndDrag(platform::PointerEventData&) {
-    if (!enable)
+    const bool began = dragging;
+    dragging = false;
+    if (!enable || !began)
         return;
     if (icon)
         icon->raycastTarget = true;

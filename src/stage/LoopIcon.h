@@ -47,6 +47,11 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+
+private:
+    /// A drag that began while the icon was enabled is under way. One that began on a greyed icon stays
+    /// ignored to its end, even when the icon is given back meanwhile.
+    bool dragging = false;
 };
 
 }  // namespace quibblo

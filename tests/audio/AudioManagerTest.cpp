@@ -125,6 +125,36 @@ TEST_F(AudioManagerTest, SavesWhenDisabledAndSoWhenTheGameQuits) {
     EXPECT_EQ(prefs.SaveCount(), 1);
 }
 
+// The player's levels survive a manager that goes before it has loaded them (disabled, or destroyed as
+// when the game is torn down), or that is set through a control before its first frame.
+TEST_F(AudioManagerTest, AManagerThatGoesBeforeItsFirstFrameKeepsThePlayersStoredLevels) {
+    struct Case {
+        const char* name;
+        void (*act)(AudioManager&, World&);
+        float music;
+    };
+    const Case cases[] = {
+        {"disabled", [](AudioManager& m, World&) { m.SetEnabled(false); }, 0.5f},
+        {"destroyed", [](AudioManager& m, World& w) { w.Destroy(&m.GetGameObject()); }, 0.5f},
+        {"a setter", [](AudioManager& m, World&) { m.SetMusicVolume(0.25f); }, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs.SetFloat("MasterVolume", 0.3f);
+        prefs.SetFloat("MusicVolume", 0.5f);
+        prefs.SetInt("EnableVibration", 0);
+        AudioManager* m = Make();
+        c.act(*m, world);
+        world.Tick();
+        EXPECT_FLOAT_EQ(prefs.GetFloat("MasterVolume", -1), 0.3f);
+        EXPECT_FLOAT_EQ(prefs.GetFloat("MusicVolume", -1), c.music);
+        EXPECT_EQ(prefs.GetInt("EnableVibration", -1), 0);
+        if (GameObject* g = world.FindActiveByName("AudioManager"))
+            world.Destroy(g);
+        world.Tick();
+    }
+}
+
 TEST_F(AudioManagerTest, MusicFadesInAndSwitchesWithAFadeOut) {
     AudioManager* m = Make();
     world.Tick();

@@ -1,13 +1,24 @@
 // One-instance components: registration, lookup, creation on demand, and quitting.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/SingletonBehaviour.h"
 #include "platform/core/Log.h"
 
 using namespace platform;
 
 namespace quibblo {
-class TestManager : public SingletonBehaviour<TestManager> {};
+// Notes its frame hooks by object name: a second instance that removes itself must not run them.
+class TestManager : public SingletonBehaviour<TestManager> {
+public:
+    static inline std::vector<std::string> hooks;
+
+protected:
+    void Start() override { hooks.push_back(GetGameObject().GetName() + ".Start"); }
+    void Update() override { hooks.push_back(GetGameObject().GetName() + ".Update"); }
+};
 }  // namespace quibblo
 
 namespace {
@@ -19,10 +30,26 @@ TEST(SingletonBehaviourTest, TheSecondInstanceRemovesItsOwnObject) {
     auto* a = first->AddComponent<TestManager>();
     GameObject* second = world.CreateGameObject("second");
     second->AddComponent<TestManager>();
+    TestManager::hooks.clear();
     world.Tick(0.1f);
     EXPECT_EQ(TestManager::Instance(), a);
     EXPECT_EQ(world.FindActiveByName("second"), nullptr);
     EXPECT_EQ(world.RootCount(), 1u);
+    EXPECT_EQ(TestManager::hooks, (std::vector<std::string>{"first.Start", "first.Update"}))
+        << "the second one runs no frame hook before it goes";
+}
+
+TEST(SingletonBehaviourTest, AManagerKeptAcrossLoadsLeavesTheRestOfItsSceneAwake) {
+    World world;
+    GameObject* scene = world.CreateGameObject("Game");
+    scene->SetActive(false);
+    GameObject* holder = world.CreateGameObject("Manager", scene);
+    auto* m = holder->AddComponent<TestManager>();
+    m->dontDestroy = true;
+    GameObject* menu = world.CreateGameObject("Menu", scene);
+    scene->SetActive(true);
+    EXPECT_EQ(holder->GetParent(), nullptr) << "kept across loads: a root";
+    EXPECT_TRUE(menu->ActiveInHierarchy()) << "the sibling after it is not skipped";
 }
 
 TEST(SingletonBehaviourTest, IsCreatedOnFirstReadWhenTheSceneHasNone) {

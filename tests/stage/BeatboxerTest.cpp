@@ -8,6 +8,7 @@
 
 #include "StageFixture.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioTestFiles.h"
 #include "stage/SwipeDetection.h"
 
 using namespace platform;
@@ -110,6 +111,25 @@ TEST_F(BeatboxerInTimeTest, PerformersJoiningLaterWaitForTheNextLoopAndAlternate
         << "the second performer's first loop starts on the first one's second";
     const float silent = static_cast<float>(b[0].tick - secondDrop) * DT;
     EXPECT_NEAR(silent, 3.8f, 2 * DT) << "dropped 1 s into a 4.8 s loop, it waits out the rest of it";
+}
+
+TEST_F(BeatboxerInTimeTest, AClipThatIsNotOneLoopOfTheStageIsNamedOnce) {
+    audiotest::TempDir dir;
+    const std::string path = dir.File("Long_Loop.wav");
+    // A second long, on a stage whose loop lasts 16 beats at 200 a minute: 4.8 s.
+    ASSERT_TRUE(audiotest::WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 48000,
+                                      audiotest::Sine(220, 48000)));
+    const AudioClip* clip = engine->Clips().Get(path);
+    LogCapture log;
+    for (int guy : {1, 2}) {
+        Beatboxer* b = DropOn(Icon(guy), Guy(guy));
+        b->loop_1 = clip;
+        b->loop_2 = &loop2Clip;
+        Steps(0.5);
+    }
+    const std::string warning =
+        "AudioClip => \"" + path + "\" is 1.000 s long, a loop of its stage 4.800 s; it is not one loop long";
+    EXPECT_EQ(log.Texts(LogLevel::WARNING), std::vector<std::string>{warning});
 }
 
 TEST_F(BeatboxerInTimeTest, LoopOneFadesOutOverAFifthOfASecondWhenLoopTwoBegins) {

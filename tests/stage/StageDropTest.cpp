@@ -258,6 +258,28 @@ TEST_F(StageDropTest, ADisabledIconIgnoresItsDragAndTheStageHearsNothing) {
     EXPECT_TRUE(InfoSince(mark).empty());
 }
 
+// A drag that begins on a greyed icon just before it is given back stays ignored until the finger
+// lifts: the icon does not follow the finger once enabled, nor end up over a character.
+TEST_F(StageDropTest, ADragBegunOnAGreyedIconStaysIgnoredWhenTheIconIsGivenBackMidDrag) {
+    DropOn(Icon(1), Guy(2));
+    LoopIcon* icon = Icon(1);
+    const Vector2 home = icon->GetTransform().anchoredPosition;
+    BeginDrag(icon);
+    icon->Enable();  // its performer's stop gives it back
+    auto data = At({900, 500});
+    icon->OnDrag(data);
+    Enter(Guy(3));
+    const std::size_t mark = Info().size();
+    EndDrag(icon);
+    EXPECT_EQ(icon->GetTransform().anchoredPosition, home);
+    EXPECT_TRUE(icon->icon->raycastTarget);
+    EXPECT_TRUE(InfoSince(mark).empty()) << "the stage hears no drop";
+    ASSERT_EQ(stage->currentBeatboxers.size(), 1u);
+
+    DropOn(icon, Guy(3));  // the next drag is an ordinary one
+    EXPECT_EQ(stage->currentBeatboxers.size(), 2u);
+}
+
 TEST_F(StageDropTest, TheStageAsksForABannerAndAReviewFlowAndWiresItsExitButton) {
     EXPECT_EQ(services.calls, (std::vector<std::string>{"ShowBannerAds", "RequestInAppReview"}));
     exitButton->onClick.Invoke();

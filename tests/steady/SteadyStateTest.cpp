@@ -67,13 +67,16 @@ TEST(SteadyState, TheCountersSeeAllocationsAndLocks) {
 }
 
 TEST(SteadyState, AStageTickWithSevenPerformersAllocatesNothing) {
-    bench::SingingStage stage(QUIBBLO_ASSETS_DIR);
-    ASSERT_EQ(stage.Problem(), "");
-    ASSERT_EQ(stage.Performers(), 7u);
-    // Two loops of stage 1 (9.6 s each at 240 ticks a second): each performer alternates its two loops.
-    const Allocations a = Count(2 * 2304, [&] { stage.Tick(); });
-    EXPECT_EQ(a.total, 0u) << Say(a, "tick");
-    EXPECT_EQ(stage.Performers(), 7u) << "the performers sang all along";
+    for (const bool mouseOverStage : {false, true}) {
+        SCOPED_TRACE(mouseOverStage ? "the mouse at rest over the stage" : "no mouse");
+        bench::SingingStage stage(QUIBBLO_ASSETS_DIR, mouseOverStage);
+        ASSERT_EQ(stage.Problem(), "");
+        ASSERT_EQ(stage.Performers(), 7u);
+        // Two loops of stage 1 (9.6 s each at 240 ticks a second): each performer alternates its two loops.
+        const Allocations a = Count(2 * 2304, [&] { stage.Tick(); });
+        EXPECT_EQ(a.total, 0u) << Say(a, "tick");
+        EXPECT_EQ(stage.Performers(), 7u) << "the performers sang all along";
+    }
 }
 
 TEST(SteadyState, ATickOfABusySceneAllocatesNothing) {

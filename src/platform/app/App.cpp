@@ -5,9 +5,12 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "platform/app/Script.h"
 #include "platform/app/ScriptRunner.h"
@@ -42,23 +45,49 @@ std::string DefaultAssetsFolder(const char* argv0) {
     return (exe.parent_path() / "assets").string();
 }
 
+// The largest window or surface side the program takes; the renderer may take less (see Main).
+constexpr int MAX_SIZE = 16384;
+
 bool ParseSize(const std::string& text, int& w, int& h) {
-    std::size_t x = text.find('x');
-    if (x == std::string::npos)
+    const char* end = text.data() + text.size();
+    auto [x, e1] = std::from_chars(text.data(), end, w);
+    if (e1 != std::errc() || x == end || *x != 'x')
         return false;
-    try {
-        w = std::stoi(text.substr(0, x));
-        h = std::stoi(text.substr(x + 1));
-    } catch (...) {
-        return false;
-    }
-    return w > 0 && h > 0 && w <= 16384 && h <= 16384;
+    auto [last, e2] = std::from_chars(x + 1, end, h);
+    return e2 == std::errc() && last == end && w > 0 && h > 0 && w <= MAX_SIZE && h <= MAX_SIZE;
+}
+
+// Seconds given on the command line: a finite number from `least` to `most` (below it, when
+// `belowMost`). Empty when they are, else what is wrong with them.
+std::string CheckSeconds(const std::string& text, double least, double most, bool belowMost, double& out) {
+    const char* end = text.data() + text.size();
+    auto [last, ec] = std::from_chars(text.data(), end, out);
+    if (ec == std::errc() && last == end && std::isfinite(out) && out >= least &&
+        (belowMost ? out < most : out <= most))
+        return "";
+    return fmt::format("expected seconds from {0} to {1}{2}, not \"{3}\"", least,
+                       belowMost ? "less than " : "", most, Abridged(text));
+}
+
+CLI::Validator Seconds(double least, double most, bool belowMost) {
+    return CLI::Validator(
+        [=](std::string& text) {
+            double ignored = 0;
+            return CheckSeconds(text, least, most, belowMost, ignored);
+        },
+        "");
+}
+
+// Escape, and the back button of a phone (SDL reports it as AC_BACK): the game decides what it does.
+bool IsBackAction(const SDL_Event& e) {
+    return e.type == SDL_KEYDOWN && !e.key.repeat &&
+           (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK);
 }
 
 // Everything one run owns, torn down in reverse order of building.
 struct Run {
     AppOptions options;
-    std::unique_ptr<LogSink> fileLog;
+    std::unique_ptr<FileLogSink> fileLog;
     StderrLogSink stderrLog;
     std::unique_ptr<PreferenceStore> prefs;
     DesktopUrlOpener urls;
@@ -107,14 +136,15 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
     std::string size = "1280x720";
     std::vector<std::string> screenshotAt;
     cli.add_flag("--headless", o.headless, "run without a window or audio device, as fast as the ticks run");
-    cli.add_option("--dt", o.dt, "the logic step in seconds (default 1/240)")->check(CLI::PositiveNumber);
+    cli.add_option("--dt", o.dt, "the logic step in seconds (default 1/240, at most 0.25)")
+        ->check(Seconds(AppOptions::MIN_STEP, AppOptions::MAX_STEP, false));
     cli.add_option("--seed", o.seed, "seed of the shared random generator, for a repeatable run");
     cli.add_option("--data", o.dataFolder,
                    "folder of the stored preferences (default: the user's data folder)");
     cli.add_option("--log", o.logFile, "write every log line to this file");
     cli.add_option("--script", o.scriptFile, "play scripted input from this file (see the README)");
-    cli.add_option("--seconds", o.seconds, "run this long in game time, then quit")
-        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--seconds", o.seconds, "run this long in game time (less than a day), then quit")
+        ->check(Seconds(0, MAX_GAME_SECONDS, true));
     cli.add_option("--size", size, "window or surface size WxH (default 1280x720)");
     cli.add_option("--screenshot-at", screenshotAt, "S FILE: write a screenshot at game time S")->expected(2);
     cli.add_option("--record", o.recordFile, "write the master output to this WAV file");
@@ -129,17 +159,18 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
+        // --help and --version end here too, with status 0; every bad option has status 1.
+        return cli.exit(e) == 0 ? 0 : 1;
     }
     if (!ParseSize(size, o.width, o.height)) {
-        std::fprintf(stderr, "--size: expected WxH, such as 1280x720, not \"%s\"\n", size.c_str());
+        std::fprintf(stderr, "--size: expected WxH from 1x1 to %dx%d, such as 1280x720, not \"%s\"\n",
+                     MAX_SIZE, MAX_SIZE, Abridged(size).c_str());
         return 1;
     }
     if (!screenshotAt.empty()) {
-        try {
-            o.screenshotAt = std::stod(screenshotAt[0]);
-        } catch (...) {
-            std::fprintf(stderr, "--screenshot-at: expected seconds, not \"%s\"\n", screenshotAt[0].c_str());
+        std::string problem = CheckSeconds(screenshotAt[0], 0, MAX_GAME_SECONDS, true, o.screenshotAt);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "--screenshot-at: %s\n", problem.c_str());
             return 1;
         }
         o.screenshotFile = screenshotAt[1];
@@ -156,20 +187,19 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
         Log::AddSink(run.fileLog.get());
     }
 
-    std::vector<ScriptCommand> commands;
+    std::optional<Script> script;
     if (!o.scriptFile.empty()) {
-        std::string text;
-        if (!ReadTextFile(o.scriptFile, text)) {
+        std::ifstream in(o.scriptFile, std::ios::binary);
+        if (!in) {
             Log::Error("Cannot read the script " + o.scriptFile);
             return 2;
         }
         ScriptError error;
-        auto parsed = Script::Parse(text, error);
-        if (!parsed) {
+        script = Script::Read(in, o.dt, error);
+        if (!script) {
             Log::Error(error.Describe(o.scriptFile));
             return 2;
         }
-        commands = std::move(*parsed);
     }
 
     // Services.
@@ -197,6 +227,7 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
     run.audio = std::make_unique<AudioEngine>(as);
 
     world.SetService<PreferenceStore>(run.prefs.get());
+    run.urls.SetHeadless(o.headless);
     world.SetService<UrlOpener>(&run.urls);
     world.SetService<Vibration>(&run.vibration);
     world.SetService<Application>(&run.application);
@@ -215,21 +246,27 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
         }
         Screen::Set(world, o.width, o.height, 1.0f);
     } else {
+        // The window says why when it cannot open (no display, no renderer).
         window = std::make_unique<GameWindow>("Quibblo", o.width, o.height);
-        if (!window->IsOpen()) {
-            Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
+        if (!window->IsOpen())
             return 1;
-        }
         Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
     }
     SDL_Renderer* sdlRenderer = window ? window->GetRenderer() : surface->GetRenderer();
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(sdlRenderer, &info) == 0 && info.max_texture_width > 0 &&
+        (Screen::Width() > info.max_texture_width || Screen::Height() > info.max_texture_height)) {
+        Log::Error("--size: {0}x{1} pixels is larger than this renderer draws ({2}x{3})", Screen::Width(),
+                   Screen::Height(), info.max_texture_width, info.max_texture_height);
+        return 1;
+    }
     Renderer renderer(sdlRenderer, *run.assets);
     run.events = std::make_unique<EventSystem>(world);
     EventSystem& events = *run.events;
 
     if (!o.demo.empty()) {
         if (o.demo != "ui") {
-            Log::Error("There is no demo named \"" + o.demo + "\" (try: ui)");
+            Log::Error("There is no demo named \"" + Abridged(o.demo) + "\" (try: ui)");
             return 1;
         }
         if (!LoadScene(world, *run.assets, "scenes/demo_ui.json"))
@@ -264,12 +301,14 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
         pixel = {screen.x, static_cast<float>(Screen::Height()) - screen.y};
         return true;
     };
+    bool screenshotLost = false;
     hooks.screenshot = [&](const std::string& file) {
         renderer.Draw(world);
-        return SaveScreenshot(sdlRenderer, file);
+        if (!SaveScreenshot(sdlRenderer, file))
+            screenshotLost = true;
     };
-    if (!o.scriptFile.empty())
-        run.script = std::make_unique<ScriptRunner>(std::move(commands), o.scriptFile, o.dt, hooks);
+    if (script)
+        run.script = std::make_unique<ScriptRunner>(std::move(*script), o.scriptFile, hooks);
 
     int status = 0;
     bool screenshotTaken = false;
@@ -318,7 +357,9 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
         while (running) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
-                if (!window->HandleEvent(e))
+                if (IsBackAction(e))
+                    run.application.Back();
+                else if (!window->HandleEvent(e))
                     events.FeedSdlEvent(e);
             }
             if (window->QuitRequested())
@@ -350,7 +391,18 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
             window->Present();
         }
     }
+    if (o.screenshotAt >= 0 && !screenshotTaken && status == 0) {
+        Log::Error("--screenshot-at: the run ended at {0:.3f} s of game time, before the screenshot at {1} s",
+                   world.GameTime(), o.screenshotAt);
+        screenshotLost = true;
+    }
     run.Quit();
+    // The run went to its end; an output it was asked for and lost (its error line said which) still
+    // makes it a failure for whoever asked.
+    const bool logLost = run.fileLog && run.fileLog->Lost();
+    const bool audioLost = run.audio->FinishOutputs();
+    if (status == 0 && (screenshotLost || logLost || audioLost))
+        status = 3;
     return status;
 }
 

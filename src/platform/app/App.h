@@ -16,6 +16,10 @@ class Assets;
 class World;
 
 struct AppOptions {
+    /// The logic step's range: a longer step would mix seconds of audio in one tick, a shorter one only
+    /// slows the run down to no purpose.
+    static constexpr double MIN_STEP = 0.0001, MAX_STEP = 0.25;
+
     bool headless = false;
     double dt = 1.0 / 240.0;
     std::uint64_t seed = 0;
@@ -42,7 +46,9 @@ struct GameSetup {
 
 class App {
 public:
-    /// Runs the program; returns the process exit status (0 ok, 1 failure, 2 a bad script).
+    /// Runs the program; returns the process exit status: 0 ok, 1 a bad option or a failure to start,
+    /// 2 a bad script, 3 a run that went to its end but lost an output it was asked for (a screenshot, the
+    /// log file, the audio trace or the recording could not be written; the error line names the file).
     static int Main(int argc, char** argv, const GameSetup& game = {});
 };
 

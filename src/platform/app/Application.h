@@ -1,5 +1,8 @@
 #pragma once
 // Application: what the game may ask of the running program. A World service set by the App.
+#include <functional>
+#include <utility>
+
 namespace platform {
 
 class Application {
@@ -8,8 +11,21 @@ public:
     void Quit() { quitRequested = true; }
     bool QuitRequested() const { return quitRequested; }
 
+    /// The player's back action (Escape, a phone's back button): the game's handler when it set one, else
+    /// quitting.
+    void Back() {
+        if (backHandler)
+            backHandler();
+        else
+            Quit();
+    }
+    /// The game's answer to the back action; an empty one gives quitting back. Whoever sets it clears it
+    /// before it goes.
+    void SetBackHandler(std::function<void()> handler) { backHandler = std::move(handler); }
+
 private:
     bool quitRequested = false;
+    std::function<void()> backHandler;
 };
 
 }  // namespace platform

@@ -12,22 +12,33 @@
 //   swipe NAME DX DY    press at NAME's centre, move by DX, DY pixels (positive DY is up), release
 //   screenshot FILE     write the screen to a PNG file
 //   quit                quit as a player would
+// Every number is checked when the script is read: times are finite and last less than a day of game
+// time, pixels lie within a million of the screen. A script may be millions of lines long: it is read a
+// line at a time into small commands, and each name is kept once however often it is used.
+#include <cstdint>
+#include <deque>
+#include <istream>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
 
+/// Waits, drags and headless runs last less than this much game time (a day): anything longer is a
+/// typing mistake, and would only hang the run.
+constexpr double MAX_GAME_SECONDS = 86400.0;
+
 struct ScriptCommand {
-    enum class Kind { WAIT, FRAMES, PRESS, MOVE, RELEASE, TAP, DRAG, SWIPE, SCREENSHOT, QUIT };
+    enum class Kind : std::uint8_t { WAIT, FRAMES, PRESS, MOVE, RELEASE, TAP, DRAG, SWIPE, SCREENSHOT, QUIT };
     Kind kind = Kind::WAIT;
     int line = 0;
-    double seconds = 0;  // wait, drag
-    long frames = 0;     // frames
-    float x = 0, y = 0;  // press, move, release; swipe's DX, DY
-    std::string name;    // tap, drag (from), swipe; screenshot's file
-    std::string target;  // drag (to)
+    int ticks = 0;             // wait, frames; drag and swipe: the ticks their moves are spread over
+    float x = 0, y = 0;        // press, move, release; swipe's DX, DY
+    std::uint32_t name = 0;    // tap, drag (from), swipe; screenshot's file: an index into Script::Name
+    std::uint32_t target = 0;  // drag (to)
 };
+static_assert(sizeof(ScriptCommand) <= 28, "a script of millions of lines holds millions of these");
 
 struct ScriptError {
     int line = 0;
@@ -36,12 +47,36 @@ struct ScriptError {
     std::string Describe(const std::string& file) const;
 };
 
+/// A script read and checked: its commands, with times already counted in ticks of the run's step.
 class Script {
 public:
-    /// Parses a whole script; on the first bad line returns no commands and sets error.
-    static std::optional<std::vector<ScriptCommand>> Parse(const std::string& text, ScriptError& error);
+    /// Lines longer than this are refused before they are held whole.
+    static constexpr std::size_t MAX_LINE = 4096;
+    /// Pixel positions and swipe distances stay within this many pixels.
+    static constexpr double MAX_PIXELS = 1e6;
+
+    /// Reads a script a line at a time; on the first bad line (or a read error) returns nothing and sets
+    /// error. tickSeconds is the run's logic step, which waits and gestures are counted in.
+    static std::optional<Script> Read(std::istream& in, double tickSeconds, ScriptError& error);
+    /// Read from text in memory.
+    static std::optional<Script> Parse(const std::string& text, double tickSeconds, ScriptError& error);
     /// Splits one line into words: blanks separate, double quotes keep blanks, '#' outside quotes ends it.
     static bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& problem);
+
+    const std::deque<ScriptCommand>& Commands() const { return commands; }
+    /// The name a command refers to by index; index 0 is the empty name.
+    const std::string& Name(std::uint32_t index) const { return names[index]; }
+    /// Different names in the script, the empty one included.
+    std::size_t NameCount() const { return names.size(); }
+
+private:
+    /// Parses one line's words into a command (or nothing, for a blank line); false with a message.
+    bool ParseLine(const std::vector<std::string>& words, int line, double tickSeconds, std::string& message);
+    std::uint32_t Intern(const std::string& name);
+
+    std::deque<ScriptCommand> commands;  // a deque grows without copying what it holds
+    std::vector<std::string> names{std::string()};
+    std::unordered_map<std::string, std::uint32_t> nameIndex;  // while reading only
 };
 
 }  // namespace platform

@@ -1,34 +1,35 @@
 #include "platform/app/ScriptRunner.h"
 
-#include <cmath>
+#include "platform/core/Log.h"
 
 namespace platform {
 
-ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, std::string file, double tickSeconds,
-                           Hooks hooks)
-    : commands(std::move(commands)),
-      file(std::move(file)),
-      tickSeconds(tickSeconds),
-      hooks(std::move(hooks)) {}
-
-long ScriptRunner::TicksFor(double seconds) const {
-    return static_cast<long>(std::llround(seconds / tickSeconds));
-}
+ScriptRunner::ScriptRunner(Script script, std::string file, Hooks hooks)
+    : script(std::move(script)), file(std::move(file)), hooks(std::move(hooks)) {}
 
 bool ScriptRunner::BeforeTick() {
     while (!quit) {
         if (!pending.empty()) {
             if (pending.front().ticksBefore > 0)
                 return true;
-            Pending p = pending.front();
-            pending.pop_front();
+            Pending& p = pending.front();
+            Vector2 at = p.position;
+            if (p.moves > 0) {
+                // One move of a glide; it stays in front, a tick away, until its last move is made.
+                ++p.moved;
+                at = Lerp(p.position, p.to, static_cast<float>(p.moved) / static_cast<float>(p.moves));
+                p.ticksBefore = 1;
+            }
+            const PointerAction action = p.action;
+            if (p.moved >= p.moves)
+                pending.pop_front();
             if (hooks.pointer)
-                hooks.pointer(p.action, p.position);
+                hooks.pointer(action, at);
             continue;
         }
-        if (waitTicks > 0 || next >= commands.size())
+        if (waitTicks > 0 || next >= script.Commands().size())
             return true;
-        if (!Run(commands[next++]))
+        if (!Run(script.Commands()[next++]))
             return false;
     }
     return true;
@@ -42,20 +43,18 @@ void ScriptRunner::AfterTick() {
     }
 }
 
-bool ScriptRunner::Locate(const ScriptCommand& c, const std::string& name, Vector2& out) {
-    if (hooks.locate && hooks.locate(name, out))
+bool ScriptRunner::Locate(const ScriptCommand& c, std::uint32_t name, Vector2& out) {
+    if (hooks.locate && hooks.locate(script.Name(name), out))
         return true;
-    error = ScriptError{c.line, "no active object named \"" + name + "\""}.Describe(file);
+    error =
+        ScriptError{c.line, "no active object named \"" + Abridged(script.Name(name)) + "\""}.Describe(file);
     return false;
 }
 
 void ScriptRunner::Gesture(Vector2 from, Vector2 to, long steps) {
     pending.push_back({0, PointerAction::DOWN, from});
-    steps = std::max(1L, steps);
-    for (long i = 1; i <= steps; ++i) {
-        float t = static_cast<float>(i) / static_cast<float>(steps);
-        pending.push_back({1, PointerAction::MOVE, Lerp(from, to, t)});
-    }
+    // The moves are made as the glide goes, so that a long drag holds no list of them.
+    pending.push_back({1, PointerAction::MOVE, from, to, std::max(1L, steps), 0});
     pending.push_back({1, PointerAction::UP, to});
 }
 
@@ -63,10 +62,8 @@ bool ScriptRunner::Run(const ScriptCommand& c) {
     using Kind = ScriptCommand::Kind;
     switch (c.kind) {
         case Kind::WAIT:
-            waitTicks = TicksFor(c.seconds);
-            break;
         case Kind::FRAMES:
-            waitTicks = c.frames;
+            waitTicks = c.ticks;
             break;
         case Kind::PRESS:
             pending.push_back({0, PointerAction::DOWN, {c.x, c.y}});
@@ -89,7 +86,7 @@ bool ScriptRunner::Run(const ScriptCommand& c) {
             Vector2 from, to;
             if (!Locate(c, c.name, from) || !Locate(c, c.target, to))
                 return false;
-            Gesture(from, to, TicksFor(c.seconds));
+            Gesture(from, to, c.ticks);
             break;
         }
         case Kind::SWIPE: {
@@ -97,14 +94,14 @@ bool ScriptRunner::Run(const ScriptCommand& c) {
             if (!Locate(c, c.name, from))
                 return false;
             // Up the screen is positive in the script and negative in pixel rows.
-            Gesture(from, from + Vector2{c.x, -c.y}, TicksFor(0.1));
+            Gesture(from, from + Vector2{c.x, -c.y}, c.ticks);
             break;
         }
         case Kind::SCREENSHOT:
-            if (hooks.screenshot && !hooks.screenshot(c.name)) {
-                error = ScriptError{c.line, "cannot write the screenshot \"" + c.name + "\""}.Describe(file);
-                return false;
-            }
+            // A screenshot that cannot be written is a lost output, not a wrong script: the hook reports
+            // it and the run goes on.
+            if (hooks.screenshot)
+                hooks.screenshot(script.Name(c.name));
             break;
         case Kind::QUIT:
             quit = true;

@@ -22,11 +22,12 @@ public:
         std::function<void(PointerAction, Vector2)> pointer;
         /// The screen pixel at the centre of the first active object of that name; false when none.
         std::function<bool(const std::string& name, Vector2& screenPoint)> locate;
-        /// Writes a screenshot; false (after an error line) when it could not.
-        std::function<bool(const std::string& file)> screenshot;
+        /// Writes a screenshot; a file that cannot be written is the hook's to report.
+        std::function<void(const std::string& file)> screenshot;
     };
 
-    ScriptRunner(std::vector<ScriptCommand> commands, std::string file, double tickSeconds, Hooks hooks);
+    /// Plays `script`, read with the World's step; `file` names it in error lines.
+    ScriptRunner(Script script, std::string file, Hooks hooks);
 
     /// Runs what is due before the next tick. False when the script failed: see Error().
     bool BeforeTick();
@@ -35,23 +36,24 @@ public:
 
     bool QuitRequested() const { return quit; }
     /// Every command has run and no gesture is still in progress.
-    bool Finished() const { return next >= commands.size() && pending.empty() && waitTicks == 0; }
+    bool Finished() const { return next >= script.Commands().size() && pending.empty() && waitTicks == 0; }
     const std::string& Error() const { return error; }
 
 private:
     struct Pending {
         long ticksBefore;  // ticks to let pass before this action
         PointerAction action;
-        Vector2 position;
+        Vector2 position;  // a glide's start
+        Vector2 to{};      // a glide: moves one a tick from position to here, the last one landing on it
+        long moves = 0;    // a glide's moves, 0 for a single action
+        long moved = 0;
     };
     bool Run(const ScriptCommand& c);
-    bool Locate(const ScriptCommand& c, const std::string& name, Vector2& out);
+    bool Locate(const ScriptCommand& c, std::uint32_t name, Vector2& out);
     void Gesture(Vector2 from, Vector2 to, long steps);
-    long TicksFor(double seconds) const;
 
-    std::vector<ScriptCommand> commands;
+    Script script;
     std::string file;
-    double tickSeconds;
     Hooks hooks;
     std::size_t next = 0;
     long waitTicks = 0;

@@ -31,6 +31,10 @@ public:
     /// The file the clip was read from; empty for a clip made in code.
     const std::string& Path() const { return Resolve()->filePath; }
     int SampleRate() const { return Resolve()->sampleRate; }
+    /// The file's own rate and channel count, before the decoder made it stereo at the mixer's rate; 0 for
+    /// a clip made in code, or one that is not decoded (the decoder thread writes them).
+    int SourceRate() const { return IsReady() ? Resolve()->sourceRate : 0; }
+    int SourceChannels() const { return IsReady() ? Resolve()->sourceChannels : 0; }
     /// Stereo frames; 0 for an empty clip (one that failed to load, or is not decoded yet: a decoder thread
     /// may be writing its samples, so they are not looked at before it is ready).
     std::int64_t Frames() const {
@@ -61,6 +65,8 @@ private:
     std::string name;
     std::string filePath;
     int sampleRate = 0;
+    int sourceRate = 0;
+    int sourceChannels = 0;
     std::vector<float> samples;
     std::string error;
     std::atomic<bool> ready{false};

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioClipCache.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/audio/AudioDecoder.h"
 #include "platform/core/Log.h"
@@ -94,6 +95,39 @@ void AudioClipCache::Report(Entry& entry) {
     if (!entry.clip->Error().empty()) {
         Log::Error("AudioClip => cannot load \"{0}\": {1}", entry.clip->Path(), entry.clip->Error());
     }
+    CheckLoopNow(entry);
+}
+
+void AudioClipCache::CheckLoop(const AudioClip* clip, double loopSeconds) {
+    if (clip == nullptr || !(loopSeconds > 0))
+        return;
+    auto it = clips.find(clip->Resolve()->Path());
+    if (it == clips.end() || it->second.loopChecked == loopSeconds)
+        return;
+    it->second.loopToCheck = loopSeconds;
+    if (it->second.reported)
+        CheckLoopNow(it->second);
+}
+
+void AudioClipCache::CheckLoopNow(Entry& entry) {
+    const double loop = entry.loopToCheck;
+    entry.loopToCheck = 0;
+    // A clip that failed has had its error line already.
+    if (loop <= 0 || entry.clip->Failed())
+        return;
+    entry.loopChecked = loop;
+    const AudioClip& clip = *entry.clip;
+    std::string problems;
+    if (std::fabs(clip.Length() - loop) > LOOP_TOLERANCE)
+        problems += fmt::format("; it is not one loop long");
+    if (clip.SourceRate() != 0 && clip.SourceRate() != mixRate)
+        problems +=
+            fmt::format("; it was made at {0} Hz, the mixer runs at {1} Hz", clip.SourceRate(), mixRate);
+    if (clip.SourceChannels() != 0 && clip.SourceChannels() != 2)
+        problems += fmt::format("; it has {0} channel, the mixer plays 2", clip.SourceChannels());
+    if (!problems.empty())
+        Log::Warning(fmt::format("AudioClip => \"{0}\" is {1:.3f} s long, a loop of its stage {2:.3f} s{3}",
+                                 clip.Path(), clip.Length(), loop, problems));
 }
 
 void AudioClipCache::ReportFinished() {

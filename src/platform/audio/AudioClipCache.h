@@ -51,8 +51,15 @@ public:
     /// Blocks until nothing is left to decode.
     void WaitAll();
 
-    /// Main thread, once a tick: writes the error line of every clip that failed since the last call.
+    /// Main thread, once a tick: writes the error line of every clip that failed since the last call,
+    /// and the warnings of CheckLoop for the clips that are decoded now.
     void ReportFinished();
+    /// Main thread: a clip that is played as one loop of `loopSeconds`. Once it is decoded (at once, when
+    /// it is already), a warning names its file when it is not that long (within LOOP_TOLERANCE), or not
+    /// stereo at the mixer's rate: it would still start on the loop's boundaries, and so no one would hear
+    /// why the mix sounds wrong. Each clip is checked once for each loop length.
+    void CheckLoop(const AudioClip* clip, double loopSeconds);
+    static constexpr double LOOP_TOLERANCE = 0.01;
     /// Forgets a decoded clip and frees it. The caller makes sure nothing plays it any more (the
     /// AudioEngine waits for the mixer to let go of it). False when the clip is unknown or still decoding.
     bool Unload(const std::string& path);
@@ -64,12 +71,15 @@ private:
     struct Entry {
         std::unique_ptr<AudioClip> clip;
         bool reported = false;
+        double loopToCheck = 0;  // a loop length waiting for the clip to be decoded
+        double loopChecked = 0;  // the last loop length it was checked against
     };
 
     Entry& Find(const std::string& path, bool& created);
     void Enqueue(AudioClip* clip);
     void WorkerLoop();
     void Report(Entry& entry);
+    void CheckLoopNow(Entry& entry);
 
     int mixRate;
     Decoder decoder;

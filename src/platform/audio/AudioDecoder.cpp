@@ -163,6 +163,8 @@ bool AudioDecoder::Decode(const std::string& path, AudioClip& clip, double maxSe
         std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
         if (!file)
             throw std::runtime_error(std::string("not a readable sound file: ") + sf_strerror(nullptr));
+        clip.sourceRate = info.samplerate;
+        clip.sourceChannels = info.channels;
         samples = DecodeOpen(file.get(), info, mixRate, maxSeconds);
     } catch (const std::bad_alloc&) {
         error = "out of memory";
@@ -187,6 +189,8 @@ bool AudioDecoder::DecodeMemory(const void* data, std::size_t size, const std::s
         std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open_virtual(&io, SFM_READ, &info, &mem));
         if (!file)
             throw std::runtime_error(std::string("not a readable sound file: ") + sf_strerror(nullptr));
+        clip.sourceRate = info.samplerate;
+        clip.sourceChannels = info.channels;
         samples = DecodeOpen(file.get(), info, mixRate, maxSeconds);
     } catch (const std::bad_alloc&) {
         error = "out of memory";

@@ -137,10 +137,22 @@ AudioEngine::AudioEngine(AudioEngineSettings s) : settings(std::move(s)) {
 }
 
 AudioEngine::~AudioEngine() {
+    FinishOutputs();
+}
+
+bool AudioEngine::FinishOutputs() {
     device.Close();
     DrainRecording();
-    recorder.Close();
+    if (!recorder.Close())
+        Log::Error("AudioEngine => cannot finish the recording \"{0}\": {1}", settings.recordPath,
+                   recorder.Error());
     trace.Close();
+    return OutputLost();
+}
+
+void AudioEngine::Record(const float* interleaved, std::int64_t frames) {
+    if (!recorder.Write(interleaved, frames))
+        Log::Error("AudioEngine => cannot record to \"{0}\": {1}", settings.recordPath, recorder.Error());
 }
 
 void AudioEngine::UseMixer(AudioMixer* mixer) {
@@ -498,7 +510,7 @@ void AudioEngine::RenderOffline(std::int64_t upTo) {
     while (left > 0) {
         const int n = static_cast<int>(std::min<std::int64_t>(left, OFFLINE_CHUNK));
         voiceMixer->Render(scratch.data(), n);
-        recorder.Write(scratch.data(), n);
+        Record(scratch.data(), n);
         left -= n;
     }
 }
@@ -535,7 +547,7 @@ void AudioEngine::DrainRecording() {
         const std::size_t n = recordTap->PopMany(tapScratch.data(), tapScratch.size());
         if (n == 0)
             break;
-        recorder.Write(tapScratch.data(), static_cast<std::int64_t>(n / 2));
+        Record(tapScratch.data(), static_cast<std::int64_t>(n / 2));
     }
     if (const auto lost = tapOverflow.exchange(0, std::memory_order_relaxed); lost > 0) {
         Log::Warning(fmt::format("AudioEngine => the recording lost {0} buffers (the game stalled)", lost));

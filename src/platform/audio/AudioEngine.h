@@ -168,6 +168,12 @@ public:
     /// Largest |device clock - game time| seen at EndTick (window only; 0 offline).
     double MaxDriftSeconds() const { return maxDrift; }
     bool IsTracing() const { return trace.IsOpen(); }
+    /// True when the recording or the trace asked for could not be written whole (each failure has
+    /// had its error line).
+    bool OutputLost() const { return recorder.Lost() || trace.Lost(); }
+    /// Closes the device and finishes the recording and the trace, so that the program can tell whether
+    /// they reached the disk before it exits; returns OutputLost(). The destructor does it too.
+    bool FinishOutputs();
 
     /// For AudioMixer: group topology and gains, sent with this tick's commands.
     void SendGroupParent(int group, int parent);
@@ -211,6 +217,8 @@ private:
     void HandleNaturalEnds(std::int64_t upTo);
     void RenderOffline(std::int64_t upTo);
     void DrainRecording();
+    /// Appends to the recording; its first failed write has an error line, and it takes nothing more.
+    void Record(const float* interleaved, std::int64_t frames);
     void FreeUnloadedClips();
     static void RenderCallback(void* self, float* out, int frames);
 

@@ -9,6 +9,8 @@
 
 namespace platform {
 
+// A line the file does not take (a full disk) ends the trace: one error line names the file, and Lost()
+// tells the program that an output it was asked for is incomplete.
 class AudioTrace {
 public:
     AudioTrace() = default;
@@ -16,8 +18,11 @@ public:
     AudioTrace(const AudioTrace&) = delete;
     AudioTrace& operator=(const AudioTrace&) = delete;
 
+    /// False when the file cannot be made; the caller says so, and Lost() is true from then on.
     bool Open(const std::string& path);
     bool IsOpen() const { return file != nullptr; }
+    /// True when the file could not be made, or a line of it could not be written.
+    bool Lost() const { return lost; }
     void Start(std::int64_t sample, std::string_view objectPath, std::string_view clipName) {
         Line(sample, "start", objectPath, clipName);
     }
@@ -29,8 +34,12 @@ public:
 
 private:
     void Line(std::int64_t sample, std::string_view what, std::string_view objectPath, std::string_view clip);
+    /// Closes the file after a failed write, with its one error line.
+    void Fail();
 
+    std::string path;
     std::FILE* file = nullptr;
+    bool lost = false;
 };
 
 }  // namespace platform

@@ -13,26 +13,41 @@ bool WavWriter::Open(const std::string& path, int sampleRate, Encoding encoding)
     file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file == nullptr) {
         error = sf_strerror(nullptr);
+        lost = true;
         return false;
     }
     // Without this, samples at exactly full scale would wrap around in 16-bit output.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     error.clear();
     framesWritten = 0;
+    lost = false;
     return true;
 }
 
-void WavWriter::Write(const float* interleaved, std::int64_t frames) {
-    if (file == nullptr || frames <= 0)
-        return;
-    framesWritten += sf_writef_float(file, interleaved, frames);
+bool WavWriter::Write(const float* interleaved, std::int64_t frames) {
+    if (file == nullptr || lost || frames <= 0)
+        return true;
+    const sf_count_t written = sf_writef_float(file, interleaved, frames);
+    framesWritten += written;
+    if (written == frames)
+        return true;
+    lost = true;
+    error = sf_strerror(file);
+    return false;
 }
 
-void WavWriter::Close() {
+bool WavWriter::Close() {
     if (file == nullptr)
-        return;
-    sf_close(file);
+        return true;
+    // The header's sizes are written here: a recording that cannot finish them is not a whole file.
+    const int result = sf_close(file);
     file = nullptr;
+    if (result == 0)
+        return true;
+    if (!lost)
+        error = sf_error_number(result);
+    lost = true;
+    return false;
 }
 
 }  // namespace platform

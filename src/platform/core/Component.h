@@ -68,6 +68,7 @@ private:
     bool started = false;
     bool startQueued = false;
     bool destroying = false;
+    bool destroyQueued = false;  // its destruction is due at the end of this tick: no further hooks
     int updateSlot = -1;
 };
 

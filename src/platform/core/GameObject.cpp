@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 #include "platform/core/World.h"
 
 namespace platform {
@@ -35,9 +36,19 @@ void GameObject::PropagateActive(bool nowActive) {
         if (activeInHierarchy != nowActive)
             return;  // a hook switched us back; that call finished the job
     }
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        GameObject& child = *children[i];
-        child.PropagateActive(nowActive && child.activeSelf);
+    if (children.empty())
+        return;
+    // The children as they were: a hook may move a child away (a manager kept across loads becomes a
+    // root in its Awake), and an index into the live list would then skip the next sibling. A child
+    // that left is no longer ours to switch; one that arrives was switched by its own SetParent.
+    std::vector<Ref<GameObject>> walk;
+    walk.reserve(children.size());
+    for (const auto& child : children)
+        walk.emplace_back(child.get());
+    for (const Ref<GameObject>& ref : walk) {
+        GameObject* child = ref.Get();
+        if (child && child->parent == this)
+            child->PropagateActive(nowActive && child->activeSelf);
     }
 }
 
@@ -97,6 +108,7 @@ std::string GameObject::GetPath() const {
 Component* GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->owner = this;
+    raw->destroyQueued = destroyQueued;
     components.push_back(std::move(component));
     world.ComponentAttached(*raw);
     return raw;

@@ -93,6 +93,8 @@ public:
 
     /// True from the moment a destruction of this object (or a parent) is carried out.
     bool IsDestroying() const { return destroying; }
+    /// True once a destruction of this object (or a parent) is due at the end of the current tick.
+    bool IsDestroyQueued() const { return destroyQueued; }
 
 private:
     friend class World;
@@ -106,6 +108,7 @@ private:
     bool activeSelf = true;
     bool activeInHierarchy = true;
     bool destroying = false;
+    bool destroyQueued = false;  // see Component::destroyQueued
     bool keepAcrossLoads = false;
     GameObject* parent = nullptr;
     std::vector<std::unique_ptr<GameObject>> children;

@@ -1,7 +1,9 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -22,6 +24,18 @@ std::string_view LogLevelName(LogLevel level) {
             return "error";
     }
     return "info";
+}
+
+std::string Abridged(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit)
+        return std::string(text);
+    std::size_t cut = limit;
+    // Back off continuation bytes (10xxxxxx) so that the cut falls between two characters.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    std::string out(text.substr(0, cut));
+    out += "...";
+    return out;
 }
 
 void Log::Info(std::string_view text) {
@@ -75,7 +89,7 @@ void StderrLogSink::Write(const LogLine& line) {
     std::fwrite(s.data(), 1, s.size(), stderr);
 }
 
-FileLogSink::FileLogSink(const std::string& path) : file(std::fopen(path.c_str(), "w")) {}
+FileLogSink::FileLogSink(const std::string& path_) : path(path_), file(std::fopen(path_.c_str(), "w")) {}
 
 FileLogSink::~FileLogSink() {
     if (file)
@@ -83,12 +97,17 @@ FileLogSink::~FileLogSink() {
 }
 
 void FileLogSink::Write(const LogLine& line) {
-    if (!file)
+    if (!file || lost)
         return;
     std::string s = Log::FormatLine(line);
     s += '\n';
-    std::fwrite(s.data(), 1, s.size(), file);
-    std::fflush(file);
+    if (std::fwrite(s.data(), 1, s.size(), file) == s.size() && std::fflush(file) == 0)
+        return;
+    const int error = errno;
+    // Set before the error line goes out, which comes back here and must not be tried on this file.
+    lost = true;
+    Log::Error(fmt::format("Cannot write the log file {0}: {1}; later lines are not in it", path,
+                           std::strerror(error)));
 }
 
 std::vector<std::string> LogCapture::Texts() const {

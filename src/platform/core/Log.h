@@ -16,6 +16,10 @@ enum class LogLevel { INFO, WARNING, ERROR };
 /// The tag of a level as it stands in the log file: "info", "warning" or "error".
 std::string_view LogLevelName(LogLevel level);
 
+/// Text from outside (a name in a script, a value in a file) cut to at most `limit` bytes, whole UTF-8
+/// characters kept, with "..." after a cut: what an error line quotes, so that a huge one cannot flood it.
+std::string Abridged(std::string_view text, std::size_t limit = 60);
+
 /// One log message as sinks receive it.
 struct LogLine {
     LogLevel level;
@@ -62,15 +66,21 @@ public:
 };
 
 /// Writes formatted lines to a file, flushed after each line so that a crash keeps what came before.
+/// A line the file does not take (a full disk) is the last one tried: one error line, naming the file,
+/// goes to the other sinks, and the file gets nothing more.
 class FileLogSink : public LogSink {
 public:
     explicit FileLogSink(const std::string& path);
     ~FileLogSink() override;
     bool IsOpen() const { return file != nullptr; }
+    /// True once a line could not be written.
+    bool Lost() const { return lost; }
     void Write(const LogLine& line) override;
 
 private:
+    std::string path;
     std::FILE* file = nullptr;
+    bool lost = false;
 };
 
 /// Keeps every line in memory while it lives; the tests' way to read the log.

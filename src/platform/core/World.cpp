@@ -38,6 +38,7 @@ GameObject* World::CreateGameObject(std::string name, GameObject* parent) {
     GameObject* raw = g.get();
     raw->parent = parent;
     raw->activeInHierarchy = parent ? parent->activeInHierarchy : true;
+    raw->destroyQueued = parent && parent->destroyQueued;
     (parent ? parent->children : roots).push_back(std::move(g));
     return raw;
 }
@@ -46,6 +47,23 @@ void World::Destroy(Object* target, float delaySeconds) {
     if (!target)
         return;
     destroys.push_back({target->Id(), gameTime + std::max(0.0f, delaySeconds)});
+    if (delaySeconds > 0)
+        return;
+    // Due at the end of this tick: from now on no Start or Update reaches it (a duplicate manager that
+    // removes itself in its Awake must not show its menu once more).
+    struct Mark {
+        static void Tree(GameObject& g) {
+            g.destroyQueued = true;
+            for (auto& c : g.components)
+                c->destroyQueued = true;
+            for (auto& child : g.children)
+                Tree(*child);
+        }
+    };
+    if (auto* g = dynamic_cast<GameObject*>(target))
+        Mark::Tree(*g);
+    else if (auto* c = dynamic_cast<Component*>(target))
+        c->destroyQueued = true;
 }
 
 void World::DontDestroyOnLoad(GameObject& object) {
@@ -215,7 +233,7 @@ void World::RunStarts() {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = pendingStarts[i].Get();
-        if (!c || c->destroying)
+        if (!c || c->destroying || c->destroyQueued)
             continue;
         if (!c->live) {
             pendingStarts[kept++] = pendingStarts[i];  // starts once it is enabled and active
@@ -235,7 +253,7 @@ void World::RunUpdates() {
     const std::size_t count = updates.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = updates[i];
-        if (c && c->started)
+        if (c && c->started && !c->destroyQueued)
             c->Update();
     }
     if (!updatesDirty)

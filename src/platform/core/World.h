@@ -16,7 +16,8 @@
 //   8. hand the tick's audio commands to the mixer (systems' EndTick).
 // Drawing happens once per rendered frame, after its ticks, outside the World.
 //
-// Destruction is deferred to step 7 (or to its time, for a delayed destroy). Lists walked during a pass
+// Destruction is deferred to step 7 (or to its time, for a delayed destroy); an object whose destruction
+// is due at the end of the tick gets no Start or Update in the meantime. Lists walked during a pass
 // mark removals and compact afterwards; what is added during a pass runs from the next one.
 #include <cstdint>
 #include <memory>
@@ -67,6 +68,7 @@ public:
     /// A new, active, empty object under parent (null: a root object).
     GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr);
     /// Destroys a game object or a component at the end of this tick, or delaySeconds of game time later.
+    /// Without a delay, its Start and Update hooks no longer run from this call on.
     void Destroy(Object* target, float delaySeconds = 0);
     /// Keeps a root object when another scene is loaded.
     void DontDestroyOnLoad(GameObject& object);

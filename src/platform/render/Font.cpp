@@ -9,6 +9,8 @@
 namespace platform {
 
 namespace {
+constexpr int PROBE_SIZE = 16;
+
 bool EnsureTtf() {
     if (TTF_WasInit())
         return true;
@@ -77,7 +79,12 @@ std::unique_ptr<Font> LoadFont(const std::string& fullPath, Assets&) {
         return nullptr;
     }
     SDL_RWclose(probe);
-    return std::make_unique<Font>(fullPath);
+    // Opened once here, so that a file that is there but is no font is named when the font is loaded
+    // (at start, for the default one) rather than when the first text shows.
+    auto font = std::make_unique<Font>(fullPath);
+    if (!font->Get(PROBE_SIZE))
+        return nullptr;
+    return font;
 }
 
 PLATFORM_REGISTER_ASSET_LOADER(Font, LoadFont);

@@ -45,7 +45,8 @@ private:
     bool failed = false;
 };
 
-/// Loads a font asset; the file is checked here, the sizes are opened on use.
+/// Loads a font asset: null, after one error line naming the file, when it cannot be read or is no font.
+/// Other sizes than the first are opened on use.
 std::unique_ptr<Font> LoadFont(const std::string& fullPath, Assets& assets);
 
 }  // namespace platform

@@ -2,22 +2,44 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 #include "platform/core/Log.h"
 #include "platform/render/Sprite.h"
 
 namespace platform {
 
+namespace {
+constexpr const char* RUN_HEADLESS = "; run with --headless, or set DISPLAY to a display to open it on";
+
+// SDL's drivers that draw to no screen. SDL falls back on them when it finds no display, and the game
+// would run in a window nobody can see.
+bool DrawsToNoScreen(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+}  // namespace
+
 GameWindow::GameWindow(const std::string& title, int width, int height, bool vsync) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Log::Error("GameWindow: cannot start SDL video: {0}", SDL_GetError());
+        Log::Error("GameWindow: cannot open the window, SDL finds no display ({0}){1}", SDL_GetError(),
+                   RUN_HEADLESS);
         return;
     }
     videoStarted = true;
+    // Chosen on purpose (SDL_VIDEODRIVER), such a driver is the caller's business.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (DrawsToNoScreen(driver) && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+        Log::Error(
+            "GameWindow: cannot open the window, there is no display (SDL found only its \"{0}\" "
+            "driver){1}",
+            driver, RUN_HEADLESS);
+        return;
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
-        Log::Error("GameWindow: cannot open a window: {0}", SDL_GetError());
+        Log::Error("GameWindow: cannot open the window: {0}{1}", SDL_GetError(), RUN_HEADLESS);
         return;
     }
     Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);

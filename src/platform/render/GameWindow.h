@@ -18,7 +18,9 @@ public:
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
 
-    /// False (after an error line) when the window or its renderer could not be made.
+    /// False (after an error line that says why) when the window or its renderer could not be made, or
+    /// when there is no display to show it on: SDL's off-screen drivers count as none unless SDL_VIDEODRIVER
+    /// asks for them.
     bool IsOpen() const { return renderer != nullptr; }
     SDL_Window* GetWindow() const { return window; }
     SDL_Renderer* GetRenderer() const { return renderer; }

@@ -29,6 +29,9 @@ bool AxisAligned(const Affine2D& m) {
 
 Renderer::Renderer(SDL_Renderer* target_, Assets& assets_)
     : target(target_), assets(assets_), texts(target_) {
+    // Every label without a font of its own is drawn with this one: a missing file is said now, once,
+    // rather than when (and if) the first text shows.
+    assets.Load<Font>(Font::DEFAULT_PATH);
     canvases.reserve(8);
     local.reserve(16);
     indices.reserve(32);

@@ -46,6 +46,13 @@ bool Assets::RegisterLoader(void* typeKey, AnyLoader loader) {
     return true;
 }
 
+bool Assets::FailedAny(void* typeKey, std::string_view path) const {
+    for (const Entry& e : cache)
+        if (e.typeKey == typeKey && e.path == path)
+            return e.asset == nullptr;
+    return false;
+}
+
 Asset* Assets::LoadAny(void* typeKey, std::string_view path) {
     for (const Entry& e : cache)
         if (e.typeKey == typeKey && e.path == path)

@@ -41,6 +41,11 @@ public:
     T* Load(std::string_view path) {
         return static_cast<T*>(LoadAny(TypeKey<T>(), path));
     }
+    /// True when loading the asset at path was tried and failed: its error line has been written.
+    template <class T>
+    bool Failed(std::string_view path) const {
+        return FailedAny(TypeKey<T>(), path);
+    }
 
     using AnyLoader = std::unique_ptr<Asset> (*)(const std::string& fullPath, Assets& assets);
     static bool RegisterLoader(void* typeKey, AnyLoader loader);
@@ -52,6 +57,7 @@ public:
 
 private:
     Asset* LoadAny(void* typeKey, std::string_view path);
+    bool FailedAny(void* typeKey, std::string_view path) const;
 
     struct Entry {
         void* typeKey;

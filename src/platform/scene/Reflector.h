@@ -149,8 +149,11 @@ void Reflector::Read(const nlohmann::json& j, T& out, const std::string& where) 
         Assets* assets = context->GetAssets();
         if (!assets)
             throw std::runtime_error("no asset store to load \"" + j.get<std::string>() + "\"");
+        // A missing file is named by its loader, and here with the first place that asks for it; the
+        // places after that (every label of a font) would only repeat it.
+        const bool alreadySaid = assets->Failed<AssetType>(j.get<std::string>());
         out = assets->Load<AssetType>(j.get<std::string>());
-        if (!out)
+        if (!out && !alreadySaid)
             context->Error(where, "cannot load the asset \"" + j.get<std::string>() + "\"");
     } else if constexpr (reflect::IsVector<T>::value) {
         if (!j.is_array())

@@ -7,10 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "platform/core/Log.h"
 #include "platform/services/DiskSync.h"
@@ -61,21 +60,63 @@ bool ReadFloat(const nlohmann::json& value, float& out) {
     return true;
 }
 
+// Our own reasons for calling a file damaged, thrown inside the parse like the JSON reader's own.
+class DamagedFile : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The file is two levels deep ({"int": {"KEY": 1}}); a little room above that for a value of the wrong
+// shape, so that its warning can still show it.
+constexpr int MAX_NESTING = 8;
+constexpr std::size_t EXCERPT_LIMIT = 40;
+constexpr std::size_t REASON_LIMIT = 300;
+
+// Writes value to out until out reaches EXCERPT_LIMIT. Every level writes a bracket before it goes down,
+// so the recursion is no deeper than the limit, and a huge array or string is never walked whole.
+void AppendExcerpt(const nlohmann::json& value, std::string& out) {
+    auto quoted = [&](const std::string& text) {
+        nlohmann::json cut = text.substr(0, EXCERPT_LIMIT);
+        out += cut.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    if (value.is_object() || value.is_array()) {
+        out += value.is_object() ? '{' : '[';
+        bool first = true;
+        for (auto it = value.begin(); it != value.end() && out.size() < EXCERPT_LIMIT; ++it) {
+            if (!first)
+                out += ',';
+            first = false;
+            if (value.is_object()) {
+                quoted(it.key());
+                out += ':';
+            }
+            AppendExcerpt(*it, out);
+        }
+        out += value.is_object() ? '}' : ']';
+    } else if (value.is_string()) {
+        quoted(value.get_ref<const std::string&>());
+    } else {
+        out += value.dump();
+    }
+}
+
+// Whether anything (a file, a folder, a dangling link) stands at path.
+bool Occupied(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+}
+
 // The offending value as it stands in the file, cut short so that a huge one cannot flood the log.
 std::string Excerpt(const nlohmann::json& value) {
-    constexpr std::size_t LIMIT = 40;
-    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (text.size() > LIMIT) {
-        text.resize(LIMIT);
-        text += "...";
-    }
-    return text;
+    std::string text;
+    AppendExcerpt(value, text);
+    return Abridged(text, EXCERPT_LIMIT);
 }
 
 }  // namespace
 
 FilePreferenceStore::FilePreferenceStore(const fs::path& folder)
-    : folder(folder), filePath(folder / FILE_NAME) {
+    : folder(folder), filePath(folder / FILE_NAME), tempPath(folder / (std::string(FILE_NAME) + ".tmp")) {
     Load();
 }
 
@@ -99,30 +140,30 @@ void FilePreferenceStore::SetFloat(const std::string& key, float value) {
 
 void FilePreferenceStore::Load() {
     std::error_code ec;
+    // Left by a save that was killed before its rename; the file it was about to replace is whole.
+    if (fs::is_regular_file(fs::symlink_status(tempPath, ec)))
+        fs::remove(tempPath, ec);
+
     fs::file_status status = fs::status(filePath, ec);
     if (status.type() == fs::file_type::not_found)
         return;
     if (ec) {
-        // Not even its kind can be read, so it cannot be moved aside either; a save will say more.
-        Log::Warning(fmt::format("Could not read the preferences file {0} ({1}); starting on defaults",
-                                 filePath.string(), ec.message()));
+        LeaveUnreadFile(ec.message());
         return;
     }
     if (!fs::is_regular_file(status)) {
         KeepBadFile("it is not a regular file");
         return;
     }
-    std::ifstream in(filePath, std::ios::binary);
-    if (!in) {
-        KeepBadFile(fmt::format("it cannot be opened: {0}", std::strerror(errno)));
+    std::string text, reason;
+    if (!ReadFile(text, reason)) {
+        LeaveUnreadFile(reason);
         return;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        KeepBadFile("it cannot be read");
+    if (text.size() > MAX_FILE_BYTES) {
+        KeepBadFile(fmt::format("it is larger than {0} bytes", MAX_FILE_BYTES));
         return;
     }
-    std::string reason;
     if (!Parse(text, reason)) {
         // Half a file is worse than none: start on the defaults, as on a fresh installation.
         ints.clear();
@@ -131,56 +172,95 @@ void FilePreferenceStore::Load() {
     }
 }
 
+bool FilePreferenceStore::ReadFile(std::string& text, std::string& reason) const {
+    std::FILE* file = std::fopen(filePath.string().c_str(), "rb");
+    if (!file) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    // One byte past the limit is enough to know that the file is too large.
+    char buffer[64 * 1024];
+    std::size_t n;
+    while (text.size() <= MAX_FILE_BYTES && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, n);
+    bool failed = std::ferror(file) != 0;
+    if (failed)
+        reason = std::strerror(errno);
+    std::fclose(file);
+    return !failed;
+}
+
 bool FilePreferenceStore::Parse(const std::string& text, std::string& reason) {
-    nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        reason = e.what();
+        ParseDocument(text);
+        return true;
+    } catch (const std::exception& e) {
+        // Whatever the reader throws (a syntax error, a number beyond a double, a nesting too deep), the
+        // file is not one the game can use. Its message may quote a huge token: keep it short.
+        reason = Abridged(e.what(), REASON_LIMIT);
         return false;
     }
-    if (!doc.is_object()) {
-        reason = "the top level is not an object";
-        return false;
-    }
+}
+
+void FilePreferenceStore::ParseDocument(const std::string& text) {
+    // The reader builds the tree without recursion; refusing deep nesting as it goes keeps every later
+    // walk of the tree (the excerpt, the destructor) shallow too.
+    auto bounded = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        if (depth >= MAX_NESTING && (event == nlohmann::json::parse_event_t::object_start ||
+                                     event == nlohmann::json::parse_event_t::array_start))
+            throw DamagedFile(fmt::format("it is nested more than {0} levels deep", MAX_NESTING));
+        return true;
+    };
+    nlohmann::json doc = nlohmann::json::parse(text, bounded);
+    if (!doc.is_object())
+        throw DamagedFile("the top level is not an object");
     for (const auto& [section, values] : doc.items()) {
         bool isInt = section == "int";
-        if (!isInt && section != "float") {
-            // Not ours: rather keep it aside than drop it unseen with the next save.
-            reason = fmt::format("unknown section \"{0}\"", section);
-            return false;
-        }
-        if (!values.is_object()) {
-            reason = fmt::format("\"{0}\" is not an object", section);
-            return false;
-        }
+        // Not ours: rather keep it aside than drop it unseen with the next save.
+        if (!isInt && section != "float")
+            throw DamagedFile(fmt::format("unknown section \"{0}\"", Abridged(section, EXCERPT_LIMIT)));
+        if (!values.is_object())
+            throw DamagedFile(fmt::format("\"{0}\" is not an object", section));
         for (const auto& [key, value] : values.items()) {
             if (isInt) {
                 int v = 0;
-                if (!ReadInt(value, v)) {
-                    reason = fmt::format("\"int\" value of \"{0}\" is not an int: {1}", key, Excerpt(value));
-                    return false;
-                }
+                if (!ReadInt(value, v))
+                    throw DamagedFile(fmt::format("\"int\" value of \"{0}\" is not an int: {1}",
+                                                  Abridged(key, EXCERPT_LIMIT), Excerpt(value)));
                 ints[key] = v;
             } else {
                 float v = 0;
-                if (!ReadFloat(value, v)) {
-                    reason =
-                        fmt::format("\"float\" value of \"{0}\" is not a float: {1}", key, Excerpt(value));
-                    return false;
-                }
+                if (!ReadFloat(value, v))
+                    throw DamagedFile(fmt::format("\"float\" value of \"{0}\" is not a float: {1}",
+                                                  Abridged(key, EXCERPT_LIMIT), Excerpt(value)));
                 floats[key] = v;
             }
         }
     }
-    return true;
+}
+
+fs::path FilePreferenceStore::BadPath(int age) const {
+    fs::path path = filePath;
+    path += age == 0 ? std::string(".bad") : fmt::format(".bad.{0}", age);
+    return path;
 }
 
 void FilePreferenceStore::KeepBadFile(const std::string& reason) {
-    fs::path badPath = filePath;
-    badPath += ".bad";
+    // The ones kept before move up by one, the oldest beyond the handful goes. A rename never replaces
+    // anything here: a name still in the way (a move that failed) stops the shuffle instead.
     std::error_code ec;
-    fs::rename(filePath, badPath, ec);
+    fs::remove_all(BadPath(KEPT_BAD_FILES - 1), ec);
+    for (int age = KEPT_BAD_FILES - 2; age >= 0 && !ec; --age) {
+        if (!Occupied(BadPath(age)))
+            continue;
+        if (Occupied(BadPath(age + 1)))
+            ec = std::make_error_code(std::errc::file_exists);
+        else
+            fs::rename(BadPath(age), BadPath(age + 1), ec);
+    }
+    const fs::path badPath = BadPath(0);
+    if (!ec)
+        fs::rename(filePath, badPath, ec);
     if (ec) {
         Log::Warning(fmt::format("The preferences file {0} is damaged ({1}); starting on defaults",
                                  filePath.string(), reason));
@@ -192,6 +272,15 @@ void FilePreferenceStore::KeepBadFile(const std::string& reason) {
         fmt::format("The preferences file {0} is damaged ({1}); starting on defaults, the file is kept "
                     "as {2}",
                     filePath.string(), reason, badPath.string()));
+}
+
+void FilePreferenceStore::LeaveUnreadFile(const std::string& reason) {
+    // Nothing says the file is damaged: saving the defaults over it would lose the player's settings.
+    keepsSettings = false;
+    Log::Warning(fmt::format(
+        "Could not read the preferences file {0} ({1}); starting on defaults, and the settings will not be "
+        "kept this time",
+        filePath.string(), reason));
 }
 
 std::string FilePreferenceStore::Serialize() const {
@@ -220,9 +309,9 @@ void FilePreferenceStore::Save() {
 }
 
 bool FilePreferenceStore::TrySave() {
+    if (!keepsSettings)
+        return false;
     std::string reason;
-    fs::path tempPath = filePath;
-    tempPath += ".tmp";
     auto fail = [&](bool removeTemp) {
         if (removeTemp) {
             std::error_code ignored;

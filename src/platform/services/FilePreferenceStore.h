@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -9,11 +10,17 @@ namespace platform {
 
 // The preference store on the player's device: the file prefs.json in a data folder, written as
 // {"int": {"KEY": 1}, "float": {"KEY": 0.5}}. A save replaces the file in one step, so a kill or power
-// cut at any moment leaves the old file or the new one. A damaged file is kept as prefs.json.bad and
-// the store starts on the defaults.
+// cut at any moment leaves the old file or the new one. A damaged file is set aside (prefs.json.bad, the
+// ones before it moved on to prefs.json.bad.1 and up) and the store starts on the defaults. A file that
+// is fine but cannot be read (permissions, a failing disk) is left alone: the store starts on the
+// defaults and does not save over it.
 class FilePreferenceStore : public PreferenceStore {
 public:
     static constexpr const char* FILE_NAME = "prefs.json";
+    /// A larger file is damaged: no preference file comes near it, and reading one would stall the start.
+    static constexpr std::uintmax_t MAX_FILE_BYTES = 1024 * 1024;
+    /// Damaged files kept side by side, the newest as prefs.json.bad; older ones beyond this are dropped.
+    static constexpr int KEPT_BAD_FILES = 5;
 
     /// Loads folder/prefs.json. A missing file or folder is a fresh installation; the folder is made on
     /// the first save.
@@ -28,7 +35,10 @@ public:
     /// Writes the file; a failure is logged as an error that names the file.
     void Save() override;
     /// Save, telling whether the new file reached the disk. On false the old file is still in place.
+    /// Always false, without a line, when the file could not be read at start (see KeepsSettings).
     bool TrySave();
+    /// False when the file was there but could not be read: this run leaves it alone and saves nothing.
+    bool KeepsSettings() const { return keepsSettings; }
 
     const std::filesystem::path& FilePath() const { return filePath; }
 
@@ -38,13 +48,23 @@ public:
 
 private:
     void Load();
+    /// Reads the whole file into text; false, with the reason, when it cannot be read.
+    bool ReadFile(std::string& text, std::string& reason) const;
     /// Fills the maps from the file's text; false, with the reason, when the text is not a valid file.
     bool Parse(const std::string& text, std::string& reason);
+    /// Parse's work; may throw whatever the JSON reader throws.
+    void ParseDocument(const std::string& text);
     void KeepBadFile(const std::string& reason);
+    /// Starts on the defaults with the file left where it is and saves turned off for this run.
+    void LeaveUnreadFile(const std::string& reason);
+    /// prefs.json.bad for age 0, prefs.json.bad.N for older ones.
+    std::filesystem::path BadPath(int age) const;
     std::string Serialize() const;
 
     std::filesystem::path folder;
     std::filesystem::path filePath;
+    std::filesystem::path tempPath;
+    bool keepsSettings = true;
     std::map<std::string, int> ints;
     std::map<std::string, float> floats;
 };

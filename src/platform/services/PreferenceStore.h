@@ -3,6 +3,8 @@
 
 namespace platform {
 
+class World;
+
 // What the game remembers between runs: ints and floats under string keys, each read with a default.
 // Ints and floats live apart: a key stored as an int reads as the default when asked for a float.
 class PreferenceStore {
@@ -18,6 +20,9 @@ public:
     virtual void SetFloat(const std::string& key, float value) = 0;
     /// Writes everything stored so far to persistent storage.
     virtual void Save() = 0;
+
+    /// The World's store; a World without one (a bare test) keeps its values in memory for its lifetime.
+    static PreferenceStore& Of(World& world);
 };
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 
 namespace platform {
 
-void RecordingUrlOpener::Open(const std::string& url) {
+void RecordingUrlOpener::HandOver(const std::string& url) {
     urls.push_back(url);
 }
 

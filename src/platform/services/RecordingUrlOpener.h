@@ -6,11 +6,13 @@
 
 namespace platform {
 
-// Opens nothing and remembers every URL it was given, in order; for tests.
+// Opens nothing and remembers every URL that passed the checks, in order; for tests.
 class RecordingUrlOpener : public UrlOpener {
 public:
-    void Open(const std::string& url) override;
     const std::vector<std::string>& Urls() const { return urls; }
+
+protected:
+    void HandOver(const std::string& url) override;
 
 private:
     std::vector<std::string> urls;

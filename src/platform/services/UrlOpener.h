@@ -1,14 +1,27 @@
 #pragma once
+// UrlOpener: hands a URL to the platform (the browser, or the app that owns the URL's scheme). Every URL
+// the game opens goes through Open, which keeps the rules in one place: only http, https, mailto and
+// market addresses are opened, and none with a control character; any other is refused with a warning.
+// An address that is opened writes the info line "Open URL: " + the URL first.
 #include <string>
+#include <string_view>
 
 namespace platform {
 
-// Hands a URL to the platform: the browser, or the app that owns the URL's scheme.
 class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
-    /// Failures are logged; the game goes on.
-    virtual void Open(const std::string& url) = 0;
+
+    /// Checks the URL, logs it and hands it over; failures are logged and the game goes on.
+    void Open(const std::string& url);
+
+    /// Whether a URL may be handed to the platform: a scheme of http, https, mailto or market (in any
+    /// letter case) and no control character anywhere.
+    static bool IsAllowed(std::string_view url);
+
+protected:
+    /// Hands a URL that passed the checks to the platform.
+    virtual void HandOver(const std::string& url) = 0;
 };
 
 }  // namespace platform

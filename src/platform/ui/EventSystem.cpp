@@ -202,7 +202,7 @@ void EventSystem::DeliverInput(World&) {
         Pointer& p = pointers[i];
         if (i > 0 && p.inUse && !p.pressed)
             p.inUse = false;
-        p.downThisTick = p.upThisTick = false;
+        p.downThisTick = p.upThisTick = p.movedThisTick = false;
     }
 
     const std::size_t count = queue.size();
@@ -228,10 +228,24 @@ void EventSystem::DeliverInput(World&) {
         Deliver(*p, q);
     }
     queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(done));
+    for (Pointer& p : pointers)
+        if (p.inUse && !p.movedThisTick)
+            RehoverAtRest(p);
+}
+
+void EventSystem::RehoverAtRest(Pointer& p) {
+    // A lifted finger is nowhere; the mouse stays where it was until it leaves the window.
+    if (!p.placed || (p.source == Source::FINGER && !p.pressed))
+        return;
+    GameObject* hit = Raycast(p.data.position);
+    p.data.pointerCurrentRaycast = hit;
+    UpdateHover(p, hit);
 }
 
 void EventSystem::Deliver(Pointer& p, const Queued& q) {
     Vector2 position = ToScreen(q.pixel);
+    p.movedThisTick = true;
+    p.placed = q.kind != Kind::LEAVE;
     switch (q.kind) {
         case Kind::DOWN:
             if (p.pressed)

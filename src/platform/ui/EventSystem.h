@@ -12,8 +12,9 @@
 // Who receives what:
 // - The raycast takes the topmost raycast target under the pointer in drawing order: canvases by
 //   sortingOrder, each tree in hierarchy order, a parent under its children, later siblings on top.
-//   It runs again for every movement, so an object that stops being a raycast target during a drag
-//   lets enter and exit reach what lies under it.
+//   It runs again for every movement, and every tick for a pointer at rest (the mouse in the window, a
+//   finger held down), so an object that stops being a raycast target during a drag, or one that moves
+//   under a pointer held still, lets enter and exit reach what lies under it now.
 // - Enter and exit go to every object from the hit up to (not including) the nearest parent that the
 //   old and new hits share; moving from A to B delivers A's exit before B's enter.
 // - Press goes to the first object up the parent chain with a press handler (the press taker, or the
@@ -103,6 +104,8 @@ private:
         bool asTouch = false;  // reported by Input as a touch
         bool downThisTick = false;
         bool upThisTick = false;
+        bool placed = false;         // the pointer has a position on the screen (not left the window)
+        bool movedThisTick = false;  // an input of this tick worked out its hover already
         PointerEventData data;
         std::vector<Ref<GameObject>> hovered;  // the hit and its parents, deepest first
     };
@@ -114,6 +117,8 @@ private:
     void Move(Pointer& p, Vector2 position);
     void Release(Pointer& p, Vector2 position);
     void UpdateHover(Pointer& p, GameObject* hit);
+    /// Raycasts a pointer at rest again, so that what moved under it is entered or left.
+    void RehoverAtRest(Pointer& p);
     void TouchBegan(Pointer& p);
     void TouchMoved(Pointer& p);
     void TouchEnded(Pointer& p);

@@ -17,9 +17,11 @@ struct Result {
     std::string output;  // standard output and standard error
 };
 
-Result RunGame(const std::string& args) {
-    std::string command =
-        std::string("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy ") + QUIBBLO_BINARY + " " + args + " 2>&1";
+// Runs the game; `environment` comes before it on the shell's command line (by default SDL's dummy
+// drivers, chosen on purpose, so that no window is needed).
+Result RunGame(const std::string& args,
+               const std::string& environment = "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy") {
+    std::string command = environment + " " + QUIBBLO_BINARY + " " + args + " 2>&1";
     Result r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -106,11 +108,159 @@ TEST_F(ProgramTest, AScriptedRunEndsWithItsScriptAndQuitsAsAPlayerWould) {
     EXPECT_TRUE(fs::exists(log));
 }
 
-TEST_F(ProgramTest, RejectsBadOptions) {
-    EXPECT_NE(RunGame("--headless --size 12by7").status, 0);
-    EXPECT_NE(RunGame("--headless --dt -1").status, 0);
-    EXPECT_NE(RunGame("--headless --audio-buffer 4096").status, 0);
-    EXPECT_NE(RunGame("--no-such-option").status, 0);
+struct BadInputCase {
+    const char* name;
+    std::string args;    // after --headless --data DIR; "SCRIPT" stands for the script's path
+    std::string script;  // written to the script file when not empty
+    int status;
+    std::string message;  // expected in the output; "SCRIPT" stands for the script's path
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BadInput : public ProgramTest, public ::testing::WithParamInterface<BadInputCase> {};
+
+const std::string A_DRAG = "wait 0.2\ndrag \"LoopIcon 1\" \"IdleGuy 1\"\nwait 0.5\n";
+
+// Every number from outside is checked, with a message naming the option or the line; every output
+// that cannot be written says so and fails the run.
+INSTANTIATE_TEST_SUITE_P(
+    OptionsScriptsAndOutputs, BadInput,
+    ::testing::Values(
+        BadInputCase{"StepNotANumber", "--dt nan", "", 1,
+                     "--dt: expected seconds from 0.0001 to 0.25, not \"nan\""},
+        BadInputCase{"StepTooLong", "--dt 1e9", "", 1,
+                     "--dt: expected seconds from 0.0001 to 0.25, not \"1e9\""},
+        BadInputCase{"StepNegative", "--dt -1", "", 1, "--dt: "},
+        BadInputCase{"SecondsNotANumber", "--seconds nan", "", 1,
+                     "--seconds: expected seconds from 0 to less than 86400, not \"nan\""},
+        BadInputCase{"SecondsBeyondADay", "--seconds 1e300", "", 1, "--seconds: expected seconds"},
+        BadInputCase{"ScreenshotAtNotANumber", "--screenshot-at nan x.png", "", 1,
+                     "--screenshot-at: expected seconds from 0 to less than 86400, not \"nan\""},
+        BadInputCase{"ScreenshotAtInfinity", "--screenshot-at inf x.png", "", 1, "--screenshot-at: expected"},
+        BadInputCase{"SizeNotWxH", "--size 12by7", "", 1, "--size: expected WxH"},
+        BadInputCase{"SizeWithAThirdSide", "--size 1280x720x3", "", 1, "--size: expected WxH"},
+        BadInputCase{"SizeTooLarge", "--size 99999x720", "", 1,
+                     "--size: expected WxH from 1x1 to 16384x16384"},
+        BadInputCase{"AudioBufferTooLarge", "--audio-buffer 4096", "", 1, "--audio-buffer"},
+        BadInputCase{"UnknownOption", "--no-such-option", "", 1, "--no-such-option"},
+        BadInputCase{"LongDemoName", "--demo " + std::string(5000, 'd'), "", 1,
+                     "no demo named \"" + std::string(60, 'd') + "...\""},
+        BadInputCase{"ScriptWaitsBeyondADay", "--script SCRIPT", "wait 0.1\nwait 1e300\n", 2,
+                     "SCRIPT:2: expected less than a day (86400 seconds), not \"1e300\""},
+        BadInputCase{"ScriptDragsBeyondADay", "--script SCRIPT", "drag A B 1e300\n", 2,
+                     "SCRIPT:1: expected less than a day (86400 seconds), not \"1e300\""},
+        BadInputCase{"ScriptWithALongName", "--script SCRIPT", "tap \"" + std::string(4000, 'n') + "\"\n", 2,
+                     "SCRIPT:1: no active object named \"" + std::string(60, 'n') + "...\""},
+        BadInputCase{"ScriptWithAHugeLine", "--script SCRIPT", "tap \"" + std::string(1000000, 'n') + "\"\n",
+                     2, "SCRIPT:1: the line is longer than 4096 characters"},
+        BadInputCase{"ScreenshotToAFullDisk", "--script SCRIPT", "wait 0.1\nscreenshot /dev/full\nwait 0.1\n",
+                     3, "[error] Screenshot: cannot write \"/dev/full\": No space left on device"},
+        BadInputCase{"TimedScreenshotToAFullDisk", "--seconds 0.2 --screenshot-at 0.1 /dev/full", "", 3,
+                     "[error] Screenshot: cannot write \"/dev/full\""},
+        BadInputCase{"ScreenshotAfterTheEnd", "--seconds 0.2 --screenshot-at 5 later.png", "", 3,
+                     "[error] --screenshot-at: the run ended at 0.200 s of game time, before the screenshot"},
+        BadInputCase{"LogToAFullDisk", "--stage 1 --script SCRIPT --log /dev/full", A_DRAG, 3,
+                     "[error] Cannot write the log file /dev/full: No space left on device"},
+        BadInputCase{
+            "AudioTraceToAFullDisk", "--stage 1 --script SCRIPT --audio-trace /dev/full", A_DRAG, 3,
+            "[error] AudioEngine => cannot write the audio trace \"/dev/full\": No space left on device"},
+        BadInputCase{"RecordingToAFullDisk", "--seconds 0.2 --record /dev/full", "", 3,
+                     "[error] AudioEngine => cannot record to \"/dev/full\""},
+        BadInputCase{"RecordingToNoFolder", "--seconds 0.2 --record /no/such/folder/mix.wav", "", 3,
+                     "[error] AudioEngine => cannot record to \"/no/such/folder/mix.wav\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::string WithScript(std::string text, const fs::path& script) {
+    for (std::size_t at; (at = text.find("SCRIPT")) != std::string::npos;)
+        text.replace(at, 6, script.string());
+    return text;
+}
+
+TEST_P(BadInput, StopsOrFailsTheRunWithAMessageThatSaysWhy) {
+    const BadInputCase& c = GetParam();
+    fs::path script = dir / "script.txt";
+    if (!c.script.empty())
+        Write("script.txt", c.script);
+    Result r = RunGame(Headless(WithScript(c.args, script)));
+    EXPECT_EQ(r.status, c.status) << r.output.substr(0, 2000);
+    const std::string message = WithScript(c.message, script);
+    EXPECT_NE(r.output.find(message), std::string::npos) << r.output.substr(0, 2000);
+    // Said once, and in short: nothing from outside is echoed whole.
+    EXPECT_EQ(r.output.find(message, r.output.find(message) + 1), std::string::npos)
+        << r.output.substr(0, 2000);
+    EXPECT_LT(r.output.size(), 2000u) << r.output.substr(0, 2000);
+}
+
+TEST_F(ProgramTest, WithoutADisplayTheWindowSaysToRunHeadless) {
+    // The video drivers SDL tries keep a little memory to the end, in modules they unload, which a
+    // sanitizer build would report as leaks of ours (as in the window test).
+    Result r = RunGame("--data " + (dir / "data").string() + " --seconds 0.2",
+                       "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 "
+                       "SDL_AUDIODRIVER=dummy");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("[error] GameWindow: cannot open the window, there is no display"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("run with --headless, or set DISPLAY"), std::string::npos) << r.output;
+
+    // Asked for by name, the off-screen driver is the caller's choice.
+    Result offscreen =
+        RunGame("--data " + (dir / "data").string() + " --seconds 0.2",
+                "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 "
+                "SDL_AUDIODRIVER=dummy");
+    EXPECT_EQ(offscreen.status, 0) << offscreen.output;
+}
+
+TEST_F(ProgramTest, MissingFontsAreNamedOnceAtStart) {
+    // The game's assets without their fonts.
+    fs::path assets = dir / "assets";
+    fs::create_directories(assets);
+    for (const auto& entry : fs::directory_iterator(fs::path(QUIBBLO_BUILD_DIR) / "assets"))
+        if (entry.path().filename() != "fonts")
+            fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+    const std::string font = (assets / "fonts" / "DejaVuSans.ttf").string();
+    // Said at start even when nothing is drawn; drawing texts later does not say it again. A file that
+    // is there but no font is said the same way.
+    struct Run {
+        bool junkFile;  // a file that is no font, where there was none
+        bool draw;      // a screenshot, so that the texts are drawn
+        const char* why;
+    };
+    for (const Run run : {Run{false, false, "cannot read"}, Run{false, true, "cannot read"},
+                          Run{true, false, "cannot open"}, Run{true, true, "cannot open"}}) {
+        if (run.junkFile) {
+            fs::create_directories(assets / "fonts");
+            std::ofstream(font) << "not a font";
+        }
+        const std::string draw = run.draw ? " --screenshot-at 0.2 " + (dir / "shot.png").string() : "";
+        Result r = RunGame(Headless("--demo ui --seconds 0.4 --assets " + assets.string() + draw));
+        EXPECT_EQ(r.status, 0) << r.output;
+        const std::string error = std::string("[error] Font: ") + run.why + " \"" + font + "\"";
+        EXPECT_NE(r.output.find(error), std::string::npos) << r.output;
+        std::size_t errors = 0;
+        for (std::size_t at = 0; (at = r.output.find("[error]", at)) != std::string::npos; ++at)
+            ++errors;
+        EXPECT_EQ(errors, 1u) << r.output;
+    }
+
+    // The game's menu names the bold font in many labels: each font file is still named once, and the
+    // first label that asks for it once.
+    fs::remove_all(assets / "fonts");
+    Result menu = RunGame(Headless("--seconds 0.4 --assets " + assets.string()));
+    auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = 0; (at = menu.output.find(text, at)) != std::string::npos; ++at)
+            ++n;
+        return n;
+    };
+    for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
+        const std::string path = (assets / "fonts" / file).string();
+        EXPECT_EQ(count("[error] Font: cannot read \"" + path + "\""), 1u) << file << "\n" << menu.output;
+        EXPECT_LE(count(std::string(": cannot load the asset \"fonts/") + file + "\""), 1u) << menu.output;
+    }
 }
 
 TEST_F(ProgramTest, SecondsRunsThatLongInGameTime) {

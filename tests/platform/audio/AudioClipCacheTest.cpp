@@ -170,3 +170,84 @@ TEST(AudioClipCache, ClosesWhileFilesAreStillQueued) {
 }
 
 }  // namespace
+
+struct LoopClipCase {
+    const char* name;
+    int rate;
+    int channels;
+    double seconds;
+    const char* warning;  // what the warning adds after the lengths; null when none is due
+};
+
+void PrintTo(const LoopClipCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LoopClip : public ::testing::TestWithParam<LoopClipCase> {};
+
+// Clips played as loops of two seconds, against a mixer at 48 kHz.
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoopClip,
+    ::testing::Values(
+        LoopClipCase{"OneLoopLong", 48000, 2, 2.0, nullptr},
+        LoopClipCase{"WithinTheTolerance", 48000, 2, 2.005, nullptr},
+        LoopClipCase{"FarLonger", 48000, 2, 12.0, "; it is not one loop long"},
+        LoopClipCase{"Shorter", 48000, 2, 1.5, "; it is not one loop long"},
+        LoopClipCase{"AtAnotherRate", 44100, 2, 2.0, "; it was made at 44100 Hz, the mixer runs at 48000 Hz"},
+        LoopClipCase{"Mono", 48000, 1, 2.0, "; it has 1 channel, the mixer plays 2"},
+        LoopClipCase{"EverythingWrong", 22050, 1, 3.0,
+                     "; it is not one loop long; it was made at 22050 Hz, the mixer runs at 48000 Hz; "
+                     "it has 1 channel, the mixer plays 2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(LoopClip, IsNamedOnceWhenItDoesNotFitItsLoop) {
+    const LoopClipCase& c = GetParam();
+    audiotest::TempDir dir;
+    const std::string path = dir.File("loop.wav");
+    ASSERT_TRUE(audiotest::WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.rate, c.channels,
+                                      std::lround(c.seconds * c.rate), audiotest::Sine(220, c.rate)));
+    LogCapture log;
+    AudioClipCache cache(48000, 1);
+    // Asked while it is still decoding: the warning comes on the main thread once the clip is ready.
+    const AudioClip* clip = cache.Get(path);
+    cache.CheckLoop(clip, 2.0);
+    cache.Wait(clip);
+    EXPECT_TRUE(log.lines.empty());
+    cache.ReportFinished();
+    // Asked again by the next performer of the same kind: said once only.
+    cache.CheckLoop(clip, 2.0);
+    cache.ReportFinished();
+    const auto warnings = log.Texts(LogLevel::WARNING);
+    if (c.warning == nullptr) {
+        EXPECT_TRUE(log.lines.empty()) << log.Texts().front();
+        return;
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(warnings[0],
+              fmt::format("AudioClip => \"{0}\" is {1:.3f} s long, a loop of its stage 2.000 s{2}", path,
+                          clip->Length(), c.warning));
+}
+
+TEST(AudioClipCache, ADecodedClipIsCheckedAtOnceAndAgainForAnotherLoop) {
+    audiotest::TempDir dir;
+    const std::string path = dir.File("loop.wav");
+    ASSERT_TRUE(audiotest::WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 96000,
+                                      audiotest::Sine(220, 48000)));
+    LogCapture log;
+    AudioClipCache cache(48000, 1);
+    const AudioClip* clip = cache.Load(path);
+    cache.CheckLoop(clip, 2.0);
+    EXPECT_TRUE(log.lines.empty());
+    // The same clip on a slower stage.
+    cache.CheckLoop(clip, 2.4);
+    ASSERT_EQ(log.Texts(LogLevel::WARNING).size(), 1u);
+    EXPECT_NE(log.Texts(LogLevel::WARNING)[0].find("is 2.000 s long, a loop of its stage 2.400 s"),
+              std::string::npos);
+    // A clip made in code, or one the cache does not hold, is nothing to check.
+    AudioClip made("made", 48000);
+    AudioClip::FillStereo(made, std::vector<float>(10, 0.0f));
+    cache.CheckLoop(&made, 2.0);
+    cache.CheckLoop(nullptr, 2.0);
+    EXPECT_EQ(log.lines.size(), 1u);
+}

@@ -29,6 +29,15 @@ TEST(LogTest, CapturesLevelsTextsAndContext) {
               std::vector<std::string>{"Cannot get the Beatbox Prefab with ID = 3"});
 }
 
+TEST(LogTest, AbridgedCutsLongTextBetweenCharacters) {
+    EXPECT_EQ(Abridged("IdleGuy 2", 9), "IdleGuy 2");
+    EXPECT_EQ(Abridged("IdleGuy 20", 9), "IdleGuy 2...");
+    EXPECT_EQ(Abridged(std::string(100000000, 'x')).size(), 63u);
+    // "\xc3\xa9" is one character: a cut never splits it.
+    EXPECT_EQ(Abridged("\xc3\xa9\xc3\xa9\xc3\xa9", 3), "\xc3\xa9...");
+    EXPECT_EQ(Abridged("\xc3\xa9\xc3\xa9\xc3\xa9", 4), "\xc3\xa9\xc3\xa9...");
+}
+
 TEST(RandomTest, FloatRangesIncludeBothEndsAndIntRangesExcludeTheTop) {
     RandomGenerator g(1);
     std::set<int> ints;

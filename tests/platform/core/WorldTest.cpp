@@ -20,9 +20,18 @@ class Recorder : public Component {
 public:
     std::string tag = "r";
     bool spawnInStart = false;
+    /// As a one-instance manager does in its Awake: keep across loads (a root), or remove itself.
+    bool moveToRootInAwake = false;
+    bool destroyInAwake = false;
 
 protected:
-    void Awake() override { Note(tag + ".Awake"); }
+    void Awake() override {
+        Note(tag + ".Awake");
+        if (moveToRootInAwake)
+            GetWorld().DontDestroyOnLoad(GetGameObject());
+        if (destroyInAwake)
+            GetWorld().Destroy(&GetGameObject());
+    }
     void OnEnable() override { Note(tag + ".OnEnable"); }
     void Start() override {
         Note(tag + ".Start");
@@ -92,7 +101,7 @@ TEST_F(WorldTest, OneTickRunsItsPhasesInOrder) {
     world.Tick(0.1f);  // Start runs here: the task waits and the tween begins
     journal.clear();
     float scaleBefore = g->GetTransform().localScale.x;
-    world.Destroy(g);
+    world.Destroy(g, 0.1f);  // due in the next tick, which runs every phase before it
     world.Tick(0.1f);
     EXPECT_EQ(journal,
               (std::vector<std::string>{"input", "update", "task", "animation", "destroy", "audio"}));
@@ -121,10 +130,42 @@ TEST_F(WorldTest, DestructionIsDeferredAndRunsChildrenFirst) {
     world.Destroy(parent);
     EXPECT_TRUE(journal.empty()) << "nothing happens before the end of the tick";
     EXPECT_EQ(world.RootCount(), 1u);
-    world.Tick(0.1f);
-    EXPECT_EQ(journal, (std::vector<std::string>{"parent.Update", "child.Update", "child.OnDisable",
-                                                 "parent.OnDisable", "child.OnDestroy", "parent.OnDestroy"}));
+    world.Tick(0.1f);  // waiting to be destroyed, neither updates
+    EXPECT_EQ(journal, (std::vector<std::string>{"child.OnDisable", "parent.OnDisable", "child.OnDestroy",
+                                                 "parent.OnDestroy"}));
     EXPECT_EQ(world.RootCount(), 0u);
+}
+
+TEST_F(WorldTest, AComponentThatRemovesItsObjectInAwakeNeverStartsNorUpdates) {
+    World world;
+    GameObject* second = world.CreateGameObject("second");
+    second->SetActive(false);
+    auto* r = second->AddComponent<Recorder>();
+    r->destroyInAwake = true;
+    second->SetActive(true);
+    world.Tick(0.1f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.OnDisable", "r.OnDestroy"}));
+    EXPECT_EQ(world.RootCount(), 0u);
+}
+
+TEST_F(WorldTest, AChildThatMovesToTheRootWhileItsTreeWakesLeavesItsNextSiblingAwake) {
+    World world;
+    GameObject* scene = world.CreateGameObject("scene");
+    scene->SetActive(false);
+    auto* manager = world.CreateGameObject("manager", scene)->AddComponent<Recorder>();
+    manager->tag = "manager";
+    manager->moveToRootInAwake = true;
+    GameObject* next = world.CreateGameObject("next", scene);
+    next->AddComponent<Recorder>()->tag = "next";
+    world.CreateGameObject("last", scene)->AddComponent<Recorder>()->tag = "last";
+    scene->SetActive(true);
+    EXPECT_EQ(manager->GetGameObject().GetParent(), nullptr);
+    EXPECT_TRUE(next->ActiveInHierarchy());
+    world.Tick(0.1f);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"manager.Awake", "manager.OnEnable", "next.Awake", "next.OnEnable",
+                                        "last.Awake", "last.OnEnable", "manager.Start", "next.Start",
+                                        "last.Start", "manager.Update", "next.Update", "last.Update"}));
 }
 
 TEST_F(WorldTest, DelayedDestroyWaitsForItsTime) {

@@ -9,7 +9,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -77,11 +79,14 @@ std::optional<int> ReadGeneration(const fs::path& file, std::string& problem) {
     return generation;
 }
 
-// Saves generation after generation until it is killed, telling the parent through the pipe after each
-// save that has fully reached the disk.
+// Starts as the game does, on the file the last kill left, then moves the levels and saves, again and
+// again, until it is killed, telling the parent through the pipe after each save that has fully reached
+// the disk.
 [[noreturn]] void RunSavingChild(const fs::path& folder, int firstGeneration, int reportFd) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     FilePreferenceStore store(folder);
+    if (store.GetInt(CountKey(0), -1) != IntOf(firstGeneration - 1, 0))
+        _exit(6);
     // A bound on the loop in case the parent is gone before it could kill us.
     for (int generation = firstGeneration; generation < firstGeneration + 100000; ++generation) {
         WriteGeneration(store, generation);
@@ -102,13 +107,27 @@ TEST(FilePreferenceStoreCrash, AKillDuringSavesAlwaysLeavesTheLastOrTheNextWhole
         ASSERT_TRUE(store.TrySave());
     }
 
+    // How long one save takes here, so that the kills can be spread over a few saves whatever the disk.
+    auto started = std::chrono::steady_clock::now();
+    {
+        FilePreferenceStore store(folder.Path());
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(store.TrySave());
+    }
+    const auto saveMicros = std::max<long>(
+        1, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+                   .count() /
+               20);
+
     std::mt19937 rng(7);
-    std::uniform_int_distribution<int> extraMicros(0, 3000);
+    // A kill falls at any moment of the three saves after the first one that was reported.
+    std::uniform_int_distribution<long> extraMicros(0, 3 * saveMicros);
     int fileGeneration = 0;
-    // How the kills fell, for the test report: inside a write, or after a rename before its report.
+    // How the kills fell, for the test report: inside a write (the temporary file is there), after a
+    // rename before its report, or elsewhere (between two saves, while the next one was being prepared).
     int killsInsideAWrite = 0;
     int killsAfterARename = 0;
-    constexpr int ROUNDS = 100;
+    constexpr int ROUNDS = 1000;
     for (int round = 0; round < ROUNDS; ++round) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
@@ -155,10 +174,20 @@ TEST(FilePreferenceStoreCrash, AKillDuringSavesAlwaysLeavesTheLastOrTheNextWhole
         FilePreferenceStore store(folder.Path());
         ASSERT_TRUE(log.lines.empty()) << log.Texts().front();
         EXPECT_EQ(store.GetInt(CountKey(KEYS - 1), -1), IntOf(fileGeneration, KEYS - 1));
+        EXPECT_EQ(store.GetFloat(LevelKey(KEYS - 1), -1), FloatOf(fileGeneration, KEYS - 1));
+        // The half-written file of a killed save is gone with the first start after it.
+        EXPECT_FALSE(fs::exists(folder.Path() / "prefs.json.tmp")) << "round " << round;
     }
     EXPECT_FALSE(fs::exists(folder.Path() / "prefs.json.bad"));
+    RecordProperty("Kills", ROUNDS);
     RecordProperty("KillsInsideAWrite", killsInsideAWrite);
     RecordProperty("KillsAfterARename", killsAfterARename);
+    RecordProperty("SaveMicros", static_cast<int>(saveMicros));
+    std::printf(
+        "%d kills, a save taking %ld us: %d inside a write, %d after a rename before its report, "
+        "%d elsewhere\n",
+        ROUNDS, saveMicros, killsInsideAWrite, killsAfterARename,
+        ROUNDS - killsInsideAWrite - killsAfterARename);
 }
 
 }  // namespace

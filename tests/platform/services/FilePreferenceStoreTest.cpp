@@ -1,12 +1,15 @@
 // The preference file on disk: reading it back, its format, damaged files and failed saves.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -269,23 +272,33 @@ class BadPreferenceFile : public FilePreferenceStoreTest, public ::testing::With
 // Each holds a good "GDPR" beside the fault, where it can: a damaged file must not load half-way.
 INSTANTIATE_TEST_SUITE_P(
     Damaged, BadPreferenceFile,
-    ::testing::Values(FileCase{"EmptyFile", ""},
-                      FileCase{"CutShort", R"({"int": {"GDPR": 1, "PLAYER_YEAR_OL)"},
-                      FileCase{"NotJson", "GDPR=1\n"},
-                      FileCase{"BinaryJunk", std::string("\xff\xfe\0\x01", 4)},
-                      FileCase{"ArrayAtTop", R"([{"int": {"GDPR": 1}}])"}, FileCase{"NumberAtTop", "1"},
-                      FileCase{"StringInInt", R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": "12"}})"},
-                      FileCase{"FloatInInt", R"({"int": {"GDPR": 1, "MixMusicCount": 0.5}})"},
-                      FileCase{"WholeFloatInInt", R"({"int": {"GDPR": 1, "MixMusicCount": 3.0}})"},
-                      FileCase{"IntTooLarge", R"({"int": {"GDPR": 1, "MixMusicCount": 2147483648}})"},
-                      FileCase{"IntTooSmall", R"({"int": {"GDPR": 1, "MixMusicCount": -2147483649}})"},
-                      FileCase{"BoolInInt", R"({"int": {"GDPR": true}})"},
-                      FileCase{"StringInFloat", R"({"int": {"GDPR": 1}, "float": {"MasterVolume": "loud"}})"},
-                      FileCase{"NullInFloat", R"({"int": {"GDPR": 1}, "float": {"MasterVolume": null}})"},
-                      FileCase{"FloatTooLarge", R"({"int": {"GDPR": 1}, "float": {"MasterVolume": 1e39}})"},
-                      FileCase{"SectionNotAnObject", R"({"int": [1, 2], "float": {}})"},
-                      FileCase{"NestedValue", R"({"int": {"GDPR": {"value": 1}}})"},
-                      FileCase{"UnknownSection", R"({"int": {"GDPR": 1}, "string": {"Name": "Ann"}})"}),
+    ::testing::Values(
+        FileCase{"EmptyFile", ""}, FileCase{"CutShort", R"({"int": {"GDPR": 1, "PLAYER_YEAR_OL)"},
+        FileCase{"NotJson", "GDPR=1\n"}, FileCase{"BinaryJunk", std::string("\xff\xfe\0\x01", 4)},
+        FileCase{"ArrayAtTop", R"([{"int": {"GDPR": 1}}])"}, FileCase{"NumberAtTop", "1"},
+        FileCase{"StringInInt", R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": "12"}})"},
+        FileCase{"FloatInInt", R"({"int": {"GDPR": 1, "MixMusicCount": 0.5}})"},
+        FileCase{"WholeFloatInInt", R"({"int": {"GDPR": 1, "MixMusicCount": 3.0}})"},
+        FileCase{"IntTooLarge", R"({"int": {"GDPR": 1, "MixMusicCount": 2147483648}})"},
+        FileCase{"IntTooSmall", R"({"int": {"GDPR": 1, "MixMusicCount": -2147483649}})"},
+        FileCase{"BoolInInt", R"({"int": {"GDPR": true}})"},
+        FileCase{"StringInFloat", R"({"int": {"GDPR": 1}, "float": {"MasterVolume": "loud"}})"},
+        FileCase{"NullInFloat", R"({"int": {"GDPR": 1}, "float": {"MasterVolume": null}})"},
+        FileCase{"FloatTooLarge", R"({"int": {"GDPR": 1}, "float": {"MasterVolume": 1e39}})"},
+        FileCase{"SectionNotAnObject", R"({"int": [1, 2], "float": {}})"},
+        FileCase{"NestedValue", R"({"int": {"GDPR": {"value": 1}}})"},
+        FileCase{"UnknownSection", R"({"int": {"GDPR": 1}, "string": {"Name": "Ann"}})"},
+        // Numbers beyond a double: the JSON reader throws a range error, not a parse error.
+        FileCase{"FloatBeyondDouble", R"({"int": {"GDPR": 1}, "float": {"MasterVolume": 1e309}})"},
+        FileCase{"NegativeFloatBeyondDouble", R"({"int": {"GDPR": 1}, "float": {"MasterVolume": -1e309}})"},
+        FileCase{"IntBeyondDouble", R"({"int": {"GDPR": 1, "MixMusicCount": 1e309}})"},
+        // Deep enough to overflow the stack of anything that walks it recursively.
+        FileCase{"DeeplyNested",
+                 R"({"int": {"GDPR": 1, "X": )" + std::string(100000, '[') + std::string(100000, ']') + "}}"},
+        FileCase{"HugeValue", R"({"int": {"GDPR": 1, "X": [")" + std::string(500000, 'x') + R"("]}})"},
+        FileCase{"HugeUnclosedName", R"({"int": {"GDPR": 1, ")" + std::string(500000, 'x')},
+        // Valid, but no preference file is that large: reading it would hold up the start.
+        FileCase{"LargerThanAMegabyte", R"({"int": {"GDPR": 1})" + std::string(1100000, ' ') + "}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(BadPreferenceFile, WarnsStartsOnDefaultsAndKeepsTheFileAside) {
@@ -296,6 +309,8 @@ TEST_P(BadPreferenceFile, WarnsStartsOnDefaultsAndKeepsTheFileAside) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(log.lines.size(), 1u);
     EXPECT_NE(warnings[0].find(PrefsPath().string()), std::string::npos) << warnings[0];
+    // The reason is quoted in short, however large the offending value.
+    EXPECT_LT(warnings[0].size(), PrefsPath().string().size() * 2 + 400) << warnings[0].substr(0, 1000);
     EXPECT_EQ(store.GetInt("GDPR", 0), 0);
     EXPECT_EQ(store.GetFloat("MasterVolume", 1.0f), 1.0f);
     EXPECT_FALSE(fs::exists(PrefsPath()));
@@ -320,6 +335,98 @@ TEST_F(FilePreferenceStoreTest, AFolderNamedLikeTheFileIsKeptAsideToo) {
     EXPECT_TRUE(fs::is_directory(BadPath()));
     store.SetInt("GDPR", 1);
     EXPECT_TRUE(store.TrySave());
+}
+
+TEST_F(FilePreferenceStoreTest, EachDamagedFileIsKeptBesideTheOnesBeforeItUpToAHandful) {
+    auto badPath = [&](int age) {
+        return age == 0 ? BadPath() : fs::path(BadPath().string() + "." + std::to_string(age));
+    };
+    constexpr int KEPT = 5;
+    for (int n = 1; n <= KEPT + 2; ++n) {
+        test::WriteWholeFile(PrefsPath(), fmt::format("damaged file {0}", n));
+        FilePreferenceStore store(folder.Path());
+        auto warnings = log.Texts(LogLevel::WARNING);
+        ASSERT_EQ(warnings.size(), 1u) << "file " << n;
+        EXPECT_NE(warnings[0].find(BadPath().string()), std::string::npos) << warnings[0];
+        log.Clear();
+        // The newest is always prefs.json.bad; older ones move up by one, the oldest beyond a handful goes.
+        for (int age = 0; age < KEPT; ++age) {
+            if (age < n)
+                EXPECT_EQ(test::ReadWholeFile(badPath(age)), fmt::format("damaged file {0}", n - age))
+                    << "file " << n << ", age " << age;
+            else
+                EXPECT_FALSE(fs::exists(badPath(age))) << "file " << n << ", age " << age;
+        }
+        EXPECT_FALSE(fs::exists(badPath(KEPT)));
+    }
+}
+
+TEST_F(FilePreferenceStoreTest, ATemporaryFileLeftByAKilledSaveIsRemovedAtStart) {
+    test::WriteWholeFile(PrefsPath(), R"({"int": {"GDPR": 1}})");
+    test::WriteWholeFile(folder.Path() / "prefs.json.tmp", R"({"int": {"GDP)");
+    FilePreferenceStore store(folder.Path());
+    EXPECT_EQ(store.GetInt("GDPR", 0), 1);
+    EXPECT_FALSE(fs::exists(folder.Path() / "prefs.json.tmp"));
+    EXPECT_TRUE(log.Texts(LogLevel::WARNING).empty());
+    EXPECT_TRUE(log.Texts(LogLevel::ERROR).empty());
+}
+
+// Runs `scenario` as an unprivileged user, in a child process when the tests run as root (root reads any
+// file), and hands back what it wrote to `out`.
+std::string RunUnprivileged(const std::function<std::string()>& scenario) {
+    if (geteuid() != 0)
+        return scenario();
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "pipe failed";
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        std::string out = "cannot drop root";
+        if (setgid(65534) == 0 && setuid(65534) == 0)
+            out = scenario();
+        ssize_t written = write(fds[1], out.data(), out.size());
+        _exit(written == static_cast<ssize_t>(out.size()) ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    return out;
+}
+
+TEST_F(FilePreferenceStoreTest, AFileThatCannotBeReadIsLeftAloneAndNotSavedOver) {
+    const std::string good = R"({"int": {"GDPR": 1, "MixMusicCount": 12}})";
+    test::WriteWholeFile(PrefsPath(), good);
+    fs::permissions(folder.Path(), fs::perms::all);
+    fs::permissions(PrefsPath(), fs::perms::none);
+    std::string seen = RunUnprivileged([&] {
+        LogCapture childLog;
+        FilePreferenceStore store(folder.Path());
+        std::string out = fmt::format("GDPR={0}\n", store.GetInt("GDPR", 0));
+        store.SetInt("MixMusicCount", 13);
+        out += fmt::format("saved={0}\n", store.TrySave());
+        store.Save();
+        out += fmt::format("lines={0}\n", childLog.lines.size());
+        for (const LogLine& line : childLog.lines)
+            out += fmt::format("{0}: {1}\n", LogLevelName(line.level), line.text);
+        return out;
+    });
+    fs::permissions(PrefsPath(), fs::perms::owner_read | fs::perms::owner_write);
+
+    EXPECT_NE(seen.find("GDPR=0\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("saved=false\n"), std::string::npos) << seen;
+    // One warning, naming the file and saying that this run's settings will not be kept.
+    EXPECT_NE(seen.find("lines=1\nwarning: "), std::string::npos) << seen;
+    EXPECT_NE(seen.find(PrefsPath().string()), std::string::npos) << seen;
+    EXPECT_NE(seen.find("will not be kept"), std::string::npos) << seen;
+    EXPECT_EQ(test::ReadWholeFile(PrefsPath()), good);
+    EXPECT_FALSE(fs::exists(BadPath()));
+    EXPECT_FALSE(fs::exists(folder.Path() / "prefs.json.tmp"));
 }
 
 class ScopedEnv {

@@ -279,6 +279,33 @@ TEST(EventSystem, DestroyedPressTakerIsForgotten) {
     EXPECT_EQ(journal, (Journal{"A:enter", "A:down"}));
 }
 
+// A pointer held still keeps pointing at whatever moves under it: a character that rises under a
+// finger dragging an icon is entered, so the release there is a drop on it.
+TEST(EventSystem, APointerAtRestEntersAndLeavesWhatMovesUnderIt) {
+    for (bool dragging : {false, true}) {
+        SCOPED_TRACE(dragging ? "dragging an icon" : "the mouse at rest");
+        UiScene scene;
+        Journal journal;
+        GameObject* icon = scene.AddBox("A", A, {200, 200});
+        auto* ra = icon->AddComponent<DragRecorder>();
+        ra->followPointer = ra->hideFromRaycastWhileDragged = true;
+        GameObject* guy = scene.AddBox("B", {300, -700}, {200, 200});  // below the screen
+        auto* rb = guy->AddComponent<EventRecorder>();
+        rb->journal = &journal;
+        rb->name = "B";
+        if (dragging)
+            scene.Down(A);
+        scene.Move(B);
+        ASSERT_TRUE(journal.empty());
+        guy->GetTransform().anchoredPosition = B;  // it rises under the pointer
+        scene.world.Tick();
+        EXPECT_EQ(journal, (Journal{"B:enter"}));
+        guy->GetTransform().anchoredPosition = {300, -700};
+        scene.world.Tick();
+        EXPECT_EQ(journal, (Journal{"B:enter", "B:exit"}));
+    }
+}
+
 // The positions handlers see are in bottom-left, y-up screen pixels.
 TEST(EventSystem, EventPositionsAreBottomLeftYUp) {
     UiScene scene(1280, 720);

@@ -1,0 +1,344 @@
+#!/usr/bin/env python3
+"""Writes the game's scene (scenes/main.json) and the animation controllers of its menus.
+
+Run by hand after changing a layout or a motion; the JSON it writes is what the game reads (the build
+only copies it):
+
+    python3 assets/scenes/make_main_scene.py
+
+Units are those of the 1920x1080 reference canvas, y up, (0, 0) at the centre of the screen; the top 150
+units stay free for the banner, as on the stages. The scene is
+one root, "Game", so that the managers' references reach the panels (every reference is a path from it):
+
+    Game
+      GameManager     the game's flow (kept across loads: it moves itself to the root when created)
+      AudioManager    the stored volumes, applied to the mixer at start
+      UI              canvas 0: the stage container, then the main menu over it
+      Overlay         canvas 20: the review prompt, then the screen blocker over everything
+
+Canvas orders 10 (over the menu, under the prompt) and 30 (over everything) are left free for the
+first-run age gate and the on-screen debug console.
+"""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "templates"))
+from make_templates import (CHARACTER_SIZE, FEET_PIVOT, dumps, face_layers, image,  # noqa: E402
+                            track, write)
+
+BOLD = "fonts/DejaVuSans-Bold.ttf"
+PLUM = "#3A1A45"
+MIDDLE_CENTER = 4
+
+# stage number -> the card's name, ribbon colour, and the three performers standing in its picture (the
+# middle one sings)
+CARDS = {
+    1: {"name": "Sunset Hills", "colour": "#F2762E", "cast": ["p01", "p12", "p08"]},
+    2: {"name": "Moonlit Graves", "colour": "#7B4BB5", "cast": ["p05", "p20", "p07"]},
+    4: {"name": "Disco City", "colour": "#F15BB5", "cast": ["p01", "p09", "p05"]},
+}
+CARD_SIZE = [460, 430]
+CARD_STEP = 520
+CARDS_Y = -90
+# The picture's window in the card, from its centre: 412x232 with its centre 75 above the card's.
+WINDOW = {"pos": [0, 74], "size": [412, 232]}
+CAST_X = (-122, 0, 122)
+CAST_FEET_Y = -92  # in the window, a little in front of the backgrounds' floor line
+CAST_SCALE = 0.52
+
+
+def rect(pos=(0, 0), size=(0, 0), **more):
+    r = {"anchor": [0.5, 0.5], "pos": list(pos), "size": list(size)}
+    r.update(more)
+    return r
+
+
+def text(name, value, pos, size, font_size, colour, bold=True, alignment=MIDDLE_CENTER):
+    comp = {"type": "Text", "text": value, "fontSize": font_size, "color": colour, "alignment": alignment,
+            "raycastTarget": False}
+    if bold:
+        comp["font"] = BOLD
+    return {"name": name, "rect": rect(pos, size), "components": [comp]}
+
+
+def shadowed_text(name, value, pos, size, font_size, colour, shadow="#00000066"):
+    """A label with a soft drop shadow under it, as the game's titles have."""
+    return {"name": name, "rect": rect(pos, size), "children": [
+        text("Shadow", value, (0, -4), size, font_size, shadow),
+        text("Label", value, (0, 0), size, font_size, colour),
+    ]}
+
+
+def character(name, art, pos, scale, singing):
+    mouth = image("Mouth", f"{art}/{'mouth_open' if singing else 'mouth_closed'}.png")
+    layers = face_layers(art, mouth)
+    for layer in layers:
+        layer["components"][0]["raycastTarget"] = False
+    return {"name": name,
+            "rect": {"anchor": [0.5, 0.5], "pivot": FEET_PIVOT, "pos": list(pos), "size": CHARACTER_SIZE,
+                     "scale": [scale, scale, 1]},
+            "children": layers}
+
+
+# ---- the main menu -------------------------------------------------------------------------------------
+
+def stage_card(stage, x):
+    card = CARDS[stage]
+    cast = [character(f"Guy {i + 1}", f"art/stage{stage}/characters/{p}", (CAST_X[i], CAST_FEET_Y), CAST_SCALE,
+                      i == 1)
+            for i, p in enumerate(card["cast"])]
+    picture = {"name": "Picture", "rect": rect(WINDOW["pos"], WINDOW["size"]),
+               "components": [{"type": "Image", "sprite": f"art/stage{stage}/backgrounds/bg1.png",
+                               "raycastTarget": False}],
+               "children": cast}
+    return {
+        "name": f"Stage{stage}Button",
+        "rect": rect((x, CARDS_Y), CARD_SIZE),
+        "components": [
+            {"type": "Image", "sprite": "art/menu/card_back.png", "raycastTarget": True},
+            {"type": "Button", "targetGraphic": f"UI/MainMenu/Content/Cards/Stage{stage}Button/Picture",
+             "highlightedColor": [1, 0.95, 0.88, 1],
+             "pressedColor": [0.8, 0.74, 0.7, 1], "fadeDuration": 0.08},
+        ],
+        "children": [
+            picture,
+            image("Frame", "art/menu/card_frame.png"),
+            image("Ribbon", "art/menu/ribbon.png", rect((0, -135), (420, 100)), extra={"color": card["colour"]}),
+            shadowed_text("Name", card["name"], (0, -128), (360, 60), 36, "#FFFFFF"),
+            image("Play", "art/menu/play_badge.png", rect((178, -46), (110, 110))),
+        ],
+    }
+
+
+def main_menu():
+    content = {
+        "name": "Content",
+        "rect": {"stretch": True},
+        "children": [
+            image("Background", "art/menu/background.png", raycast=True),
+            image("Title", "art/menu/title.png", rect((0, 268), (880, 240))),
+            text("Tagline", "Drag a loop onto a friend and build a mix that stays in time!", (0, 158), (1200, 44),
+                 30, "#FFE9C7", bold=False),
+            {"name": "Cards", "rect": {"stretch": True},
+             "children": [stage_card(stage, (i - 1) * CARD_STEP) for i, stage in enumerate(CARDS)]},
+            {"name": "ShareButton", "rect": rect((0, -400), (360, 104)),
+             "components": [{"type": "Image", "sprite": "art/menu/share_button.png", "raycastTarget": True},
+                            {"type": "Button", "fadeDuration": 0.08}],
+             "children": [shadowed_text("Label", "Share", (32, 4), (220, 70), 42, "#FFFFFF", "#0E5C4C99")]},
+            {"name": "ShareNotice", "rect": rect((430, -400), (340, 72)),
+             "components": [{"type": "Image", "sprite": "art/menu/notice.png", "raycastTarget": False}],
+             "children": [text("Label", "Link copied!", (24, 2), (260, 56), 30, "#FFFFFF")]},
+        ],
+    }
+    return {
+        "name": "MainMenu",
+        "rect": {"stretch": True},
+        "components": [
+            {"type": "MainMenuPanel", "content": "UI/MainMenu/Content",
+             "stage1Button": "UI/MainMenu/Content/Cards/Stage1Button",
+             "stage2Button": "UI/MainMenu/Content/Cards/Stage2Button",
+             "stage4Button": "UI/MainMenu/Content/Cards/Stage4Button",
+             "shareButton": "UI/MainMenu/Content/ShareButton",
+             "shareNotice": "UI/MainMenu/Content/ShareNotice"},
+            {"type": "Animator", "controller": "anim/menu/main_menu.json"},
+        ],
+        "children": [content],
+    }
+
+
+def pop(path, start, overshoot=1.08, length=0.3):
+    """A scale from nothing to a little over full size and back, from time start on."""
+    return track(path, "scale", [(0, 0), (start, 0), (start + length * 0.65, overshoot), (start + length, 1)])
+
+
+def main_menu_controller():
+    cards = "Content/Cards/"
+    show = [
+        track("Content/Title", "position", [(0, [0, 420]), (0.32, [0, -18]), (0.44, [0, 6]), (0.52, [0, 0])]),
+        track("Content/Title", "scale", [(0, 0.9), (0.32, 1.04), (0.52, 1)]),
+        track("Content/Tagline", "alpha", [(0, 0), (0.45, 0), (0.75, 1)]),
+        pop("Content/ShareButton", 0.75),
+    ]
+    idle = [
+        track("Content/Title", "position", [(0, [0, 0])]),
+        track("Content/Title", "scale", [(0, 1), (0.6, 1.025), (1.2, 1)]),
+        track("Content/Tagline", "alpha", [(0, 1)]),
+        track("Content/ShareButton", "scale", [(0, 1)]),
+    ]
+    for i, stage in enumerate(CARDS):
+        card = f"{cards}Stage{stage}Button"
+        show.append(pop(card, 0.2 + 0.12 * i, 1.07, 0.34))
+        show.append(pop(f"{card}/Play", 0.55 + 0.12 * i, 1.2, 0.3))
+        idle.append(track(card, "scale", [(0, 1)]))
+        # The play badges breathe, one after another; the cast bobs on the beat.
+        beat = 0.6
+        idle.append(track(f"{card}/Play", "scale",
+                          [(0, 1), (0.2 * i, 1), (0.2 * i + 0.15, 1.12), (0.2 * i + 0.35, 1), (1.2, 1)]))
+        for g in range(3):
+            phase = beat / 2 if (g + i) % 2 else 0
+            keys = [(0, [1, 1])]
+            for k in range(2):
+                t = phase + k * beat
+                keys += [(t, [1.04, 0.96]), (t + 0.15, [0.98, 1.04]), (t + 0.35, [1, 1])]
+            keys.append((1.2, [1, 1]))
+            keys = sorted({round(t, 4): v for t, v in keys if t <= 1.2}.items())
+            idle.append(track(f"{card}/Picture/Guy {g + 1}", "scale",
+                              [(t, [v[0] * 0.52, v[1] * 0.52]) for t, v in keys]))
+    return {
+        "parameters": [{"name": "show", "type": "trigger"}],
+        "defaultState": "Idle",
+        "states": [
+            {"name": "Show", "clip": {"length": 1.05, "tracks": show}},
+            {"name": "Idle", "clip": {"loop": True, "length": 1.2, "tracks": idle}},
+        ],
+        "transitions": [
+            {"from": "*", "to": "Show", "conditions": [{"trigger": "show"}], "toSelf": True},
+            {"from": "Show", "to": "Idle", "exitTime": 1},
+        ],
+    }
+
+
+# ---- the review prompt and the screen blocker ------------------------------------------------------------
+
+def answer_button(name, sprite, label, colour, x):
+    return {"name": name, "rect": rect((x, -160), (320, 96)),
+            "components": [{"type": "Image", "sprite": sprite, "raycastTarget": True},
+                           {"type": "Button", "fadeDuration": 0.08}],
+            "children": [text("Label", label, (0, 4), (300, 70), 40, colour)]}
+
+
+def review_panel():
+    content = {
+        "name": "Content",
+        "rect": {"stretch": True},
+        "children": [
+            # Dims the menu and takes every press, so that nothing under the prompt is pressed by mistake.
+            {"name": "Dim", "rect": {"stretch": True},
+             "components": [{"type": "Image", "color": "#12061AB8", "raycastTarget": True}]},
+            character("Fan", "art/stage1/characters/p12", (-250, 190), 0.9, True),
+            image("Card", "art/review/panel.png", rect((0, -20), (780, 520)), raycast=True),
+            text("Question", "Enjoying Quibblo?", (0, 150), (700, 80), 60, PLUM),
+            image("Stars", "art/review/stars.png", rect((0, 60), (440, 88))),
+            text("Ask", "A few stars help more players find the beat.", (0, -30), (680, 50), 30, "#7A4B34",
+                 bold=False),
+            answer_button("LikeButton", "art/ui/button.png", "Love it!", "#FFFFFF", -180),
+            answer_button("DislikeButton", "art/review/button_secondary.png", "Not really", "#7A4B34", 180),
+            {"name": "CloseButton", "rect": rect((350, 200), (96, 96)),
+             "components": [{"type": "Image", "sprite": "art/ui/close_button.png", "raycastTarget": True},
+                            {"type": "Button", "fadeDuration": 0.08}]},
+        ],
+    }
+    base = "Overlay/ReviewPanel/Content/"
+    return {
+        "name": "ReviewPanel",
+        "rect": {"stretch": True},
+        "components": [
+            {"type": "ReviewPanel", "content": "Overlay/ReviewPanel/Content", "closeButton": base + "CloseButton",
+             "likeButton": base + "LikeButton", "dislikeButton": base + "DislikeButton"},
+            {"type": "Animator", "controller": "anim/menu/review_panel.json"},
+        ],
+        "children": [content],
+    }
+
+
+def review_panel_controller():
+    # The fan waves its head a little while the prompt is up.
+    return {
+        "states": [{"name": "Idle", "clip": {"loop": True, "length": 1.6, "tracks": [
+            track("Content/Fan", "rotation", [(0, -4), (0.8, 4), (1.6, -4)]),
+            track("Content/Stars", "scale", [(0, 1), (0.8, 1.05), (1.6, 1)]),
+        ]}}],
+    }
+
+
+def screen_blocker():
+    return {
+        "name": "ScreenBlocker",
+        "rect": {"stretch": True},
+        "components": [
+            {"type": "ScreenBlocker", "content": "Overlay/ScreenBlocker/Content"},
+            {"type": "Animator", "controller": "anim/menu/screen_blocker.json"},
+        ],
+        "children": [{
+            "name": "Content",
+            "rect": {"stretch": True},
+            "children": [
+                image("Cover", "art/ui/blocker.png", raycast=True),
+                image("Eyes", "art/ui/blocker_eyes.png", rect((0, 40), (360, 140))),
+            ],
+        }],
+    }
+
+
+def screen_blocker_controller():
+    # Up: the cover at full strength and the eyes glowing on and off. "fadeout": everything fades within
+    # the 0.3 s the blocker waits before it hides its content; back up once that is over.
+    up = [
+        track("Content/Cover", "alpha", [(0, 1)]),
+        track("Content/Eyes", "alpha", [(0, 0.25), (0.5, 1), (1.2, 1), (1.5, 0.1), (1.6, 0.25)]),
+        track("Content/Eyes", "scale", [(0, [1, 1]), (1.2, [1, 1]), (1.3, [1, 0.1]), (1.4, [1, 1])]),
+    ]
+    fade = [
+        track("Content/Cover", "alpha", [(0, 1), (0.28, 0)]),
+        track("Content/Eyes", "alpha", [(0, 1), (0.15, 0)]),
+        track("Content/Eyes", "scale", [(0, [1, 1])]),
+    ]
+    return {
+        "parameters": [{"name": "fadeout", "type": "trigger"}],
+        "defaultState": "Up",
+        "states": [
+            {"name": "Up", "clip": {"loop": True, "length": 1.6, "tracks": up}},
+            {"name": "FadeOut", "clip": {"length": 0.3, "tracks": fade}},
+        ],
+        "transitions": [
+            {"from": "*", "to": "FadeOut", "conditions": [{"trigger": "fadeout"}], "toSelf": True},
+            # Well after the content has gone, so that the cover never comes back for a frame.
+            {"from": "FadeOut", "to": "Up", "exitTime": 1.5},
+        ],
+    }
+
+
+# ---- the scene -------------------------------------------------------------------------------------------
+
+def audio_manager():
+    mixer = "audio/mixer.json"
+    return {
+        "name": "AudioManager",
+        "components": [
+            {"type": "AudioSource", "playOnAwake": False, "outputAudioMixerGroup": mixer + "#Sfx"},
+            {"type": "AudioSource", "playOnAwake": False, "loop": True, "outputAudioMixerGroup": mixer + "#Music"},
+            {"type": "AudioManager", "mixer": mixer, "musicMixerGroup": mixer + "#Music",
+             "sfxMixerGroup": mixer + "#Sfx", "sfxAudioSource": "AudioManager", "musicAudioSource": "AudioManager:1"},
+        ],
+    }
+
+
+def scene():
+    return {"objects": [{
+        "name": "Game",
+        "children": [
+            {"name": "GameManager", "components": [{
+                "type": "GameManager", "dontDestroy": True,
+                "mainMenuPanel": "UI/MainMenu", "reviewPanel": "Overlay/ReviewPanel",
+                "stageContainer": "UI/StageContainer",
+                "stragePrefabs": ["templates/stage_1.json", "templates/stage_2.json", "templates/stage_4.json"],
+                "allowInAppReview": True}]},
+            audio_manager(),
+            {"name": "UI", "components": [{"type": "Canvas", "sortingOrder": 0, "backgroundColor": "#1B1F2E"}],
+             "children": [{"name": "StageContainer", "rect": {"stretch": True}}, main_menu()]},
+            {"name": "Overlay", "components": [{"type": "Canvas", "sortingOrder": 20}],
+             "children": [review_panel(), screen_blocker()]},
+        ],
+    }]}
+
+
+def main():
+    write("scenes/main.json", scene())
+    write("anim/menu/main_menu.json", main_menu_controller())
+    write("anim/menu/review_panel.json", review_panel_controller())
+    write("anim/menu/screen_blocker.json", screen_blocker_controller())
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,273 @@
+#include "flow/GameManager.h"
+
+#include "platform/app/Application.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/scene/Assets.h"
+#include "platform/scene/Reflector.h"
+#include "platform/scene/Template.h"
+#include "platform/services/PreferenceStore.h"
+#include "platform/services/UrlOpener.h"
+#include "stage/Stage.h"
+#include "ui/MainMenuPanel.h"
+#include "ui/ReviewPanel.h"
+#include "ui/ScreenBlocker.h"
+
+namespace quibblo {
+
+PLATFORM_REGISTER_COMPONENT(GameManager);
+
+FullScreenAdsPacing::~FullScreenAdsPacing() = default;
+
+namespace {
+
+// Stages are named 1, 2 and 4; there is no stage 3.
+std::optional<std::size_t> TemplateIndexOf(int stage) {
+    switch (stage) {
+        case 1:
+            return 0;
+        case 2:
+            return 1;
+        case 4:
+            return 2;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void GameManager::Reflect(platform::Reflector& r) {
+    SingletonBehaviour::Reflect(r);
+    r.Field("mainMenuPanel", mainMenuPanel);
+    r.Field("reviewPanel", reviewPanel);
+    r.Field("stageContainer", stageContainer);
+    r.Field("stragePrefabs", stragePrefabs);
+    r.Field("allowInAppReview", allowInAppReview);
+}
+
+void GameManager::Start() {
+    if (mainMenuPanel)
+        mainMenuPanel->Show();
+    else
+        platform::Log::Error("GameManager => the scene gives no main menu");
+    _reviewManager = &platform::InAppReviewService::Of(GetWorld());
+    GetWorld().SetService<StageServices>(this);
+    if (auto* app = GetWorld().GetService<platform::Application>())
+        app->SetBackHandler([this] { HandleBackAction(); });
+}
+
+void GameManager::OnDestroy() {
+    platform::World& world = GetWorld();
+    if (world.GetService<StageServices>() != this)
+        return;  // never started: a duplicate, or gone before its first frame
+    world.SetService<StageServices>(nullptr);
+    if (auto* app = world.GetService<platform::Application>())
+        app->SetBackHandler(nullptr);
+}
+
+Stage* GameManager::CurrentStage() const {
+    return currentStage.Get();
+}
+
+// --- stages ------------------------------------------------------------------------------------
+
+Stage* GameManager::CreateStage(std::size_t index) {
+    if (!stageContainer) {
+        platform::Log::Error("GameManager => the scene gives no stage container: no stage is made");
+        return nullptr;
+    }
+    const platform::Template* prefab = index < stragePrefabs.size() ? stragePrefabs[index] : nullptr;
+    if (!prefab) {
+        platform::Log::Error("GameManager => stragePrefabs has no stage template at index {0} ({1} listed)",
+                             index, stragePrefabs.size());
+        return nullptr;
+    }
+    platform::World& world = GetWorld();
+    platform::GameObject* copy =
+        prefab->Instantiate(world, stageContainer.Get(), world.GetService<platform::Assets>());
+    Stage* stage = copy ? copy->GetComponent<Stage>() : nullptr;
+    if (!stage) {
+        platform::Log::Error("GameManager => the stage template \"" + prefab->File() + "\" has no Stage");
+        if (copy)
+            world.Destroy(copy);
+        return nullptr;
+    }
+    currentStage = stage;
+    stage->onStopAllLoops.Add(this, &GameManager::HandleAllLoopsStopedEvent);
+    return stage;
+}
+
+void GameManager::StartNewStage(int stage) {
+    if (Stage* current = CurrentStage())
+        GetWorld().Destroy(&current->GetGameObject());
+    currentStage = nullptr;
+    if (std::optional<std::size_t> index = TemplateIndexOf(stage))
+        CreateStage(*index);
+}
+
+void GameManager::ChangeStage(int stage) {
+    platform::Log::Info("ChangeStage({0})", stage);
+    if (stage == 2)
+        StartNewStage(2);
+}
+
+void GameManager::ChangeStage(int stage, int selectedIdleGuyID) {
+    platform::Log::Info("ChangeStage({0}) with selected Idle GUY {1}", stage, selectedIdleGuyID);
+    Stage* current = CurrentStage();
+    if (stage != 2 || !current)
+        return;
+    current->StopAllLoops();  // ends a mix when performers were playing
+    Utils::DelayedCall(this, STAGE_DESTROY_DELAY, [this, selectedIdleGuyID] {
+        if (Stage* old = CurrentStage())
+            GetWorld().Destroy(&old->GetGameObject());
+        currentStage = nullptr;
+        if (Stage* horror = CreateStage(*TemplateIndexOf(2)))
+            horror->SetUp(selectedIdleGuyID);  // before its first frame: it places the horror performer
+        else if (mainMenuPanel)
+            mainMenuPanel->Show();  // no horror stage to show: back to the menu rather than nothing
+        Utils::DelayedCall(this, BLOCKER_HIDE_DELAY, [] {
+            if (ScreenBlocker::Instance)
+                ScreenBlocker::Instance->Hide();
+        });
+    });
+}
+
+void GameManager::HandleRequestExitStage() {
+    Stage* left = CurrentStage();
+    if (!left)
+        return;
+    if (mainMenuPanel)
+        mainMenuPanel->Show();
+    left->StopAllLoops();  // an end of a mix, when performers were playing, comes over the menu
+    // Only the stage that was left goes: one picked from the menu within 0.2 s stays.
+    Utils::DelayedCall(this, STAGE_DESTROY_DELAY, [this, stage = platform::Ref<Stage>(left)] {
+        if (stage)
+            GetWorld().Destroy(&stage->GetGameObject());
+    });
+}
+
+void GameManager::ShowBannerAds() {
+    // The banner comes with the ads manager.
+}
+
+void GameManager::ShowScreenBlocker() {
+    if (ScreenBlocker::Instance)
+        ScreenBlocker::Instance->Show();
+}
+
+void GameManager::HandleBackAction() {
+    if (ScreenBlocker::Instance && ScreenBlocker::Instance->isShown())
+        return;  // the stage is being rebuilt
+    if (reviewPanel && reviewPanel->isShown()) {
+        reviewPanel->HandleCloseButton();  // as its close button: no answer is stored
+        return;
+    }
+    if (CurrentStage() && !(mainMenuPanel && mainMenuPanel->isShown())) {
+        HandleRequestExitStage();
+        return;
+    }
+    if (auto* app = GetWorld().GetService<platform::Application>())
+        app->Quit();
+}
+
+// --- the end of a mix and the review prompt -------------------------------------------------------
+
+FullScreenAdsPacing* GameManager::AdsManager() const {
+    return GetWorld().GetService<FullScreenAdsPacing>();
+}
+
+void GameManager::HandleAllLoopsStopedEvent() {
+    platform::Log::Info("GameManager => HandleAllLoopsStopedEvent");
+    FullScreenAdsPacing* ads = AdsManager();
+    if (!ads) {
+        // Without an ads manager the mix is not counted.
+        if (IsThisTimeForShowInAppReview())
+            ShowReviewPanel();
+        return;
+    }
+    if (ads->IsThisTimeCanShowFullScreenAds()) {
+        // An interstitial instead: this end of a mix is not counted and brings no prompt.
+        Utils::DelayedCall(this, INTERSTITIAL_DELAY, [this] {
+            platform::Log::Info("GameManager => ShowInterstitialAds");
+            if (FullScreenAdsPacing* later = AdsManager())
+                later->ShowInterstitialAds("");
+        });
+        return;
+    }
+    platform::PreferenceStore& prefs = platform::PreferenceStore::Of(GetWorld());
+    prefs.SetInt(MIX_MUSIC_COUNT_KEY, prefs.GetInt(MIX_MUSIC_COUNT_KEY, 0) + 1);
+    if (IsThisTimeForShowInAppReview() && reviewPanel)
+        ShowReviewPanel();
+}
+
+bool GameManager::IsThisTimeForShowInAppReview() {
+    platform::PreferenceStore& prefs = platform::PreferenceStore::Of(GetWorld());
+    if (prefs.GetInt(REVIEW_KEY, 0) == 1)
+        return false;
+    if (prefs.GetInt(MIX_MUSIC_COUNT_KEY, 0) < MIXES_BEFORE_REVIEW)
+        return false;
+    if (prefs.GetInt(REVIEW_KEY, 0) != 0)
+        return false;
+    platform::Log::Info("GameManager => IsThisTimeForShowInAppReview() => YES, THIS TIME....");
+    return true;
+}
+
+void GameManager::ShowReviewPanel() {
+    if (!reviewPanel)
+        return;
+    platform::Log::Info("GameManger => Show Review Panel");
+    reviewPanel->Show();
+}
+
+platform::InAppReviewService& GameManager::Reviews() {
+    return _reviewManager ? *_reviewManager : platform::InAppReviewService::Of(GetWorld());
+}
+
+void GameManager::RequestInAppReview() {
+    if (!allowInAppReview)
+        return;
+    platform::Log::Info("GameManager => RequestInAppReview()");
+    StartTask(RequestAReviewCoroutine());
+}
+
+platform::Routine GameManager::RequestAReviewCoroutine() {
+    const platform::ReviewOperation request = Reviews().RequestReviewFlow();
+    co_await platform::WaitUntil{[&request] { return request.IsDone(); }};
+    // A failed request is silent: the next stage asks again.
+    if (request.GetError() == platform::ReviewErrorCode::NO_ERROR)
+        _playReviewInfo = request.GetResult();
+}
+
+void GameManager::HandlePlayerReview(const std::string& result) {
+    if (result == "liked")
+        LaunchTheInAppReview();
+    platform::PreferenceStore::Of(GetWorld()).SetInt(REVIEW_KEY, 1);
+}
+
+void GameManager::LaunchTheInAppReview() {
+    if (!allowInAppReview)
+        return;
+    platform::Log::Info("GameManager => LaunchTheInAppReview()");
+    StartTask(LaunchTheInAppReviewCorountine());
+}
+
+platform::Routine GameManager::LaunchTheInAppReviewCorountine() {
+    bool launched = false;
+    if (_playReviewInfo) {
+        const platform::ReviewOperation launch = Reviews().LaunchReviewFlow(*_playReviewInfo);
+        co_await platform::WaitUntil{[&launch] { return launch.IsDone(); }};
+        launched = launch.GetError() == platform::ReviewErrorCode::NO_ERROR;
+    }
+    _playReviewInfo.reset();
+    // A failed launch, or none possible without an info, leads to the store page instead.
+    if (!launched) {
+        if (auto* urls = GetWorld().GetService<platform::UrlOpener>())
+            urls->Open(STORE_PAGE_URL);
+        else
+            platform::Log::Warning("GameManager => no URL opener for the store page");
+    }
+}
+
+}  // namespace quibblo

@@ -1,0 +1,118 @@
+#pragma once
+// GameManager: runs the game's flow between the main menu and the stages. It makes the stage the player
+// picks from its list of stage templates, rebuilds it as the horror stage, removes it when the player
+// leaves, and at the end of each mix decides between an interstitial and the review prompt. It keeps the
+// review counters in the preference store and drives the platform's in-app review, with the game's
+// store page as the fallback.
+//
+// It is also what a stage asks of the game around it (StageServices): the exit, the review flow, the
+// banner, the horror switch and the screen blocker.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/SingletonBehaviour.h"
+#include "platform/core/Ref.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/services/InAppReviewService.h"
+#include "stage/StageServices.h"
+
+namespace platform {
+class Template;
+}
+
+namespace quibblo {
+
+class MainMenuPanel;
+class ReviewPanel;
+class Stage;
+
+/// What the end of a mix asks of the ads manager: whether the pacing allows an interstitial now, and to
+/// show one.
+class FullScreenAdsPacing {
+public:
+    virtual ~FullScreenAdsPacing();
+    virtual bool IsThisTimeCanShowFullScreenAds() = 0;
+    virtual void ShowInterstitialAds(const std::string& adPlacement) = 0;
+};
+
+class GameManager : public SingletonBehaviour<GameManager>, public StageServices {
+public:
+    PLATFORM_COMPONENT(GameManager)
+
+    static constexpr const char* MIX_MUSIC_COUNT_KEY = "MixMusicCount";
+    static constexpr const char* REVIEW_KEY = "REVIEW";
+    /// Counted ends of a mix from which the review prompt is due.
+    static constexpr int MIXES_BEFORE_REVIEW = 10;
+    static constexpr const char* STORE_PAGE_URL = "market://details?id=com.Tessarine.Quibblo";
+    /// A stage that is left or replaced goes this long after.
+    static constexpr float STAGE_DESTROY_DELAY = 0.2f;
+    /// The screen blocker starts to fade this long after the horror stage is made.
+    static constexpr float BLOCKER_HIDE_DELAY = 1.0f;
+    static constexpr float INTERSTITIAL_DELAY = 1.2f;
+
+    platform::Ref<MainMenuPanel> mainMenuPanel;
+    /// May be absent: a due prompt is then skipped.
+    platform::Ref<ReviewPanel> reviewPanel;
+    platform::Ref<platform::GameObject> stageContainer;
+    /// The templates of stages 1, 2 and 4, in that order.
+    std::vector<const platform::Template*> stragePrefabs;
+    bool allowInAppReview = true;
+
+    /// Replaces the current stage by a new one of that number (1, 2 or 4); any other leaves none.
+    void StartNewStage(int stage);
+    /// Stage 2 only: the same as StartNewStage(2).
+    void ChangeStage(int stage);
+    /// Horror mode: stops the stage, replaces it 0.2 s later by the stage-2 template set up to replace
+    /// the character with that ID, and hides the screen blocker 1 s after that.
+    void ChangeStage(int stage, int selectedIdleGuyID) override;
+    /// The end of a mix: an interstitial when one is due, else a counted mix and perhaps the prompt.
+    void HandleAllLoopsStopedEvent();
+    /// The player leaves the stage: the menu, every performer stopped, the stage gone 0.2 s later.
+    void HandleRequestExitStage() override;
+    /// True when "REVIEW" is 0 and at least ten ends of a mix have been counted.
+    bool IsThisTimeForShowInAppReview();
+    /// Asks the review service for a fresh review-flow info (every stage does, before its first frame).
+    void RequestInAppReview() override;
+    /// The player's answer to the review prompt, "liked" or "disliked"; either is stored for good.
+    void HandlePlayerReview(const std::string& result);
+
+    /// The stage on screen, or null.
+    Stage* CurrentStage() const;
+    /// The review-flow info held for the next launch.
+    const std::optional<platform::ReviewInfo>& PlayReviewInfo() const { return _playReviewInfo; }
+
+    void ShowBannerAds() override;
+    void ShowScreenBlocker() override;
+
+    void Reflect(platform::Reflector& r) override;
+
+protected:
+    /// Shows the main menu, connects to the review service, and takes the stages' calls and the back
+    /// action.
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    /// Makes a copy of stragePrefabs[index] under the stage container as the current stage and listens
+    /// to its end of a mix; null (after an error line) when the list or the container lacks it.
+    Stage* CreateStage(std::size_t index);
+    void ShowReviewPanel();
+    void LaunchTheInAppReview();
+    /// The review client made before the first frame (the World's service until then).
+    platform::InAppReviewService& Reviews();
+    platform::Routine RequestAReviewCoroutine();
+    platform::Routine LaunchTheInAppReviewCorountine();
+    /// Escape or a phone's back button: closes the review prompt, leaves the stage, or on the main menu
+    /// quits. Ignored while the screen blocker covers a stage being rebuilt.
+    void HandleBackAction();
+    /// The ads manager when it is available. The game has none yet: only a World given a pacing as a
+    /// service (a test) has one.
+    FullScreenAdsPacing* AdsManager() const;
+
+    platform::InAppReviewService* _reviewManager = nullptr;
+    std::optional<platform::ReviewInfo> _playReviewInfo;
+    platform::Ref<Stage> currentStage;
+};
+
+}  // namespace quibblo

@@ -1,0 +1,14 @@
+#pragma once
+#include "platform/services/InAppReviewService.h"
+
+namespace platform {
+
+// A desktop has no in-app review: a request and a launch both end with NO_REVIEW_SERVICE, answered at
+// once (the first time they are asked), so a game that falls back to its store page does so at once.
+class DesktopInAppReview : public InAppReviewService {
+public:
+    ReviewOperation RequestReviewFlow() override;
+    ReviewOperation LaunchReviewFlow(const ReviewInfo& info) override;
+};
+
+}  // namespace platform

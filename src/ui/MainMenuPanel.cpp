@@ -1,0 +1,90 @@
+#include "ui/MainMenuPanel.h"
+
+#include "flow/GameManager.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/scene/Reflector.h"
+#include "platform/services/AndroidBridge.h"
+#include "platform/services/ShareService.h"
+#include "platform/ui/Button.h"
+
+namespace quibblo {
+
+PLATFORM_REGISTER_COMPONENT(MainMenuPanel);
+
+void MainMenuPanel::Reflect(platform::Reflector& r) {
+    GenericPanel::Reflect(r);
+    r.Field("stage1Button", stage1Button);
+    r.Field("stage2Button", stage2Button);
+    r.Field("stage4Button", stage4Button);
+    r.Field("shareButton", shareButton);
+    r.Field("shareNotice", shareNotice);
+}
+
+void MainMenuPanel::Awake() {
+    GenericPanel::Awake();
+    animator = GetComponent<platform::Animator>();
+    if (shareNotice)
+        shareNotice->SetActive(false);
+}
+
+void MainMenuPanel::Start() {
+    stage1Button->onClick.Add(this, [this] { StartStage(1); });
+    stage2Button->onClick.Add(this, [this] { StartStage(2); });
+    stage4Button->onClick.Add(this, [this] { StartStage(4); });
+    if (shareButton)
+        shareButton->onClick.Add(this, &MainMenuPanel::ShareGame);
+}
+
+void MainMenuPanel::StartStage(int stage) {
+    // The stage is made before the menu goes, in the same click; the menu has no exit animation.
+    GameManager* gameManager = GameManager::Instance();
+    if (gameManager) {
+        gameManager->StartNewStage(stage);
+        if (!gameManager->CurrentStage())
+            return;  // no stage could be made (its error is logged): the player stays on the menu
+    }
+    Hide();
+}
+
+void MainMenuPanel::Show(Action onCompleted) {
+    GenericPanel::Show(std::move(onCompleted));
+    if (animator)
+        animator->SetTrigger("show");
+}
+
+void MainMenuPanel::ShareGame() {
+    if (GetWorld().GetService<platform::AndroidBridge>()) {
+        ShareOnAndroid(SHARE_MESSAGE, SHARE_URL);
+        return;
+    }
+    const std::string text = std::string(SHARE_MESSAGE) + "\n" + SHARE_URL;
+    if (platform::ShareService::Of(GetWorld()).ShareText(text) == platform::ShareResult::COPIED)
+        ShowShareNotice();
+}
+
+void MainMenuPanel::ShareOnAndroid(const std::string& message, const std::string& url) {
+    platform::AndroidBridge& bridge = *GetWorld().GetService<platform::AndroidBridge>();
+    const std::string text = message + "\n" + url;
+    const platform::JavaObject intentClass = bridge.GetClass("android.content.Intent");
+    const platform::JavaObject intent = bridge.NewObject("android.content.Intent", {});
+    bridge.CallObjectMethod(intent, "setAction", {bridge.GetStaticStringField(intentClass, "ACTION_SEND")});
+    bridge.CallObjectMethod(intent, "setType", {std::string("text/plain")});
+    bridge.CallObjectMethod(intent, "putExtra",
+                            {bridge.GetStaticStringField(intentClass, "EXTRA_TEXT"), text});
+    bridge.CallVoidMethod(bridge.CurrentActivity(), "startActivity", {intent});
+}
+
+void MainMenuPanel::ShowShareNotice() {
+    if (!shareNotice)
+        return;
+    shareNotice->SetActive(true);
+    const int showing = ++shareNotices;
+    Utils::DelayedCall(this, SHARE_NOTICE_SECONDS, [this, showing] {
+        if (showing == shareNotices && shareNotice)
+            shareNotice->SetActive(false);
+    });
+}
+
+}  // namespace quibblo

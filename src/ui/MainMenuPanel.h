@@ -1,0 +1,61 @@
+#pragma once
+// MainMenuPanel: the menu screen from which the player picks one of the three stages or shares the
+// game. The game manager shows it at start and whenever the player leaves a stage; a stage button
+// starts its stage and hides the menu in the same click. Every show plays the entrance animation
+// (the trigger "show").
+//
+// Sharing sends the fixed message, a line feed and the game's store link: through the Android share
+// intent where the platform has an Android bridge, and otherwise the desktop's way (the clipboard, with
+// a short notice on the menu that the text was copied).
+#include <string>
+
+#include "platform/core/Ref.h"
+#include "ui/GenericPanel.h"
+
+namespace platform {
+class Animator;
+}
+
+namespace quibblo {
+
+class MainMenuPanel : public GenericPanel {
+public:
+    PLATFORM_COMPONENT(MainMenuPanel)
+
+    static constexpr const char* SHARE_MESSAGE = "嘿！查看鼓点奇遇记...";
+    /// The game's page in the Android store.
+    static constexpr const char* SHARE_URL =
+        "https://play.google.com/store/apps/details?id=com.Tessarine.Quibblo";
+    /// How long the desktop's "copied" notice stays up.
+    static constexpr float SHARE_NOTICE_SECONDS = 2.5f;
+
+    /// The base Show, then the entrance animation.
+    void Show(Action onCompleted = {}) override;
+    /// Shares the message and the link: the Android share intent, or the desktop's clipboard.
+    void ShareGame();
+
+    void Reflect(platform::Reflector& r) override;
+
+protected:
+    void Awake() override;
+    /// Wires the stage buttons and the share button.
+    void Start() override;
+
+    platform::Ref<platform::Button> stage1Button;
+    platform::Ref<platform::Button> stage2Button;
+    platform::Ref<platform::Button> stage4Button;
+    platform::Ref<platform::Button> shareButton;
+    /// Shown for a moment when the desktop has put the share text on the clipboard; may be absent.
+    platform::Ref<platform::GameObject> shareNotice;
+
+private:
+    void StartStage(int stage);
+    /// The Android share intent with the text message + "\n" + url, through the engine's bridge.
+    void ShareOnAndroid(const std::string& message, const std::string& url);
+    void ShowShareNotice();
+
+    platform::Ref<platform::Animator> animator;
+    int shareNotices = 0;  // the notice's latest showing, so that an older one does not hide it early
+};
+
+}  // namespace quibblo
