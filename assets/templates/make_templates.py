@@ -6,13 +6,17 @@ only copies it):
 
     python3 assets/templates/make_templates.py
 
+With --out DIR it writes the same files below DIR instead of assets/ (the tests compare the two).
+
 Units are those of the 1920x1080 reference canvas, y up, (0, 0) at the centre of the screen.
 """
+import argparse
 import json
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ASSETS = os.path.dirname(HERE)
+OUT = ASSETS  # where write() puts the files: assets/, or --out
 
 # stage number -> tempo, beats per loop, the stage's look
 STAGES = {
@@ -68,7 +72,7 @@ def dumps(value, indent=0):
 
 
 def write(rel, data):
-    path = os.path.join(ASSETS, rel)
+    path = os.path.join(OUT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         f.write(dumps(data) + "\n")
@@ -408,6 +412,10 @@ def stage_template(stage):
 
 
 def main():
+    global OUT
+    parser = argparse.ArgumentParser(description="Writes the stage, character and performer templates.")
+    parser.add_argument("--out", default=ASSETS, help="the folder to write below (default: assets/)")
+    OUT = parser.parse_args().out
     write("anim/stage/idle_guy.json", idle_guy_controller())
     for stage, cfg in STAGES.items():
         write(f"anim/stage/beatboxer_stage{stage}.json", performer_controller(cfg["tempo"]))

@@ -11,3 +11,10 @@ if(TARGET quibblo_music_tools)
             $<TARGET_FILE:loopcheck> ${CMAKE_SOURCE_DIR}/assets/music ${CMAKE_BINARY_DIR}/assets/music
             --target ${QUIBBLO_LOUDNESS_TARGET})
 endif()
+
+# The checked-in templates and controllers are what assets/templates/make_templates.py writes: regenerated
+# into the build folder and compared, when Python 3 is there (the build itself does without it).
+add_test(NAME assets.templates_match_make_templates
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DOUT=${CMAKE_BINARY_DIR}/regenerated_templates
+          -P ${CMAKE_CURRENT_LIST_DIR}/CompareTemplates.cmake)
+set_tests_properties(assets.templates_match_make_templates PROPERTIES SKIP_REGULAR_EXPRESSION "no Python 3: skipped")

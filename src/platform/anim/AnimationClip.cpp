@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/core/Log.h"
 #include "platform/render/Sprite.h"
 #include "platform/scene/Reflector.h"
 
@@ -22,16 +21,7 @@ constexpr PropertyName PROPERTY_NAMES[] = {
     {ClipProperty::ACTIVE, "active"},
 };
 
-// A place inside a file: "tracks/0/keys" below "states/1/clip", or "tracks" at the top.
-std::string Join(const std::string& place, const std::string& key) {
-    return place.empty() ? key : place + "/" + key;
-}
-
-float Number(const nlohmann::json& j) {
-    if (!j.is_number())
-        throw std::runtime_error("expected a number");
-    return j.get<float>();
-}
+using reflect::Number;
 
 // Reads one key's value; sets rgbOnly for a colour given without alpha.
 ClipValue ReadValue(const nlohmann::json& j, ClipProperty property, LoadContext& context, bool& rgbOnly) {
@@ -87,20 +77,44 @@ ClipValue ReadValue(const nlohmann::json& j, ClipProperty property, LoadContext&
     return v;
 }
 
-void ReportUnknownFields(const nlohmann::json& j, std::initializer_list<std::string_view> known,
-                         LoadContext& context, const std::string& where) {
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (std::find(known.begin(), known.end(), it.key()) == known.end())
-            context.Error(Join(where, it.key()), "unknown field");
+// The track's keys (a non-empty list), in time order; false after an error line when none can be used.
+bool ReadKeys(const nlohmann::json& keys, LoadContext& context, const std::string& where, ClipTrack& track) {
+    bool sawRgb = false, sawRgba = false;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const nlohmann::json& k = keys[i];
+        std::string at = where + "/keys/" + std::to_string(i);
+        try {
+            if (!k.is_array() || k.size() != 2)
+                throw std::runtime_error("expected [time, value]");
+            ClipKey key;
+            key.time = Number(k[0]);
+            if (key.time < 0)
+                throw std::runtime_error("a key's time cannot be negative");
+            bool rgbOnly = false;
+            key.value = ReadValue(k[1], track.property, context, rgbOnly);
+            (rgbOnly ? sawRgb : sawRgba) = true;
+            track.keys.push_back(key);
+        } catch (const std::exception& e) {
+            context.Error(at, e.what());
+        }
+    }
+    if (track.keys.empty())
+        return false;
+    if (track.property == ClipProperty::COLOR) {
+        if (sawRgb && sawRgba) {
+            context.Error(where + "/keys", "colours with and without alpha in one track");
+            return false;
+        }
+        track.rgbOnly = sawRgb;
+    }
+    std::stable_sort(track.keys.begin(), track.keys.end(),
+                     [](const ClipKey& a, const ClipKey& b) { return a.time < b.time; });
+    return true;
 }
 
-// A track, or false after an error line when it cannot be used at all.
+// A track (an object), or false after an error line when it cannot be used at all.
 bool ReadTrack(const nlohmann::json& j, LoadContext& context, const std::string& where, ClipTrack& track) {
-    if (!j.is_object()) {
-        context.Error(where, "expected a track { \"path\", \"property\", \"keys\" }");
-        return false;
-    }
-    ReportUnknownFields(j, {"path", "property", "keys"}, context, where);
+    context.ReportUnknownFields(j, {"path", "property", "keys"}, where);
     auto path = j.find("path");
     if (path != j.end()) {
         if (!path->is_string()) {
@@ -130,37 +144,7 @@ bool ReadTrack(const nlohmann::json& j, LoadContext& context, const std::string&
         context.Error(where + "/keys", "expected a list of [time, value] keys");
         return false;
     }
-    bool sawRgb = false, sawRgba = false;
-    for (std::size_t i = 0; i < keys->size(); ++i) {
-        const nlohmann::json& k = (*keys)[i];
-        std::string at = where + "/keys/" + std::to_string(i);
-        try {
-            if (!k.is_array() || k.size() != 2)
-                throw std::runtime_error("expected [time, value]");
-            ClipKey key;
-            key.time = Number(k[0]);
-            if (key.time < 0)
-                throw std::runtime_error("a key's time cannot be negative");
-            bool rgbOnly = false;
-            key.value = ReadValue(k[1], track.property, context, rgbOnly);
-            (rgbOnly ? sawRgb : sawRgba) = true;
-            track.keys.push_back(key);
-        } catch (const std::exception& e) {
-            context.Error(at, e.what());
-        }
-    }
-    if (track.keys.empty())
-        return false;
-    if (track.property == ClipProperty::COLOR) {
-        if (sawRgb && sawRgba) {
-            context.Error(where + "/keys", "colours with and without alpha in one track");
-            return false;
-        }
-        track.rgbOnly = sawRgb;
-    }
-    std::stable_sort(track.keys.begin(), track.keys.end(),
-                     [](const ClipKey& a, const ClipKey& b) { return a.time < b.time; });
-    return true;
+    return ReadKeys(*keys, context, where, track);
 }
 
 }  // namespace
@@ -200,24 +184,22 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& jso
         context.Error(place, "expected a clip { \"loop\", \"length\", \"tracks\" }");
         return nullptr;
     }
-    ReportUnknownFields(json, {"loop", "length", "tracks"}, context, place);
+    context.ReportUnknownFields(json, {"loop", "length", "tracks"}, place);
     auto clip = std::make_unique<AnimationClip>();
     if (auto loop = json.find("loop"); loop != json.end()) {
         if (loop->is_boolean())
             clip->loop = loop->get<bool>();
         else
-            context.Error(Join(place, "loop"), "expected true or false");
+            context.Error(LoadContext::Join(place, "loop"), "expected true or false");
     }
-    if (auto tracks = json.find("tracks"); tracks != json.end()) {
-        if (!tracks->is_array()) {
-            context.Error(Join(place, "tracks"), "expected a list of tracks");
-        } else {
-            for (std::size_t i = 0; i < tracks->size(); ++i) {
-                ClipTrack track;
-                if (ReadTrack((*tracks)[i], context, Join(place, "tracks/" + std::to_string(i)), track))
-                    clip->tracks.push_back(std::move(track));
-            }
-        }
+    if (const nlohmann::json* tracks = context.List(json, "tracks", place, "expected a list of tracks")) {
+        context.ForEachObject(*tracks, LoadContext::Join(place, "tracks"),
+                              "expected a track { \"path\", \"property\", \"keys\" }",
+                              [&](const nlohmann::json& j, const std::string& where) {
+                                  ClipTrack track;
+                                  if (ReadTrack(j, context, where, track))
+                                      clip->tracks.push_back(std::move(track));
+                              });
     }
     float lastKey = 0;
     for (const ClipTrack& t : clip->tracks)
@@ -227,30 +209,24 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& jso
         if (length->is_number() && length->get<float>() >= 0)
             clip->length = length->get<float>();
         else
-            context.Error(Join(place, "length"), "expected a length in seconds, 0 or more");
+            context.Error(LoadContext::Join(place, "length"), "expected a length in seconds, 0 or more");
     }
     return clip;
 }
 
 std::unique_ptr<AnimationClip> AnimationClip::Parse(const std::string& text, const std::string& file,
                                                     Assets* assets) {
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(text);
-    } catch (const std::exception& e) {
-        Log::Error(file + ": does not parse: " + e.what());
-        return nullptr;
-    }
     LoadContext context(file, assets);
+    nlohmann::json json;
+    if (!context.Parse(text, json))
+        return nullptr;
     return FromJson(json, context, "");
 }
 
 std::unique_ptr<AnimationClip> AnimationClip::LoadFile(const std::string& fullPath, Assets& assets) {
     std::string text;
-    if (!ReadTextFile(fullPath, text)) {
-        Log::Error(fullPath + ": cannot be read");
+    if (!LoadContext::ReadText(fullPath, text))
         return nullptr;
-    }
     return Parse(text, fullPath, &assets);
 }
 

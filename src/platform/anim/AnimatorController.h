@@ -96,6 +96,17 @@ public:
     static std::unique_ptr<AnimatorController> LoadFile(const std::string& fullPath, Assets& assets);
 
 private:
+    // The parts of Parse, one element of the file each; a faulty element is reported and left out.
+    void ReadParameter(const nlohmann::json& p, LoadContext& context, const std::string& where);
+    void ReadState(const nlohmann::json& s, LoadContext& context, const std::string& where);
+    void ReadDefaultState(const nlohmann::json& json, LoadContext& context);
+    void ReadTransition(const nlohmann::json& t, LoadContext& context, const std::string& where);
+    /// Adds the transition's conditions; false when one of them is faulty (the transition is not used).
+    bool ReadConditions(const nlohmann::json& t, LoadContext& context, const std::string& where,
+                        AnimatorTransition& transition) const;
+    bool ReadCondition(const nlohmann::json& c, LoadContext& context, const std::string& at,
+                       const char* expected, AnimatorCondition& condition) const;
+
     // Inline clips belong to the controller; clips given by path belong to the asset store.
     std::vector<std::unique_ptr<AnimationClip>> ownClips;
 };

@@ -32,27 +32,32 @@ public:
     const std::string& Path() const { return Resolve()->filePath; }
     int SampleRate() const { return Resolve()->sampleRate; }
     /// The file's own rate and channel count, before the decoder made it stereo at the mixer's rate; 0 for
-    /// a clip made in code, or one that is not decoded.
-    int SourceRate() const { return Resolve()->sourceRate; }
-    int SourceChannels() const { return Resolve()->sourceChannels; }
-    /// Stereo frames; 0 for an empty clip (one that failed to load, or is not decoded yet).
-    std::int64_t Frames() const { return static_cast<std::int64_t>(Resolve()->samples.size() / 2); }
+    /// a clip made in code, or one that is not decoded (the decoder thread writes them).
+    int SourceRate() const { return IsReady() ? Resolve()->sourceRate : 0; }
+    int SourceChannels() const { return IsReady() ? Resolve()->sourceChannels : 0; }
+    /// Stereo frames; 0 for an empty clip (one that failed to load, or is not decoded yet: a decoder thread
+    /// may be writing its samples, so they are not looked at before it is ready).
+    std::int64_t Frames() const {
+        return IsReady() ? static_cast<std::int64_t>(Resolve()->samples.size() / 2) : 0;
+    }
     /// Length in seconds at the mixer's rate.
     double Length() const { return SampleRate() > 0 ? static_cast<double>(Frames()) / SampleRate() : 0.0; }
-    /// Interleaved left/right samples.
-    const float* Data() const { return Resolve()->samples.data(); }
+    /// Interleaved left/right samples; null before the clip is ready.
+    const float* Data() const { return IsReady() ? Resolve()->samples.data() : nullptr; }
 
     /// True once decoding has finished, with or without success. A clip that is not ready must not be
     /// handed to the mixer; its samples are still being written by a decoder thread.
     bool IsReady() const { return Resolve()->ready.load(std::memory_order_acquire); }
-    /// Why the clip is empty, when decoding failed; empty otherwise.
-    const std::string& Error() const { return Resolve()->error; }
+    /// Why the clip is empty, when decoding failed; empty otherwise (and before it is ready).
+    const std::string& Error() const { return IsReady() ? Resolve()->error : NO_ERROR; }
     bool Failed() const { return IsReady() && !Error().empty(); }
 
     /// Fills the clip in code (tests, generated sounds): interleaved stereo at `rate`, marked ready.
     static void FillStereo(AudioClip& clip, std::vector<float> interleaved);
 
 private:
+    static inline const std::string NO_ERROR;
+
     friend class AudioDecoder;
     friend class AudioClipCache;
 

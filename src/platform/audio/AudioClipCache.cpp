@@ -1,5 +1,6 @@
 #include "platform/audio/AudioClipCache.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/audio/AudioDecoder.h"
@@ -10,8 +11,8 @@ namespace platform {
 AudioClipCache::AudioClipCache(int mixRate, int workerThreads, Decoder decoder)
     : mixRate(mixRate), decoder(std::move(decoder)) {
     if (!this->decoder) {
-        this->decoder = [](const std::string& path, int rate, AudioClip& clip) {
-            AudioDecoder::DecodeFile(path, rate, clip);
+        this->decoder = [](const std::string& path, int, AudioClip& clip) {
+            AudioDecoder::Decode(path, clip);
         };
     }
     const int n = workerThreads < 1 ? 1 : workerThreads;
@@ -146,6 +147,12 @@ bool AudioClipCache::Unload(const std::string& path) {
     auto it = clips.find(path);
     if (it == clips.end() || !it->second.clip->IsReady())
         return false;
+    {
+        // Ready, but a worker may still be on its way out of it.
+        std::lock_guard lock(queueMutex);
+        if (std::find(held.begin(), held.end(), it->second.clip.get()) != held.end())
+            return false;
+    }
     clips.erase(it);
     return true;
 }
@@ -161,6 +168,7 @@ void AudioClipCache::WorkerLoop() {
             clip = queue.front();
             queue.pop_front();
             ++busyWorkers;
+            held.push_back(clip);
         }
         bool threw = false;
         try {
@@ -168,8 +176,9 @@ void AudioClipCache::WorkerLoop() {
         } catch (...) {
             threw = true;
         }
-        // Whatever the decoder did, the clip has to become ready, or a waiting Load would hang.
-        if (threw || !clip->IsReady()) {
+        // Whatever the decoder did, the clip has to become ready, or a waiting Load would hang. One it made
+        // ready is left as it is, even if it threw afterwards: the game may be reading its samples already.
+        if (!clip->IsReady()) {
             clip->samples.clear();
             clip->error = threw ? "the decoder failed" : "the decoder gave no samples";
             clip->ready.store(true, std::memory_order_release);
@@ -178,6 +187,7 @@ void AudioClipCache::WorkerLoop() {
             std::lock_guard lock(queueMutex);
             --busyWorkers;
             ++finishedCount;
+            held.erase(std::find(held.begin(), held.end(), clip));
         }
         clipFinished.notify_all();
     }

@@ -26,8 +26,9 @@ namespace platform {
 
 class AudioClipCache {
 public:
-    /// Fills `clip` from `path` and marks it ready (AudioDecoder::DecodeFile, or anything that ends in
-    /// AudioClip::FillStereo). Runs on a worker thread; must not log.
+    /// Fills `clip` from `path` and marks it ready, writing nothing but its samples and error (the main
+    /// thread reads its name, path and rate meanwhile): AudioDecoder::Decode, or anything that ends in
+    /// AudioClip::FillStereo. Runs on a worker thread; must not log.
     using Decoder = std::function<void(const std::string& path, int mixRate, AudioClip& clip)>;
 
     explicit AudioClipCache(int mixRate = 48000, int workerThreads = 2, Decoder decoder = {});
@@ -89,8 +90,9 @@ private:
     std::condition_variable clipFinished;
     std::deque<AudioClip*> queue;
     std::size_t busyWorkers = 0;
-    std::size_t finishedCount = 0;  // guarded by queueMutex
-    std::size_t reportedUpTo = 0;   // main thread's last view of finishedCount
+    std::vector<const AudioClip*> held;  // guarded by queueMutex: the clips the workers are on
+    std::size_t finishedCount = 0;       // guarded by queueMutex
+    std::size_t reportedUpTo = 0;        // main thread's last view of finishedCount
     bool stopping = false;
     std::vector<std::thread> workers;
 };

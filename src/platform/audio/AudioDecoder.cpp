@@ -144,6 +144,11 @@ bool AudioDecoder::DecodeFile(const std::string& path, int mixRate, AudioClip& c
     clip.name = StemOf(path);
     clip.filePath = path;
     clip.sampleRate = mixRate;
+    return Decode(path, clip, maxSeconds);
+}
+
+bool AudioDecoder::Decode(const std::string& path, AudioClip& clip, double maxSeconds) {
+    const int mixRate = clip.sampleRate;
     std::string error;
     std::vector<float> samples;
     try {
@@ -166,8 +171,7 @@ bool AudioDecoder::DecodeFile(const std::string& path, int mixRate, AudioClip& c
     } catch (const std::exception& e) {
         error = e.what();
     }
-    Publish(clip, std::move(samples), std::move(error));
-    return clip.error.empty();
+    return Publish(clip, std::move(samples), std::move(error));
 }
 
 bool AudioDecoder::DecodeMemory(const void* data, std::size_t size, const std::string& name, int mixRate,
@@ -193,12 +197,12 @@ bool AudioDecoder::DecodeMemory(const void* data, std::size_t size, const std::s
     } catch (const std::exception& e) {
         error = e.what();
     }
-    Publish(clip, std::move(samples), std::move(error));
-    return clip.error.empty();
+    return Publish(clip, std::move(samples), std::move(error));
 }
 
-void AudioDecoder::Publish(AudioClip& clip, std::vector<float>&& samples, std::string&& error) {
-    if (!error.empty())
+bool AudioDecoder::Publish(AudioClip& clip, std::vector<float>&& samples, std::string&& error) {
+    const bool ok = error.empty();
+    if (!ok)
         samples.clear();
     if (samples.size() % 2 != 0)
         samples.push_back(0.0f);
@@ -206,6 +210,7 @@ void AudioDecoder::Publish(AudioClip& clip, std::vector<float>&& samples, std::s
     clip.error = std::move(error);
     // The release store publishes samples and error to whoever sees the clip as ready.
     clip.ready.store(true, std::memory_order_release);
+    return ok;
 }
 
 }  // namespace platform

@@ -18,10 +18,14 @@ public:
     static constexpr double MAX_SECONDS = 600.0;
     static constexpr int MAX_CHANNELS = 2;
 
-    /// Decodes the file at `path` into `clip` (name = the file's stem) and marks it ready. True on
-    /// success; false with clip.Error() set and no samples otherwise.
+    /// Decodes the file at `path` into a fresh `clip` (name = the file's stem, path = `path`, rate =
+    /// mixRate) and marks it ready. True on success; false with clip.Error() set and no samples otherwise.
     static bool DecodeFile(const std::string& path, int mixRate, AudioClip& clip,
                            double maxSeconds = MAX_SECONDS);
+    /// The same into a clip that others hold already (the cache's, whose name, path and rate the main
+    /// thread reads while a worker decodes it): writes only its samples and error, at its own rate, marks it
+    /// ready and touches it no more.
+    static bool Decode(const std::string& path, AudioClip& clip, double maxSeconds = MAX_SECONDS);
     /// The same from bytes in memory; `name` only names the clip.
     static bool DecodeMemory(const void* data, std::size_t size, const std::string& name, int mixRate,
                              AudioClip& clip, double maxSeconds = MAX_SECONDS);
@@ -30,7 +34,8 @@ public:
     static std::string StemOf(const std::string& path);
 
 private:
-    static void Publish(AudioClip& clip, std::vector<float>&& samples, std::string&& error);
+    /// Hands the clip its samples and error and marks it ready; error.empty(), read before the clip is out.
+    static bool Publish(AudioClip& clip, std::vector<float>&& samples, std::string&& error);
 };
 
 }  // namespace platform

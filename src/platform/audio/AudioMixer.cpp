@@ -3,11 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/VoiceMixer.h"
 #include "platform/core/Log.h"
+#include "platform/scene/LoadContext.h"
 
 namespace platform {
 
@@ -24,30 +24,113 @@ struct ParameterEntry {
     float value;
 };
 
-void ReadGroup(const nlohmann::json& j, int parent, std::vector<GroupEntry>& out) {
-    if (!j.is_object())
-        throw std::runtime_error("a group must be an object");
-    if (!j.contains("name") || !j["name"].is_string())
-        throw std::runtime_error("a group has no name");
-    GroupEntry entry{j["name"].get<std::string>(), parent, j.value("volume", 0.0f)};
+// Reads a number of decibels at object[key] into out when it is there; false after an error line when it is
+// not a number.
+bool ReadDecibels(const nlohmann::json& object, const char* key, LoadContext& context,
+                  const std::string& where, float& out) {
+    auto it = object.find(key);
+    if (it == object.end())
+        return true;
+    if (!it->is_number()) {
+        context.Error(LoadContext::Join(where, key), "expected decibels");
+        return false;
+    }
+    out = it->get<float>();
+    return true;
+}
+
+// Reads the group j and its children, depth first, into out; false after an error line.
+bool ReadGroup(const nlohmann::json& j, int parent, LoadContext& context, const std::string& where,
+               std::vector<GroupEntry>& out) {
+    auto name = j.find("name");
+    if (name == j.end() || !name->is_string()) {
+        context.Error(where, "a group has no name");
+        return false;
+    }
+    GroupEntry entry{name->get<std::string>(), parent, 0.0f};
+    if (!ReadDecibels(j, "volume", context, where, entry.volume))
+        return false;
     if (entry.name.empty() || entry.name.find('/') != std::string::npos) {
-        throw std::runtime_error("bad group name \"" + entry.name + "\"");
+        context.Error(where, "bad group name \"" + entry.name + "\"");
+        return false;
     }
     for (const auto& g : out) {
-        if (g.name == entry.name)
-            throw std::runtime_error("two groups named \"" + entry.name + "\"");
+        if (g.name == entry.name) {
+            context.Error(where, "two groups named \"" + entry.name + "\"");
+            return false;
+        }
     }
     if (static_cast<int>(out.size()) >= VoiceMixer::MAX_GROUPS) {
-        throw std::runtime_error("more than " + std::to_string(VoiceMixer::MAX_GROUPS) + " groups");
+        context.Error(where, "more than " + std::to_string(VoiceMixer::MAX_GROUPS) + " groups");
+        return false;
     }
     out.push_back(entry);
     const int self = static_cast<int>(out.size()) - 1;
     if (j.contains("children")) {
-        if (!j["children"].is_array())
-            throw std::runtime_error("children must be a list");
-        for (const auto& child : j["children"])
-            ReadGroup(child, self, out);
+        const nlohmann::json* children = context.List(j, "children", where, "children must be a list");
+        return children != nullptr &&
+               context.ForEachObject(*children, LoadContext::Join(where, "children"),
+                                     "a group must be an object",
+                                     [&](const nlohmann::json& child, const std::string& at) {
+                                         return ReadGroup(child, self, context, at, out);
+                                     });
     }
+    return true;
+}
+
+// Reads one exposed parameter, whose group must be among groups; false after an error line.
+bool ReadParameter(const nlohmann::json& p, const std::vector<GroupEntry>& groups, LoadContext& context,
+                   const std::string& where, std::vector<ParameterEntry>& out) {
+    auto name = p.find("name");
+    auto group = p.find("group");
+    if (name == p.end() || !name->is_string() || group == p.end() || !group->is_string()) {
+        context.Error(where, "a parameter needs a name and a group");
+        return false;
+    }
+    ParameterEntry entry{name->get<std::string>(), group->get<std::string>(), 0.0f};
+    if (!ReadDecibels(p, "value", context, where, entry.value))
+        return false;
+    entry.value = std::clamp(entry.value, AudioMixer::MIN_DECIBELS, AudioMixer::MAX_DECIBELS);
+    const bool known =
+        std::any_of(groups.begin(), groups.end(), [&](const GroupEntry& g) { return g.name == entry.group; });
+    if (!known) {
+        context.Error(where, "parameter \"" + entry.name + "\" names no group \"" + entry.group + "\"");
+        return false;
+    }
+    for (const auto& other : out) {
+        if (other.name == entry.name) {
+            context.Error(where, "two parameters named \"" + entry.name + "\"");
+            return false;
+        }
+    }
+    out.push_back(entry);
+    return true;
+}
+
+// Reads a whole mixer file; false after one error line (a mixer is used whole or not at all).
+bool ReadMixer(std::string_view text, LoadContext& context, std::vector<GroupEntry>& groups,
+               std::vector<ParameterEntry>& parameters) {
+    nlohmann::json j;
+    if (!context.Parse(text, j))
+        return false;
+    if (!j.is_object() || !j.contains("groups")) {
+        context.FileError("no \"groups\"");
+        return false;
+    }
+    if (!j["groups"].is_object()) {
+        context.Error("groups", "a group must be an object");
+        return false;
+    }
+    if (!ReadGroup(j["groups"], -1, context, "groups", groups))
+        return false;
+    if (!j.contains("parameters"))
+        return true;
+    const nlohmann::json* list = context.List(j, "parameters", "", "parameters must be a list");
+    return list != nullptr &&
+           context.ForEachObject(*list, "parameters", "a parameter needs a name and a group",
+                                 [&](const nlohmann::json& p, const std::string& at) {
+                                     return ReadParameter(p, groups, context, at, parameters);
+                                 });
 }
 
 }  // namespace
@@ -93,39 +176,10 @@ bool AudioMixer::LoadJson(std::string_view text, const std::string& source) {
         return target->LoadJson(text, source);
     std::vector<GroupEntry> groupEntries;
     std::vector<ParameterEntry> parameterEntries;
-    try {
-        const auto j = nlohmann::json::parse(text);
-        if (!j.is_object() || !j.contains("groups"))
-            throw std::runtime_error("no \"groups\"");
-        ReadGroup(j["groups"], -1, groupEntries);
-        if (j.contains("parameters")) {
-            if (!j["parameters"].is_array())
-                throw std::runtime_error("parameters must be a list");
-            for (const auto& p : j["parameters"]) {
-                if (!p.is_object() || !p.contains("name") || !p["name"].is_string() || !p.contains("group") ||
-                    !p["group"].is_string()) {
-                    throw std::runtime_error("a parameter needs a name and a group");
-                }
-                ParameterEntry entry{p["name"].get<std::string>(), p["group"].get<std::string>(),
-                                     std::clamp(p.value("value", 0.0f), MIN_DECIBELS, MAX_DECIBELS)};
-                const bool known = std::any_of(groupEntries.begin(), groupEntries.end(),
-                                               [&](const GroupEntry& g) { return g.name == entry.group; });
-                if (!known) {
-                    throw std::runtime_error("parameter \"" + entry.name + "\" names no group \"" +
-                                             entry.group + "\"");
-                }
-                for (const auto& other : parameterEntries) {
-                    if (other.name == entry.name) {
-                        throw std::runtime_error("two parameters named \"" + entry.name + "\"");
-                    }
-                }
-                parameterEntries.push_back(entry);
-            }
-        }
-    } catch (const std::exception& e) {
-        Log::Error("AudioMixer => cannot load \"{0}\": {1}", source, e.what());
+    LoadContext context(source, nullptr);
+    context.SetLinePrefix("AudioMixer => cannot load \"" + source + "\": ");
+    if (!ReadMixer(text, context, groupEntries, parameterEntries))
         return false;
-    }
 
     // Reuse the group objects of the same name, so that sources routed to them stay routed; the root is
     // always bus 0. Groups the new asset drops stay, hung off the master.

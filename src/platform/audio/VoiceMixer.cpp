@@ -193,11 +193,18 @@ void VoiceMixer::RebuildGroupOrder() {
             groupOrder[static_cast<std::size_t>(groupOrderCount++)] = static_cast<std::int8_t>(i);
         }
     }
-    // Deepest first, so that a group is complete before it is added into its parent.
-    std::stable_sort(groupOrder.begin(), groupOrder.begin() + groupOrderCount,
-                     [&](std::int8_t a, std::int8_t b) {
-                         return depth[static_cast<std::size_t>(a)] > depth[static_cast<std::size_t>(b)];
-                     });
+    // Deepest first, so that a group is complete before it is added into its parent. An insertion sort
+    // (stable, as the order of equals is the order of the groups): std::stable_sort takes a buffer from
+    // the heap, and this runs on the audio thread.
+    for (int i = 1; i < groupOrderCount; ++i) {
+        const std::int8_t g = groupOrder[static_cast<std::size_t>(i)];
+        int j = i;
+        for (; j > 0 && depth[static_cast<std::size_t>(groupOrder[static_cast<std::size_t>(j - 1)])] <
+                            depth[static_cast<std::size_t>(g)];
+             --j)
+            groupOrder[static_cast<std::size_t>(j)] = groupOrder[static_cast<std::size_t>(j - 1)];
+        groupOrder[static_cast<std::size_t>(j)] = g;
+    }
 }
 
 void VoiceMixer::EndVoice(int listIndex, std::int64_t sample) {

@@ -2,33 +2,17 @@
 
 #include <stdexcept>
 
-#include "platform/core/Log.h"
 #include "platform/scene/Template.h"
 
 namespace platform {
 
-void LoadContext::Error(std::string_view where, std::string_view message) {
-    ++errors;
-    if (quiet)
-        return;
-    Log::Error(file + ": " + std::string(where.empty() ? "/" : where) + ": " + std::string(message));
-}
-
-void LoadContext::RunDeferred(GameObject& root) {
-    for (auto& fn : fixups)
-        fn(root);
-    fixups.clear();
-}
-
 namespace reflect {
 
-namespace {
 float Number(const nlohmann::json& j) {
     if (!j.is_number())
         throw std::runtime_error("expected a number");
     return j.get<float>();
 }
-}  // namespace
 
 void Read(const nlohmann::json& j, bool& out) {
     if (!j.is_boolean())

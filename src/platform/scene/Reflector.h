@@ -20,37 +20,11 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/scene/Assets.h"
+#include "platform/scene/LoadContext.h"
 
 namespace platform {
 
 class Template;
-
-/// What one load of a template knows: its file, the objects built so far, the asset store, the errors.
-class LoadContext {
-public:
-    /// A quiet context counts its errors without logging them (a build that only loads assets).
-    LoadContext(std::string file, Assets* assets, bool quiet = false)
-        : file(std::move(file)), assets(assets), quiet(quiet) {}
-
-    /// Logs "FILE: PLACE: MESSAGE" as an error.
-    void Error(std::string_view place, std::string_view message);
-    int ErrorCount() const { return errors; }
-
-    const std::string& File() const { return file; }
-    Assets* GetAssets() const { return assets; }
-    bool IsQuiet() const { return quiet; }
-
-    /// Runs fn once the whole tree is built, with the template's root; used to resolve object paths.
-    void Defer(std::function<void(GameObject& root)> fn) { fixups.push_back(std::move(fn)); }
-    void RunDeferred(GameObject& root);
-
-private:
-    std::string file;
-    Assets* assets;
-    bool quiet;
-    std::vector<std::function<void(GameObject&)>> fixups;
-    int errors = 0;
-};
 
 template <class T>
 concept Reflectable = requires(T& t, class Reflector& r) {
@@ -93,6 +67,8 @@ private:
 };
 
 namespace reflect {
+/// The number j as a float; throws "expected a number" for anything else.
+float Number(const nlohmann::json& j);
 void Read(const nlohmann::json& j, bool& out);
 void Read(const nlohmann::json& j, int& out);
 void Read(const nlohmann::json& j, float& out);
@@ -197,11 +173,7 @@ void Reflector::Read(const nlohmann::json& j, T& out, const std::string& where) 
             throw std::runtime_error("expected an object");
         Reflector inner(context, &j, where);
         out.Reflect(inner);
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            const auto& known = inner.Names();
-            if (std::find(known.begin(), known.end(), it.key()) == known.end())
-                context->Error(where + "/" + it.key(), "unknown field");
-        }
+        context->ReportUnknownFields(j, inner.Names(), where);
     } else {
         reflect::Read(j, out);
     }

@@ -1,6 +1,5 @@
 #include "platform/scene/Template.h"
 
-#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflector.h"
@@ -60,17 +59,40 @@ void ReadFields(Component& c, const nlohmann::json& fields, LoadContext& ctx, co
                 bool skipReserved) {
     Reflector r(&ctx, &fields, where);
     c.Reflect(r);
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-        if (skipReserved && (it.key() == "type" || it.key() == "enabled"))
-            continue;
-        const auto& known = r.Names();
-        if (std::find(known.begin(), known.end(), it.key()) == known.end())
-            ctx.Error(where + "/" + it.key(), "unknown field of " + std::string(c.TypeName()));
-    }
+    std::vector<std::string> known = r.Names();
+    if (skipReserved)
+        known.insert(known.end(), {"type", "enabled"});
+    ctx.ReportUnknownFields(fields, known, where, "unknown field of " + std::string(c.TypeName()));
 }
 
 GameObject* Build(World& world, GameObject* parent, const nlohmann::json& node, LoadContext& ctx,
                   const std::string& where, int depth);
+
+// A node's own place, for its keys: "/children/0", or "/" for the root of the file.
+std::string NodePlace(const std::string& where) {
+    return where.empty() ? "/" : where;
+}
+
+// The components of a node, added to g in file order; an entry that cannot be made is reported and left out.
+void AddComponents(GameObject& g, const nlohmann::json& list, LoadContext& ctx, const std::string& where) {
+    const char* expected = "expected an object with a \"type\"";
+    ctx.ForEachObject(list, where, expected, [&](const nlohmann::json& entry, const std::string& at) {
+        auto type = entry.find("type");
+        if (type == entry.end() || !type->is_string()) {
+            ctx.Error(at, expected);
+            return;
+        }
+        std::unique_ptr<Component> c = ComponentRegistry::Create(type->get<std::string>());
+        if (!c) {
+            ctx.Error(at + "/type", "unknown component \"" + type->get<std::string>() + "\"");
+            return;
+        }
+        if (entry.contains("enabled") && entry["enabled"].is_boolean())
+            c->SetEnabled(entry["enabled"].get<bool>());
+        ReadFields(*c, entry, ctx, at, true);
+        g.AddComponent(std::move(c));
+    });
+}
 
 // An instance of another template: built with its own context (paths inside it resolve from its root).
 GameObject* BuildInstance(World& world, GameObject* parent, const nlohmann::json& node, LoadContext& ctx,
@@ -81,6 +103,7 @@ GameObject* BuildInstance(World& world, GameObject* parent, const nlohmann::json
         ctx.Error(where + "/template", "cannot load the template \"" + path + "\"");
         return nullptr;
     }
+    ctx.ReportUnknownFields(node, {"template", "name", "rect", "active", "override"}, NodePlace(where));
     LoadContext inner(t->File(), ctx.GetAssets(), ctx.IsQuiet());
     GameObject* root = Build(world, parent, t->Json(), inner, "", depth + 1);
     if (!root)
@@ -129,6 +152,7 @@ GameObject* Build(World& world, GameObject* parent, const nlohmann::json& node, 
     }
     if (node.contains("template"))
         return BuildInstance(world, parent, node, ctx, where, depth);
+    ctx.ReportUnknownFields(node, {"name", "active", "rect", "components", "children"}, NodePlace(where));
 
     std::string name =
         node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : "";
@@ -147,39 +171,13 @@ GameObject* Build(World& world, GameObject* parent, const nlohmann::json& node, 
     if (node.contains("rect"))
         ReadRect(node["rect"], g->GetTransform(), ctx, where + "/rect");
 
-    if (node.contains("components")) {
-        const auto& list = node["components"];
-        if (!list.is_array()) {
-            ctx.Error(where + "/components", "expected an array");
-        } else {
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                const auto& entry = list[i];
-                std::string at = where + "/components/" + std::to_string(i);
-                if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
-                    ctx.Error(at, "expected an object with a \"type\"");
-                    continue;
-                }
-                std::string type = entry["type"].get<std::string>();
-                std::unique_ptr<Component> c = ComponentRegistry::Create(type);
-                if (!c) {
-                    ctx.Error(at + "/type", "unknown component \"" + type + "\"");
-                    continue;
-                }
-                if (entry.contains("enabled") && entry["enabled"].is_boolean())
-                    c->SetEnabled(entry["enabled"].get<bool>());
-                ReadFields(*c, entry, ctx, at, true);
-                g->AddComponent(std::move(c));
-            }
-        }
-    }
-    if (node.contains("children")) {
-        const auto& list = node["children"];
-        if (!list.is_array()) {
-            ctx.Error(where + "/children", "expected an array");
-        } else {
-            for (std::size_t i = 0; i < list.size(); ++i)
-                Build(world, g, list[i], ctx, where + "/children/" + std::to_string(i), depth + 1);
-        }
+    if (const nlohmann::json* list = ctx.List(node, "components", NodePlace(where), "expected an array"))
+        AddComponents(*g, *list, ctx, where + "/components");
+    if (const nlohmann::json* list = ctx.List(node, "children", NodePlace(where), "expected an array")) {
+        ctx.ForEachObject(*list, where + "/children", "expected an object",
+                          [&](const nlohmann::json& child, const std::string& at) {
+                              Build(world, g, child, ctx, at, depth + 1);
+                          });
     }
     // The root of the whole copy stays off until Instantiate switches it on; the rest is as described.
     if (depth > 0)
@@ -192,14 +190,11 @@ GameObject* Build(World& world, GameObject* parent, const nlohmann::json& node, 
 std::unique_ptr<Template> Template::Parse(const std::string& text, const std::string& file) {
     auto t = std::make_unique<Template>();
     t->file = file;
-    try {
-        t->json = nlohmann::json::parse(text);
-    } catch (const std::exception& e) {
-        Log::Error(file + ": does not parse: " + e.what());
+    LoadContext ctx(file, nullptr);
+    if (!ctx.Parse(text, t->json))
         return nullptr;
-    }
     if (!t->json.is_object()) {
-        Log::Error(file + ": expected an object at the top");
+        ctx.FileError("expected an object at the top");
         return nullptr;
     }
     return t;
@@ -207,10 +202,8 @@ std::unique_ptr<Template> Template::Parse(const std::string& text, const std::st
 
 std::unique_ptr<Template> Template::LoadFile(const std::string& fullPath, Assets&) {
     std::string text;
-    if (!ReadTextFile(fullPath, text)) {
-        Log::Error(fullPath + ": cannot be read");
+    if (!LoadContext::ReadText(fullPath, text))
         return nullptr;
-    }
     return Parse(text, fullPath);
 }
 
@@ -235,33 +228,30 @@ void Template::LoadAssets(World& world, Assets* assets) const {
 
 bool LoadScene(World& world, Assets& assets, const std::string& path) {
     std::string text;
-    std::string full = assets.FullPath(path);
-    if (!ReadTextFile(full, text)) {
-        Log::Error(full + ": cannot be read");
+    const std::string full = assets.FullPath(path);
+    if (!LoadContext::ReadText(full, text))
         return false;
-    }
+    LoadContext file(full, &assets);
     nlohmann::json scene;
-    try {
-        scene = nlohmann::json::parse(text);
-    } catch (const std::exception& e) {
-        Log::Error(full + ": does not parse: " + e.what());
+    if (!file.Parse(text, scene))
         return false;
-    }
     if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array()) {
-        Log::Error(full + ": expected { \"objects\": [ ... ] }");
+        file.FileError("expected { \"objects\": [ ... ] }");
         return false;
     }
+    file.ReportUnknownFields(scene, {"objects"}, "/");
     world.UnloadScene();
-    for (std::size_t i = 0; i < scene["objects"].size(); ++i) {
-        const nlohmann::json& node = scene["objects"][i];
-        LoadContext ctx(full, &assets);
-        GameObject* root = Build(world, nullptr, node, ctx, "/objects/" + std::to_string(i), 0);
-        if (!root)
-            continue;
-        ctx.RunDeferred(*root);
-        bool active = !node.contains("active") || !node["active"].is_boolean() || node["active"].get<bool>();
-        root->SetActive(active);
-    }
+    // Each object is a root of its own: its object paths resolve from it.
+    file.ForEachObject(scene["objects"], "/objects", "expected an object",
+                       [&](const nlohmann::json& node, const std::string& where) {
+                           LoadContext ctx(full, &assets);
+                           GameObject* root = Build(world, nullptr, node, ctx, where, 0);
+                           if (!root)
+                               return;
+                           ctx.RunDeferred(*root);
+                           root->SetActive(!node.contains("active") || !node["active"].is_boolean() ||
+                                           node["active"].get<bool>());
+                       });
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <set>
 
 #include "AudioTestFiles.h"
 #include "platform/audio/AudioDecoder.h"
@@ -39,7 +40,8 @@ TEST(AudioClipCache, DecodesEachFileOnceAndSharesTheClip) {
     std::atomic<int> calls{0};
     AudioClipCache cache(48000, 2, [&](const std::string& path, int rate, AudioClip& clip) {
         ++calls;
-        AudioDecoder::DecodeFile(path, rate, clip);
+        AudioDecoder::Decode(path, clip);
+        EXPECT_EQ(rate, 48000);
     });
     cache.Prefetch({a, b, a});
     const AudioClip* first = cache.Get(a);
@@ -74,6 +76,29 @@ TEST(AudioClipCache, GetNeverWaitsForTheDecoder) {
     EXPECT_EQ(decoder.calls.load(), 3);
 }
 
+// The game asks about a clip (its name, its length) while a worker decodes it: it reads as empty until it
+// is ready, and the worker writes nothing the main thread reads. (The thread sanitizer run holds this.)
+TEST(AudioClipCache, AClipCanBeAskedAboutWhileItIsDecoded) {
+    audiotest::TempDir dir;
+    const std::string path = dir.File("Loop_07.wav");
+    ASSERT_TRUE(audiotest::WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, 44100 * 4,
+                                      audiotest::Sine(330, 44100)));
+    AudioClipCache cache(48000, 1);
+    const AudioClip* clip = cache.Get(path);
+    std::set<std::int64_t> lengthsSeen;
+    do {
+        EXPECT_EQ(clip->Name(), "Loop_07");
+        EXPECT_EQ(clip->Path(), path);
+        EXPECT_EQ(clip->SampleRate(), 48000);
+        EXPECT_TRUE(clip->Error().empty());
+        lengthsSeen.insert(clip->Frames());
+    } while (!clip->IsReady());
+    EXPECT_NEAR(clip->Length(), 4.0, 1e-3);
+    lengthsSeen.erase(0);
+    lengthsSeen.erase(clip->Frames());
+    EXPECT_TRUE(lengthsSeen.empty()) << "a clip is empty until it is whole";
+}
+
 TEST(AudioClipCache, ReportsABadFileOnceOnTheMainThread) {
     audiotest::TempDir dir;
     LogCapture log;
@@ -96,6 +121,27 @@ TEST(AudioClipCache, ADecoderThatThrowsStillEndsWithAnEmptyReadyClip) {
     EXPECT_TRUE(clip->Failed());
     EXPECT_EQ(clip->Frames(), 0);
     EXPECT_EQ(log.Texts(LogLevel::ERROR).size(), 1u);
+}
+
+// Once a clip is ready the game may read it (the mixer plays it, the engine unloads it), so the worker
+// leaves it alone from then on, whatever the decoder does afterwards.
+TEST(AudioClipCache, AClipHandedOverIsNotTouchedAgain) {
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    AudioClipCache cache(48000, 1, [&](const std::string&, int rate, AudioClip& clip) {
+        audiotest::Fill(clip, rate, [](long, int) { return 0.25f; });
+        opened.wait();
+        throw std::runtime_error("a late fault");
+    });
+    const AudioClip* clip = cache.Get("late.wav");
+    while (!clip->IsReady()) {
+    }
+    EXPECT_FALSE(cache.Unload("late.wav")) << "the worker is still on it: freeing it now would pull it away";
+    gate.set_value();
+    cache.WaitAll();
+    EXPECT_EQ(clip->Frames(), 48000) << "a late fault does not take the samples back";
+    EXPECT_TRUE(clip->Error().empty());
+    EXPECT_TRUE(cache.Unload("late.wav"));
 }
 
 TEST(AudioClipCache, UnloadForgetsOnlyDecodedClips) {

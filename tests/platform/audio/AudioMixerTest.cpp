@@ -136,7 +136,15 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"groups": {"name": "Master"}, "parameters": [{"name": "SfxVolume", "group": "Sfx"}]})",
                  "names no group \"Sfx\""},
         BadMixer{"children_not_a_list", R"({"groups": {"name": "Master", "children": 3}})",
-                 "children must be a list"}),
+                 "children must be a list"},
+        BadMixer{"children_not_groups", R"({"groups": {"name": "Master", "children": [3, 4]}})",
+                 "groups/children/0: a group must be an object"},
+        BadMixer{"volume_in_words",
+                 R"({"groups": {"name": "Master", "children": [{"name": "Sfx", "volume": "loud"}]}})",
+                 "groups/children/0/volume: expected decibels"},
+        BadMixer{"value_in_words", R"({"groups": {"name": "Master"},
+                 "parameters": [{"name": "MasterVolume", "group": "Master", "value": null}]})",
+                 "parameters/0/value: expected decibels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioMixerAsset, AReloadKeepsTheGroupsThatSourcesPointAt) {

@@ -203,6 +203,15 @@ TEST_F(TemplateTest, ErrorsNameTheFileAndThePlaceAndTheRestIsBuilt) {
         {R"({"name": "A", "rect": {"pos": [1, 2, 3]}})", "/rect/pos: expected [x, y]"},
         {R"({"name": "A", "children": [{"name": "B", "rect": {"wide": 1}}]})",
          "/children/0/rect/wide: unknown rect field"},
+        // A misspelt key would drop what it holds without a word.
+        {R"({"name": "A", "chlidren": [{"name": "B"}]})", "/chlidren: unknown field"},
+        {R"({"name": "A", "children": [{"name": "B", "component": []}]})",
+         "/children/0/component: unknown field"},
+        {R"({"name": "A", "children": [{"template": "templates/bad0.json", "children": []}]})",
+         "/children/0/children: unknown field"},
+        {R"({"name": "A", "children": [{"name": "B"}, 7]})", "/children/1: expected an object"},
+        {R"({"name": "A", "components": [{"type": "Probe"}, {"count": 1}]})",
+         "/components/1: expected an object with a \"type\""},
     };
     int n = 0;
     for (const Case& c : cases) {

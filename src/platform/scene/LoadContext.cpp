@@ -1,0 +1,66 @@
+#include "platform/scene/LoadContext.h"
+
+#include "platform/core/Log.h"
+#include "platform/scene/Assets.h"
+
+namespace platform {
+
+LoadContext::LoadContext(std::string file, Assets* assets, bool quiet)
+    : file(std::move(file)), assets(assets), quiet(quiet) {
+    linePrefix = this->file + ": ";
+}
+
+bool LoadContext::ReadText(const std::string& path, std::string& text) {
+    if (ReadTextFile(path, text))
+        return true;
+    Log::Error(path + ": cannot be read");
+    return false;
+}
+
+bool LoadContext::Parse(std::string_view text, nlohmann::json& out) {
+    try {
+        out = nlohmann::json::parse(text);
+        return true;
+    } catch (const nlohmann::json::exception& e) {
+        FileError(std::string("does not parse: ") + e.what());
+        return false;
+    }
+}
+
+void LoadContext::Error(std::string_view place, std::string_view message) {
+    FileError(std::string(place.empty() ? "/" : place) + ": " + std::string(message));
+}
+
+void LoadContext::FileError(std::string_view message) {
+    ++errors;
+    if (!quiet)
+        Log::Error(linePrefix + std::string(message));
+}
+
+std::string LoadContext::Join(std::string_view place, std::string_view key) {
+    if (place.empty())
+        return std::string(key);
+    if (place == "/")
+        return "/" + std::string(key);
+    return std::string(place) + "/" + std::string(key);
+}
+
+const nlohmann::json* LoadContext::List(const nlohmann::json& object, std::string_view key,
+                                        std::string_view place, std::string_view message) {
+    auto it = object.find(key);
+    if (it == object.end())
+        return nullptr;
+    if (!it->is_array()) {
+        Error(Join(place, key), message);
+        return nullptr;
+    }
+    return &*it;
+}
+
+void LoadContext::RunDeferred(GameObject& root) {
+    for (auto& fn : fixups)
+        fn(root);
+    fixups.clear();
+}
+
+}  // namespace platform
