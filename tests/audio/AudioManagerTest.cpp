@@ -10,8 +10,8 @@
 #include "platform/audio/AudioTestFiles.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/services/CountingVibration.h"
 #include "platform/services/MemoryPreferenceStore.h"
+#include "support/CountingVibration.h"
 
 using namespace platform;
 using quibblo::AudioManager;

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/services/TempFolder.h"
 #include "ads/AdsManager.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioEngine.h"
@@ -27,7 +26,6 @@
 #include "platform/scene/Assets.h"
 #include "platform/scene/Template.h"
 #include "platform/services/MemoryPreferenceStore.h"
-#include "platform/services/RecordingUrlOpener.h"
 #include "platform/services/ads/DesktopAdSdk.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasScaler.h"
@@ -37,6 +35,8 @@
 #include "platform/ui/Screen.h"
 #include "stage/Conductor.h"
 #include "stage/Stage.h"
+#include "support/RecordingUrlOpener.h"
+#include "support/TempFolder.h"
 #include "ui/MobileDebug.h"
 
 using namespace platform;
@@ -101,7 +101,7 @@ private:
     double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
 
     std::mt19937 rng;
-    test::TempFolder folder;
+    test::TempFolder folder{"soak"};
     MemoryPreferenceStore prefs;
     RecordingUrlOpener urls;
     Application application;

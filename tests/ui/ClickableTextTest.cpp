@@ -10,8 +10,8 @@
 #include "../platform/ui/UiTestScene.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Assets.h"
-#include "platform/services/RecordingUrlOpener.h"
 #include "platform/ui/RichText.h"
+#include "support/RecordingUrlOpener.h"
 
 using namespace platform;
 
