@@ -2,8 +2,11 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
+
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "support/Files.h"
 
@@ -19,7 +22,11 @@ TempFolder::TempFolder(std::string_view label) {
     path = name.data();
 }
 
+TempFolder::TempFolder(TempFolder&& other) noexcept : path(std::exchange(other.path, {})) {}
+
 TempFolder::~TempFolder() {
+    if (path.empty())
+        return;
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
 }

@@ -14,8 +14,11 @@ public:
     /// A new, empty folder "quibblo-LABEL-XXXXXX"; the label names the test that made it.
     explicit TempFolder(std::string_view label = "test");
     ~TempFolder();
+    /// Hands the folder over (to a helper's caller); the one moved from removes nothing.
+    TempFolder(TempFolder&& other) noexcept;
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
+    TempFolder& operator=(TempFolder&&) = delete;
 
     const std::filesystem::path& Path() const { return path; }
     /// The path of a file or folder inside it.

@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "../platform/render/TestAssets.h"
 #include "../platform/ui/UiTestScene.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/RichText.h"
 #include "support/RecordingUrlOpener.h"
+#include "support/UiAssets.h"
 
 using namespace platform;
 
@@ -52,9 +52,9 @@ protected:
         scene.Up(canvasPoint);
     }
 
-    rendertest::TestAssets files;
+    test::TempFolder files = test::UiAssetFolder();
     uitest::UiScene scene{1280, 720};
-    Assets assets{files.Root().string(), &scene.world};
+    Assets assets{files.Path().string(), &scene.world};
     RecordingUrlOpener urls;
     LogCapture log;
     RichText* label = nullptr;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "AnimTestSupport.h"
+#include "AnimatorFixture.h"
 #include "platform/anim/AnimatorSystem.h"
 #include "platform/core/Log.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "AnimTestSupport.h"
+#include "AnimatorFixture.h"
 #include "platform/core/Log.h"
 
 using namespace platform;
