@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "platform/audio/AudioEngine.h"
-#include "platform/audio/AudioTestFiles.h"
 #include "platform/core/World.h"
+#include "support/SoundFiles.h"
 
 using namespace platform;
 
@@ -40,7 +40,7 @@ TEST(GameClock, ThirtyMinutesOfTicksStayOnTheSampleGrid) {
     settings.offline = true;
     AudioEngine audio(settings);
     AudioClip click("Click", 48000);
-    audiotest::Fill(click, 64, [](long, int) { return 0.5f; });
+    test::Fill(click, 64, [](long, int) { return 0.5f; });
     {
         World world;
         world.SetService<AudioEngine>(&audio);
