@@ -19,6 +19,7 @@
 #include "platform/services/ads/DesktopAdSdk.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/Traces.h"
 #include "ui/MobileDebug.h"

@@ -11,6 +11,7 @@
 #include "platform/core/World.h"
 #include "platform/services/MemoryPreferenceStore.h"
 #include "support/CountingVibration.h"
+#include "support/LogCapture.h"
 #include "support/SoundFiles.h"
 
 using namespace platform;

@@ -28,6 +28,7 @@
 #include "stage/IdleGuy.h"
 #include "stage/LoopIcon.h"
 #include "stage/Stage.h"
+#include "support/LogCapture.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/TempFolder.h"
 #include "ui/MainMenuPanel.h"

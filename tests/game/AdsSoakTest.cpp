@@ -33,6 +33,7 @@
 #include "platform/ui/Screen.h"
 #include "stage/Conductor.h"
 #include "stage/Stage.h"
+#include "support/LogCapture.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/TempFolder.h"
 #include "support/Traces.h"

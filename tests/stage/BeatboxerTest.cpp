@@ -9,6 +9,7 @@
 #include "StageFixture.h"
 #include "platform/audio/AudioSource.h"
 #include "stage/SwipeDetection.h"
+#include "support/LogCapture.h"
 #include "support/SoundFiles.h"
 #include "support/TempFolder.h"
 

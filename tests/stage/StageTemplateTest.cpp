@@ -9,6 +9,7 @@
 #include "StageFixture.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/scene/Assets.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 using namespace platform;

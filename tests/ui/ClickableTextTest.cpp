@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/RichText.h"
+#include "support/LogCapture.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/UiAssets.h"
 

@@ -12,6 +12,7 @@
 #include "platform/render/Sprite.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/Image.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 using namespace platform;

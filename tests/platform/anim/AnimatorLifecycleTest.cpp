@@ -7,6 +7,7 @@
 #include "AnimatorFixture.h"
 #include "platform/anim/AnimatorSystem.h"
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
 
 using namespace platform;
 using namespace platform::test;

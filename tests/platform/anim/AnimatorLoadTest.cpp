@@ -9,6 +9,7 @@
 #include "platform/scene/Assets.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Template.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 using namespace platform;

@@ -8,6 +8,7 @@
 
 #include "platform/audio/AudioDecoder.h"
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
 #include "support/SoundFiles.h"
 #include "support/TempFolder.h"
 

@@ -7,6 +7,7 @@
 #include "platform/audio/AudioClipCache.h"
 #include "platform/core/Log.h"
 #include "support/Files.h"
+#include "support/LogCapture.h"
 #include "support/SoundFiles.h"
 #include "support/TempFolder.h"
 

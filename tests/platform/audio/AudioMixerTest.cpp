@@ -4,6 +4,7 @@
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
 #include "support/SoundFiles.h"
 #include "support/TempFolder.h"
 

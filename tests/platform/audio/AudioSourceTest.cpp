@@ -10,6 +10,7 @@
 #include "platform/core/World.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Template.h"
+#include "support/LogCapture.h"
 #include "support/SoundFiles.h"
 #include "support/TempFolder.h"
 

@@ -9,6 +9,7 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Template.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 using namespace platform;

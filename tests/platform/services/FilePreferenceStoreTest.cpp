@@ -18,6 +18,7 @@
 #include "platform/core/Log.h"
 #include "platform/services/FilePreferenceStore.h"
 #include "support/Files.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;

@@ -7,6 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/services/DesktopUrlOpener.h"
+#include "support/LogCapture.h"
 #include "support/RecordingUrlOpener.h"
 
 namespace platform {

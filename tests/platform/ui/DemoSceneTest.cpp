@@ -16,6 +16,7 @@
 #include "platform/scene/Template.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
+#include "support/LogCapture.h"
 #include "support/UiAssets.h"
 
 namespace platform::demo {

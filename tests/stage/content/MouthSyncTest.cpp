@@ -17,6 +17,7 @@
 #include "platform/core/World.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/Image.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 namespace {

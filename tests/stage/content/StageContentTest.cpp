@@ -34,6 +34,7 @@
 #include "stage/MouthSync.h"
 #include "stage/Stage.h"
 #include "stage/StopAllLoopButton.h"
+#include "support/LogCapture.h"
 
 namespace {
 
