@@ -1,6 +1,6 @@
-// The game clock stays on the sample grid for as long as a session lasts: tick N stands at exactly N fixed
-// steps, so every start a tick asks for lands on a whole sample, 200 samples a tick apart at 48 kHz. A
-// clock that summed single-precision steps was about 4 samples off after 30 minutes.
+// The game clock stays on the sample grid for as long as a session lasts: tick N stands within a hair of N
+// fixed steps, so every start a tick asks for lands on a whole sample, 200 samples a tick apart at 48 kHz.
+// A clock that summed single-precision steps was about 4 samples off after 30 minutes.
 #include <gtest/gtest.h>
 
 #include <cmath>
