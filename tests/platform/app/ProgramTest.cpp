@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "support/Files.h"
@@ -42,6 +43,34 @@ TEST_F(ProgramTest, VersionAndHelp) {
     EXPECT_EQ(h.status, 0);
     EXPECT_NE(h.output.find("--headless"), std::string::npos);
     EXPECT_NE(h.output.find("--script"), std::string::npos);
+}
+
+// The options a text names: every "--name" in it, a name being lower-case letters and dashes.
+std::set<std::string> OptionsIn(const std::string& text) {
+    auto inName = [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; };
+    std::set<std::string> names;
+    for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < text.size() && inName(text[end]))
+            ++end;
+        if (end > at + 2 && text[at + 2] != '-')
+            names.insert(text.substr(at, end - at));
+    }
+    return names;
+}
+
+TEST_F(ProgramTest, TheReadmeListsTheOptionsTheHelpPrints) {
+    const std::set<std::string> help = OptionsIn(RunGame("--help").output);
+    const std::string readme = platform::test::ReadFile(fs::path(QUIBBLO_SOURCE_DIR) / "README.md");
+    const std::size_t from = readme.find("quibblo [options]\n");
+    ASSERT_NE(from, std::string::npos) << "the README's list of options";
+    const std::set<std::string> listed = OptionsIn(readme.substr(from, readme.find("```", from) - from));
+    EXPECT_GT(help.size(), 10u);
+    for (const std::string& name : help)
+        EXPECT_TRUE(listed.count(name)) << name << " is missing from the README's list of options";
+    for (const std::string& name : listed)
+        EXPECT_TRUE(help.count(name))
+            << name << " is in the README's list, but the program has no such option";
 }
 
 TEST_F(ProgramTest, ABadScriptStopsTheRunWithStatusTwoAndNamesTheLine) {
