@@ -10,6 +10,7 @@
 
 #include "platform/core/Log.h"
 #include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
 #include "support/SoundFiles.h"
 #include "support/TempFolder.h"
 
@@ -374,28 +375,8 @@ TEST_F(OfflineEngine, UnloadWaitsUntilNoVoicePlaysTheClip) {
     EXPECT_EQ(engine.Clips().Find((dir / "Short.wav").string()), nullptr);
 }
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name(name) {
-        if (const char* old = std::getenv(name))
-            previous = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (previous.empty())
-            unsetenv(name);
-        else
-            setenv(name, previous.c_str(), 1);
-    }
-
-private:
-    const char* name;
-    std::string previous;
-};
-
 TEST_F(OfflineEngine, WithoutADeviceAWindowRunsSilentAndKeepsTime) {
-    ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
+    test::ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
     AudioEngineSettings s = Settings();
     s.offline = false;
     LogCapture log;
@@ -417,7 +398,7 @@ TEST_F(OfflineEngine, WithoutADeviceAWindowRunsSilentAndKeepsTime) {
 // The window's back end with SDL's dummy driver: the device pulls the mix on its own thread, paced by
 // its own clock; the game stamps its commands from that clock; the recording holds what was played.
 TEST_F(OfflineEngine, TheDeviceDrivesTheMixAndTheRecordingHoldsIt) {
-    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    test::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     AudioEngineSettings s = Settings();
     s.offline = false;
     s.bufferFrames = 256;

@@ -12,13 +12,13 @@
 #include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <random>
 
 #include "platform/core/Log.h"
 #include "platform/services/FilePreferenceStore.h"
 #include "support/Files.h"
 #include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -431,29 +431,9 @@ TEST_F(FilePreferenceStoreTest, AFileThatCannotBeReadIsLeftAloneAndNotSavedOver)
     EXPECT_FALSE(fs::exists(folder.Path() / "prefs.json.tmp"));
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name(name) {
-        if (const char* old = getenv(name))
-            previous = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (previous) {
-            setenv(name, previous->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
-
 TEST(FilePreferenceStoreDefaultFolder, IsTheGamesFolderInTheUsersDataFolder) {
     test::TempFolder dataHome{"data-home"};
-    ScopedEnv env("XDG_DATA_HOME", dataHome.Path().string());
+    test::ScopedEnv env("XDG_DATA_HOME", dataHome.Path().string());
     std::string folder = FilePreferenceStore::DefaultFolder();
     EXPECT_EQ(folder, (dataHome.Path() / "Tessarine" / "Quibblo").string() + "/");
     EXPECT_TRUE(fs::is_directory(folder));
