@@ -1,5 +1,6 @@
 #include "platform/app/App.h"
 #include "platform/app/Application.h"
+#include "platform/app/FrameLoop.h"
 
 #include <SDL.h>
 
@@ -16,6 +17,7 @@
 #include "platform/app/ScriptRunner.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Log.h"
+#include "platform/core/NumberText.h"
 #include "platform/core/World.h"
 #include "platform/render/GameWindow.h"
 #include "platform/render/HeadlessSurface.h"
@@ -62,9 +64,7 @@ bool ParseSize(const std::string& text, int& w, int& h) {
 // Seconds given on the command line: a finite number from `least` to `most` (below it, when
 // `belowMost`). Empty when they are, else what is wrong with them.
 std::string CheckSeconds(const std::string& text, double least, double most, bool belowMost, double& out) {
-    const char* end = text.data() + text.size();
-    auto [last, ec] = std::from_chars(text.data(), end, out);
-    if (ec == std::errc() && last == end && std::isfinite(out) && out >= least &&
+    if (ParseDouble(text, out) && std::isfinite(out) && out >= least &&
         (belowMost ? out < most : out <= most))
         return "";
     return fmt::format("expected seconds from {0} to {1}{2}, not \"{3}\"", least,
@@ -353,6 +353,24 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
         return !timeUp() && !run.application.QuitRequested();
     };
 
+    // After the last tick: the outputs are finished and the run's status is known.
+    auto finish = [&]() {
+        if (o.screenshotAt >= 0 && !screenshotTaken && status == 0) {
+            Log::Error(
+                "--screenshot-at: the run ended at {0:.3f} s of game time, before the screenshot at {1} s",
+                world.GameTime(), o.screenshotAt);
+            screenshotLost = true;
+        }
+        run.Quit();
+        // The run went to its end; an output it was asked for and lost (its error line said which) still
+        // makes it a failure for whoever asked.
+        const bool logLost = run.fileLog && run.fileLog->Lost();
+        const bool audioLost = run.audio->FinishOutputs();
+        if (status == 0 && (screenshotLost || logLost || audioLost))
+            status = 3;
+        return status;
+    };
+
     if (o.headless) {
         // No wall clock: ticks run back to back. Without --seconds a scripted run ends with its script,
         // and an unscripted one after ten seconds of game time.
@@ -364,67 +382,56 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
             if (!step())
                 break;
         }
-    } else {
+        return finish();
+    }
+    // The first frame loads every picture and text it shows; draw it before the clocks start, so
+    // that loading does not leave the game clock behind the device's at the start.
+    renderer.Draw(world);
+    window->Present();
+    double audioStart = -1;
+    auto last = std::chrono::steady_clock::now();
+    auto frame = [&]() {
         bool running = true;
-        // The first frame loads every picture and text it shows; draw it before the clocks start, so
-        // that loading does not leave the game clock behind the device's at the start.
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (IsBackAction(e)) {
+                if (!run.ads->HandleBackAction())  // a full-screen ad takes it first
+                    run.application.Back();
+            } else if (!window->HandleEvent(e)) {
+                events.FeedSdlEvent(e);
+                run.keys->FeedSdlEvent(e);
+            }
+        }
+        if (window->QuitRequested())
+            return false;
+        Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
+        auto now = std::chrono::steady_clock::now();
+        double wall = std::chrono::duration<double>(now - last).count();
+        last = now;
+        // The audio device's clock is the master when there is one: the game runs the ticks that
+        // bring its clock up to the device's, so the two never drift apart.
+        int due;
+        if (run.audio->PacesClock()) {
+            if (audioStart < 0)
+                audioStart = run.audio->AudioClockSeconds();
+            double behind = run.audio->AudioClockSeconds() - audioStart - world.GameTime();
+            due = std::clamp(static_cast<int>(std::floor(behind / o.dt)) + 1, 0,
+                             world.GetSettings().maxTicksPerFrame);
+        } else {
+            due = world.TicksDue(wall);
+        }
+        for (int i = 0; i < due && running; ++i)
+            running = step();
+        if (run.audio->PacesClock() && world.GameTime() > 1.0) {
+            // After the ticks of a frame the game clock is ahead of the device's by less than a tick.
+            double gap = std::fabs(run.audio->AudioClockSeconds() - audioStart - world.GameTime());
+            run.steadyDrift = std::max(run.steadyDrift, gap);
+        }
         renderer.Draw(world);
         window->Present();
-        double audioStart = -1;
-        auto last = std::chrono::steady_clock::now();
-        while (running) {
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) {
-                if (IsBackAction(e)) {
-                    if (!run.ads->HandleBackAction())  // a full-screen ad takes it first
-                        run.application.Back();
-                } else if (!window->HandleEvent(e)) {
-                    events.FeedSdlEvent(e);
-                    run.keys->FeedSdlEvent(e);
-                }
-            }
-            if (window->QuitRequested())
-                break;
-            Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
-            auto now = std::chrono::steady_clock::now();
-            double wall = std::chrono::duration<double>(now - last).count();
-            last = now;
-            // The audio device's clock is the master when there is one: the game runs the ticks that
-            // bring its clock up to the device's, so the two never drift apart.
-            int due;
-            if (run.audio->PacesClock()) {
-                if (audioStart < 0)
-                    audioStart = run.audio->AudioClockSeconds();
-                double behind = run.audio->AudioClockSeconds() - audioStart - world.GameTime();
-                due = std::clamp(static_cast<int>(std::floor(behind / o.dt)) + 1, 0,
-                                 world.GetSettings().maxTicksPerFrame);
-            } else {
-                due = world.TicksDue(wall);
-            }
-            for (int i = 0; i < due && running; ++i)
-                running = step();
-            if (run.audio->PacesClock() && world.GameTime() > 1.0) {
-                // After the ticks of a frame the game clock is ahead of the device's by less than a tick.
-                double gap = std::fabs(run.audio->AudioClockSeconds() - audioStart - world.GameTime());
-                run.steadyDrift = std::max(run.steadyDrift, gap);
-            }
-            renderer.Draw(world);
-            window->Present();
-        }
-    }
-    if (o.screenshotAt >= 0 && !screenshotTaken && status == 0) {
-        Log::Error("--screenshot-at: the run ended at {0:.3f} s of game time, before the screenshot at {1} s",
-                   world.GameTime(), o.screenshotAt);
-        screenshotLost = true;
-    }
-    run.Quit();
-    // The run went to its end; an output it was asked for and lost (its error line said which) still
-    // makes it a failure for whoever asked.
-    const bool logLost = run.fileLog && run.fileLog->Lost();
-    const bool audioLost = run.audio->FinishOutputs();
-    if (status == 0 && (screenshotLost || logLost || audioLost))
-        status = 3;
-    return status;
+        return running;
+    };
+    return FrameLoop::Run(frame, finish);
 }
 
 }  // namespace platform

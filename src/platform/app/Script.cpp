@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/core/NumberText.h"
 
 namespace platform {
 
@@ -49,9 +50,7 @@ bool Script::SplitWords(const std::string& line, std::vector<std::string>& words
 namespace {
 
 bool ToDouble(const std::string& s, double& out) {
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc() && p == end && std::isfinite(out);
+    return ParseDouble(s, out) && std::isfinite(out);
 }
 
 bool ToLong(const std::string& s, long& out) {

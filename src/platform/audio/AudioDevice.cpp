@@ -4,10 +4,31 @@
 
 #include <cstring>
 
+#include "platform/web/WebAudioOutput.h"
+
 namespace platform {
+
+AudioDevice::AudioDevice() = default;
+
+AudioDevice::~AudioDevice() {
+    Close();
+}
 
 bool AudioDevice::Open(int sampleRate, int bufferFrames, RenderFunction renderFunction, void* userData) {
     Close();
+#ifdef __EMSCRIPTEN__
+    // SDL's web audio runs on the page's main thread; the page's AudioWorklet plays on its own.
+    page = std::make_unique<WebAudioOutput>();
+    if (!page->Open(sampleRate, bufferFrames, renderFunction, userData)) {
+        error = page->Error();
+        page.reset();
+        return false;
+    }
+    device = 1;
+    obtainedFrames = page->BlockFrames();
+    driver = "audio-worklet";
+    return true;
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;
@@ -39,6 +60,12 @@ bool AudioDevice::Open(int sampleRate, int bufferFrames, RenderFunction renderFu
 }
 
 void AudioDevice::Close() {
+#ifdef __EMSCRIPTEN__
+    if (page) {
+        page.reset();  // stops its feeder
+        device = 0;
+    }
+#endif
     if (device != 0) {
         SDL_CloseAudioDevice(device);  // waits for a callback in progress to return
         device = 0;

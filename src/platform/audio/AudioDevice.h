@@ -1,18 +1,21 @@
 #pragma once
-// The SDL2 audio device: float32 stereo at the mixer's rate, pulling each buffer from a render function in
-// SDL's audio thread.
+// The audio device: float32 stereo at the mixer's rate, pulling each buffer from a render function on an
+// audio thread. SDL2's on the desktop; in a browser page, the page's own (WebAudioOutput).
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace platform {
 
+class WebAudioOutput;
+
 class AudioDevice {
 public:
-    /// Called on SDL's audio thread for every buffer: fill `frames` interleaved stereo frames.
+    /// Called on the audio thread for every buffer: fill `frames` interleaved stereo frames.
     using RenderFunction = void (*)(void* user, float* out, int frames);
 
-    AudioDevice() = default;
-    ~AudioDevice() { Close(); }
+    AudioDevice();
+    ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
@@ -24,7 +27,7 @@ public:
 
     int BufferFrames() const { return obtainedFrames; }
     const std::string& Error() const { return error; }
-    /// The name of SDL's audio driver in use ("pulseaudio", "dummy", ...).
+    /// The name of the audio driver in use ("pulseaudio", "dummy", "audio-worklet", ...).
     const std::string& DriverName() const { return driver; }
 
 private:
@@ -37,6 +40,9 @@ private:
     int obtainedFrames = 0;
     std::string error;
     std::string driver;
+#ifdef __EMSCRIPTEN__
+    std::unique_ptr<WebAudioOutput> page;  // the browser's output
+#endif
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // Base of everything that lives in a World (game objects and components): a (slot, generation) id that
 // stays unique for the life of the process, so that a stale handle is caught even when its slot is reused.
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {

@@ -78,18 +78,18 @@ static void BeginWait(Routine::promise_type& p, Routine::promise_type::Wait kind
     p.waitStart = w ? w->GameTime() : 0;
 }
 
-std::suspend_always Routine::promise_type::await_transform(WaitFrame) {
+coro::suspend_always Routine::promise_type::await_transform(WaitFrame) {
     BeginWait(*this, Wait::FRAME);
     return {};
 }
 
-std::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
+coro::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
     BeginWait(*this, Wait::SECONDS);
     waitSeconds = w.seconds;
     return {};
 }
 
-std::suspend_always Routine::promise_type::await_transform(WaitUntil w) {
+coro::suspend_always Routine::promise_type::await_transform(WaitUntil w) {
     BeginWait(*this, Wait::UNTIL);
     until = std::move(w.isDone);
     return {};

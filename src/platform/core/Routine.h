@@ -6,11 +6,12 @@
 //   WaitUntil{done}  the next step runs in the first later tick at which done() returns true (asked
 //                    once per tick)
 // A Routine does nothing until it is started as a task on a component (Component::StartTask).
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
+
+#include "platform/core/Coroutine.h"
 
 namespace platform {
 
@@ -33,16 +34,16 @@ public:
         std::function<bool()> until;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
 
-        std::suspend_always await_transform(WaitFrame);
-        std::suspend_always await_transform(WaitSeconds w);
-        std::suspend_always await_transform(WaitUntil w);
+        coro::suspend_always await_transform(WaitFrame);
+        coro::suspend_always await_transform(WaitSeconds w);
+        coro::suspend_always await_transform(WaitUntil w);
 
         /// Coroutine frames come from a small free-list pool, so that starting tasks in a steady state
         /// (a delayed call every loop) does not touch the heap once the pool is warm.
@@ -52,7 +53,7 @@ public:
         /// True when the wait that suspended the routine is over at this tick and game time.
         bool IsDue(std::uint64_t tick, double time) const;
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     Routine(Routine&& other) noexcept : handle(std::exchange(other.handle, {})) {}

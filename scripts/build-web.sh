@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# Builds the game for the browser: build/web/ gets index.html, the WebAssembly, its loader, the sound
+# worklet and the assets. Serve it with scripts/serve-web.sh.
+#
+# It installs what it needs from Debian (emscripten, chromium for the browser test, the tools that fetch
+# source packages), then builds the libraries the game links (SDL2, SDL2_image, SDL2_ttf, FreeType,
+# libpng, zlib, libsndfile with FLAC, Vorbis, Ogg and Opus, fmt, and the header-only nlohmann-json and
+# CLI11) from Debian's own source packages into a cache folder outside the build tree, once: a library
+# whose stamp is there is not built again. Emscripten's download-on-demand ports are not used (Debian's
+# emscripten freezes its cache, and the machine reaches no internet beyond Debian's archive).
+#
+#   QUIBBLO_WEB_CACHE   the cache folder (default ~/.cache/quibblo-web)
+#   QUIBBLO_WEB_JOBS    parallel jobs (default 6)
+set -euo pipefail
+shopt -s inherit_errexit
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+CACHE="${QUIBBLO_WEB_CACHE:-$HOME/.cache/quibblo-web}"
+JOBS="${QUIBBLO_WEB_JOBS:-6}"
+PREFIX="$CACHE/prefix"
+SOURCES="$CACHE/src"
+BUILDS="$CACHE/build"
+OUT="$ROOT/build/web"
+
+# Debian's emscripten needs its JavaScript tools found (acorn) and the fetch of a current node turned off.
+export NODE_PATH=/usr/share/nodejs
+export NODE_OPTIONS=--no-experimental-fetch
+# Every library is found in the one prefix, never on the host.
+export PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig:$PREFIX/share/pkgconfig"
+export PKG_CONFIG_PATH="$PKG_CONFIG_LIBDIR"
+# The clip cache decodes on worker threads: every object file is built for shared memory.
+WEB_FLAGS="-O2 -pthread"
+
+log() { echo "build-web: $*"; }
+
+install_packages() {
+  local wanted=(emscripten chromium dpkg-dev)
+  local missing=()
+  for p in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  "$ROOT/scripts/setup.sh"  # the desktop build: the assets are made by its tools
+  [ ${#missing[@]} -eq 0 ] && return
+  log "installing ${missing[*]}"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# apt-get source needs deb-src entries: the main archive's, as apt already uses it (its first stanza; the
+# security archive's mirror serves no sources).
+enable_source_packages() {
+  local list=/etc/apt/sources.list.d/quibblo-deb-src.sources
+  [ -f "$list" ] && return
+  log "adding a deb-src entry for Debian's archive ($list)"
+  sed -n -e '/^$/q' -e 's/^Types: deb$/Types: deb-src/' -e '/^\(Types\|URIs\|Suites\|Components\|Signed-By\):/p' \
+    /etc/apt/sources.list.d/debian.sources >"$list"
+  apt-get update -q
+}
+
+# fetch PACKAGE: unpacks Debian's source of PACKAGE under $SOURCES/PACKAGE (once); echoes the folder.
+fetch() {
+  local package="$1" dir="$SOURCES/$1"
+  if [ ! -f "$dir/.fetched" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    (cd "$dir" && apt-get source -q --download-only "$package" >&2 &&
+      dpkg-source --no-check -x ./*.dsc tree >&2) || { echo "cannot fetch the source of $package" >&2; return 1; }
+    touch "$dir/.fetched"
+  fi
+  echo "$dir/tree"
+}
+
+done_stamp() { [ -f "$PREFIX/.built-$1" ]; }
+mark_done() { touch "$PREFIX/.built-$1"; }
+
+# cmake_library NAME PACKAGE [CMAKE OPTIONS...]: a static build of a CMake project into the prefix.
+cmake_library() {
+  local name="$1" package="$2"
+  shift 2
+  done_stamp "$name" && return
+  local src
+  src="$(fetch "$package")"
+  log "building $name"
+  rm -rf "$BUILDS/$name"
+  emcmake cmake -S "$src" -B "$BUILDS/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" \
+    -DBUILD_SHARED_LIBS=OFF -DCMAKE_C_FLAGS="$WEB_FLAGS" -DCMAKE_CXX_FLAGS="$WEB_FLAGS" \
+    -DCMAKE_POLICY_DEFAULT_CMP0074=NEW "$@" >"$BUILDS/$name.log" 2>&1 ||
+    { tail -30 "$BUILDS/$name.log"; exit 1; }
+  cmake --build "$BUILDS/$name" -j "$JOBS" >>"$BUILDS/$name.log" 2>&1 || { tail -30 "$BUILDS/$name.log"; exit 1; }
+  cmake --install "$BUILDS/$name" >>"$BUILDS/$name.log" 2>&1 || { tail -30 "$BUILDS/$name.log"; exit 1; }
+  mark_done "$name"
+}
+
+# zlib's CMake project always builds a shared library too: its sources are few, compile them directly.
+build_zlib() {
+  done_stamp zlib && return
+  local src
+  src="$(fetch zlib)"
+  log "building zlib"
+  rm -rf "$BUILDS/zlib" && mkdir -p "$BUILDS/zlib" "$PREFIX/lib/pkgconfig" "$PREFIX/include"
+  local objects=()
+  for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees \
+    trees uncompr zutil; do
+    # shellcheck disable=SC2086
+    emcc $WEB_FLAGS -DHAVE_UNISTD_H -c "$src/$c.c" -o "$BUILDS/zlib/$c.o"
+    objects+=("$BUILDS/zlib/$c.o")
+  done
+  emar rcs "$PREFIX/lib/libz.a" "${objects[@]}"
+  cp "$src/zlib.h" "$src/zconf.h" "$PREFIX/include/"
+  local version
+  version="$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$src/zlib.h")"
+  cat >"$PREFIX/lib/pkgconfig/zlib.pc" <<EOF
+prefix=$PREFIX
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+Name: zlib
+Description: zlib compression library
+Version: $version
+Libs: -L\${libdir} -lz
+Cflags: -I\${includedir}
+EOF
+  mark_done zlib
+}
+
+# Opus's CMake project does not configure under emscripten; its autoconf build does.
+build_opus() {
+  done_stamp opus && return
+  local src
+  src="$(fetch opus)"
+  log "building opus"
+  rm -rf "$BUILDS/opus" && cp -a "$src" "$BUILDS/opus"
+  (cd "$BUILDS/opus" &&
+    { [ -x configure ] || autoreconf -fi; } &&
+    CFLAGS="$WEB_FLAGS" emconfigure ./configure --prefix="$PREFIX" --disable-shared --enable-static \
+      --disable-doc --disable-extra-programs --disable-rtcd --disable-intrinsics --disable-asm \
+      --disable-stack-protector &&
+    emmake make -j "$JOBS" && emmake make install) >"$BUILDS/opus.log" 2>&1 ||
+    { tail -30 "$BUILDS/opus.log"; exit 1; }
+  mark_done opus
+}
+
+build_libraries() {
+  mkdir -p "$PREFIX" "$SOURCES" "$BUILDS"
+  local zlib=(-DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$PREFIX/include")
+  build_zlib
+  cmake_library png libpng1.6 "${zlib[@]}" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+    -DPNG_EXECUTABLES=OFF -DPNG_BUILD_ZLIB=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF
+  cmake_library freetype freetype "${zlib[@]}" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  # Its size checks try to run a test program, which a cross build cannot: the sizes are wasm32's.
+  cmake_library ogg libogg -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF \
+    -DINT16_SIZE=2 -DUINT16_SIZE=2 -DU_INT16_SIZE=2 -DINT32_SIZE=4 -DUINT32_SIZE=4 -DU_INT32_SIZE=4 \
+    -DINT64_SIZE=8 -DUINT64_SIZE=8 -DU_INT64_SIZE=8 -DSIZE16=int16_t -DUSIZE16=uint16_t \
+    -DSIZE32=int32_t -DUSIZE32=uint32_t -DSIZE64=int64_t -DUSIZE64=uint64_t
+  cmake_library vorbis libvorbis -DBUILD_TESTING=OFF
+  cmake_library flac flac -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF \
+    -DINSTALL_MANPAGES=OFF -DBUILD_CXXLIBS=OFF -DWITH_OGG=ON -DWITH_STACK_PROTECTOR=OFF
+  build_opus
+  cmake_library sndfile libsndfile -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF \
+    -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF -DINSTALL_MANPAGES=OFF -DENABLE_CPACK=OFF \
+    -DBUILD_REGTEST=OFF -DENABLE_PACKAGE_CONFIG=ON
+  cmake_library sdl2 libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=ON \
+    -DSDL_THREADS=ON
+  cmake_library sdl2_image libsdl2-image -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF \
+    -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=ON \
+    -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF \
+    -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF \
+    -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF \
+    -DSDL2IMAGE_XV=OFF "${zlib[@]}"
+  cmake_library sdl2_ttf libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+  cmake_library fmt fmtlib -DFMT_TEST=OFF -DFMT_DOC=OFF
+  cmake_library json nlohmann-json3 -DJSON_BuildTests=OFF
+  cmake_library cli11 cli11 -DCLI11_BUILD_TESTS=OFF -DCLI11_BUILD_EXAMPLES=OFF -DCLI11_BUILD_DOCS=OFF \
+    -DCLI11_PRECOMPILED=OFF
+}
+
+install_packages
+enable_source_packages
+build_libraries
+log "libraries ready in $PREFIX"

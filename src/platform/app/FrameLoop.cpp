@@ -1,0 +1,53 @@
+#include "platform/app/FrameLoop.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+#include <memory>
+#include <utility>
+
+namespace platform {
+
+#ifdef __EMSCRIPTEN__
+
+namespace {
+
+struct BrowserLoop {
+    std::function<bool()> frame;
+    std::function<int()> finish;
+};
+
+// The page's one loop, from Run until after its last frame.
+std::unique_ptr<BrowserLoop> gLoop;
+
+void BrowserFrame() {
+    if (gLoop->frame())
+        return;
+    emscripten_cancel_main_loop();
+    const int status = gLoop->finish();
+    gLoop.reset();
+    emscripten_force_exit(status);
+}
+
+}  // namespace
+
+int FrameLoop::Run(std::function<bool()> frame, std::function<int()> finish) {
+    gLoop = std::make_unique<BrowserLoop>(BrowserLoop{std::move(frame), std::move(finish)});
+    // 0 frames a second: the display's refresh (requestAnimationFrame). The caller's stack is kept: the
+    // call ends by unwinding to the browser, without running the destructors of the caller's locals.
+    emscripten_set_main_loop(&BrowserFrame, 0, true);
+    return 0;
+}
+
+#else
+
+int FrameLoop::Run(std::function<bool()> frame, std::function<int()> finish) {
+    while (frame()) {
+    }
+    return finish();
+}
+
+#endif
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+#include "platform/web/WebAudioOutput.h"
+
+// Only the browser build has a page to play in; the desktop has SDL's device (AudioDevice).
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/threading.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/web/WebAudioRing.h"
+
+namespace platform {
+
+namespace {
+
+// Blocks queued ahead of the worklet: 32 ms at the default block, room for a late wake-up of the feeder.
+constexpr std::uint32_t QUEUED_BLOCKS = 3;
+
+std::atomic<bool> gOutputOpen{false};
+
+WebAudioRing& PageRing() {
+    static WebAudioRing ring;
+    return ring;
+}
+
+}  // namespace
+
+bool WebAudioOutput::Open(int rate, int blockFrames, RenderFunction renderFunction, void* userData) {
+    Close();
+    if (gOutputOpen.exchange(true)) {
+        error = "the page's audio output is in use";
+        return false;
+    }
+    ring = &PageRing();
+    sampleRate = rate;
+    block = 128;
+    while (block * 2 <= blockFrames && block < 1024)
+        block *= 2;
+    render = renderFunction;
+    user = userData;
+    scratch.assign(static_cast<std::size_t>(block) * 2, 0.0f);
+    // A new run starts from an empty ring: written catches up with what the worklet played.
+    ring->written.store(ring->played.load(std::memory_order_acquire), std::memory_order_release);
+    const int opened = EM_ASM_INT(
+        {
+            if (!Module["quibbloAudio"])
+                return 0;
+            return Module["quibbloAudio"].open($0, $1, $2, $3, $4, $5, $6) ? 1 : 0;
+        },
+        ring->samples, &ring->written, &ring->played, &ring->running, &ring->underruns,
+        WebAudioRing::CAPACITY, rate);
+    if (!opened) {
+        error = "this page cannot play sound (no AudioWorklet or no shared memory)";
+        gOutputOpen = false;
+        return false;
+    }
+    stopping = false;
+    feeder = std::thread([this] { Feed(); });
+    return true;
+}
+
+void WebAudioOutput::Close() {
+    if (!feeder.joinable())
+        return;
+    stopping = true;
+    emscripten_futex_wake(&ring->played, 1);
+    feeder.join();
+    EM_ASM({ Module["quibbloAudio"].close(); });
+    // Nothing more to play: the worklet finds the ring empty until its context has closed.
+    ring->written.store(ring->played.load(std::memory_order_acquire), std::memory_order_release);
+    gOutputOpen = false;
+}
+
+void WebAudioOutput::FeedUntilPlaying() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    std::int64_t rendered = 0;
+    while (!stopping && !ring->Running()) {
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const auto due = static_cast<std::int64_t>(seconds * sampleRate);
+        while (rendered + block <= due) {
+            render(user, scratch.data(), block);
+            rendered += block;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void WebAudioOutput::Feed() {
+    FeedUntilPlaying();
+    const std::uint32_t fill = QUEUED_BLOCKS * static_cast<std::uint32_t>(block);
+    while (!stopping) {
+        const std::uint32_t played = ring->played.load(std::memory_order_acquire);
+        while (ring->Room(fill) >= static_cast<std::uint32_t>(block)) {
+            // A block that would run past the end of the storage is rendered in two.
+            const std::uint32_t frames = std::min(static_cast<std::uint32_t>(block), ring->Contiguous());
+            render(user, ring->WriteAt(), static_cast<int>(frames));
+            ring->Commit(frames);
+        }
+        // The worklet wakes us each time it has played a quantum; the time-out is a safety net only.
+        emscripten_futex_wait(&ring->played, played, 50.0);
+    }
+}
+
+}  // namespace platform
+#endif

@@ -1,0 +1,59 @@
+#pragma once
+// The audio device of a browser page. The mixer renders on a feeder thread of ours into a WebAudioRing,
+// and the page's AudioWorklet processor (web/audio-worklet.js) plays from it on the browser's own audio
+// thread; the feeder keeps a few blocks queued and sleeps until the worklet says it has played more.
+//
+// Browsers start a page's audio only on a gesture (the first tap or key). Until then the feeder renders
+// the mix at the pace of the wall clock and drops it, as a muted device would: the device clock runs from
+// the start, so the game's timing model is the one of the desktop, and the sound comes in, in time, once
+// the page plays.
+//
+// The page has one output. The ring lives as long as the page: the worklet may read it until its context
+// has closed, after Close.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+class WebAudioRing;
+
+class WebAudioOutput {
+public:
+    /// Called on the feeder thread: fill `frames` interleaved stereo frames.
+    using RenderFunction = void (*)(void* user, float* out, int frames);
+
+    WebAudioOutput() = default;
+    ~WebAudioOutput() { Close(); }
+    WebAudioOutput(const WebAudioOutput&) = delete;
+    WebAudioOutput& operator=(const WebAudioOutput&) = delete;
+
+    /// Builds the page's audio graph and starts the feeder; `blockFrames` is rounded down to a power of
+    /// two from 128 to 1024. False, with Error() set, where the page cannot play (no AudioWorklet, no
+    /// shared memory) or another output is open.
+    bool Open(int sampleRate, int blockFrames, RenderFunction render, void* user);
+    bool IsOpen() const { return feeder.joinable(); }
+    /// Stops the feeder and closes the page's audio context.
+    void Close();
+
+    int BlockFrames() const { return block; }
+    const std::string& Error() const { return error; }
+
+private:
+    void Feed();
+    void FeedUntilPlaying();
+
+    WebAudioRing* ring = nullptr;
+    RenderFunction render = nullptr;
+    void* user = nullptr;
+    int sampleRate = 48000;
+    int block = 512;
+    std::vector<float> scratch;  // the mix before the page plays
+    std::atomic<bool> stopping{false};
+    std::thread feeder;
+    std::string error;
+};
+
+}  // namespace platform

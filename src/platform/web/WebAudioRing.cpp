@@ -1,0 +1,31 @@
+#include "platform/web/WebAudioRing.h"
+
+#include <algorithm>
+
+namespace platform {
+
+std::uint32_t WebAudioRing::Queued() const {
+    // Unsigned subtraction: right across the counters' wrap.
+    return written.load(std::memory_order_relaxed) - played.load(std::memory_order_acquire);
+}
+
+std::uint32_t WebAudioRing::Room(std::uint32_t fill) const {
+    const std::uint32_t queued = Queued();
+    const std::uint32_t most = std::min(fill, CAPACITY);
+    return queued >= most ? 0 : most - queued;
+}
+
+float* WebAudioRing::WriteAt() {
+    return samples + 2 * (written.load(std::memory_order_relaxed) & (CAPACITY - 1));
+}
+
+std::uint32_t WebAudioRing::Contiguous() const {
+    return CAPACITY - (written.load(std::memory_order_relaxed) & (CAPACITY - 1));
+}
+
+void WebAudioRing::Commit(std::uint32_t frames) {
+    // Release: the samples are in memory before the worklet sees them counted.
+    written.store(written.load(std::memory_order_relaxed) + frames, std::memory_order_release);
+}
+
+}  // namespace platform

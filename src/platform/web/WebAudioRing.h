@@ -1,0 +1,44 @@
+#pragma once
+// The sound a browser page plays: stereo frames in the program's shared memory, written by the mixer's
+// feeder thread (WebAudioOutput) and read by the page's AudioWorklet processor (web/audio-worklet.js),
+// which loads and stores the same words with Atomics. Each word has one writer, so neither side locks:
+// the feeder writes `written` and the samples, the worklet writes `played`, `running` and `underruns`.
+// The counters are frame counts that wrap at 2^32; only their differences are used.
+#include <atomic>
+#include <cstdint>
+
+namespace platform {
+
+class WebAudioRing {
+public:
+    /// Frames the ring holds: a power of two, 85 ms at 48 kHz.
+    static constexpr std::uint32_t CAPACITY = 4096;
+
+    /// Feeder: frames written and not yet played.
+    std::uint32_t Queued() const;
+    /// Feeder: how many frames it may write now so that at most `fill` are queued (never more than the
+    /// ring holds, whatever `fill` says).
+    std::uint32_t Room(std::uint32_t fill) const;
+    /// Feeder: where the next frame goes.
+    float* WriteAt();
+    /// Feeder: frames from WriteAt() to the end of the storage; a write goes no further.
+    std::uint32_t Contiguous() const;
+    /// Feeder: `frames` more frames are there to be played.
+    void Commit(std::uint32_t frames);
+    /// True once the worklet has begun to play (the page's audio started on a gesture).
+    bool Running() const { return running.load(std::memory_order_acquire) != 0; }
+    std::uint32_t Underruns() const { return underruns.load(std::memory_order_relaxed); }
+
+    // The words the worklet reads and writes; their addresses are handed to the page.
+    std::atomic<std::uint32_t> written{0};
+    std::atomic<std::uint32_t> played{0};
+    std::atomic<std::uint32_t> running{0};
+    std::atomic<std::uint32_t> underruns{0};
+    alignas(16) float samples[CAPACITY * 2] = {};
+
+    static_assert((CAPACITY & (CAPACITY - 1)) == 0, "the capacity must be a power of two");
+    static_assert(std::atomic<std::uint32_t>::is_always_lock_free,
+                  "the worklet reads these words as plain memory");
+};
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+// The ring between the mixer's feeder and the page's audio worklet: the feeder never writes over frames
+// the worklet has not played, nor past the end of the storage, across the counters' wrap too.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/web/WebAudioRing.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr std::uint32_t CAP = WebAudioRing::CAPACITY;
+
+// Writes as the feeder does: blocks of at most `block` frames, each cut at the end of the storage; every
+// sample is its frame number, so that a frame written in the wrong place shows.
+void Feed(WebAudioRing& ring, std::uint32_t fill, std::uint32_t block) {
+    while (ring.Room(fill) >= block) {
+        const std::uint32_t frames = std::min(block, ring.Contiguous());
+        float* out = ring.WriteAt();
+        ASSERT_GE(out, ring.samples);
+        ASSERT_LE(out + 2 * frames, ring.samples + 2 * CAP);
+        const std::uint32_t first = ring.written.load();
+        for (std::uint32_t i = 0; i < frames; ++i)
+            out[2 * i] = out[2 * i + 1] = static_cast<float>((first + i) % 1000000u);
+        ring.Commit(frames);
+    }
+}
+
+// Plays as the worklet does: one quantum, checking that each frame is the one that was written for it.
+void Play(WebAudioRing& ring, std::uint32_t frames) {
+    const std::uint32_t at = ring.played.load();
+    ASSERT_GE(ring.written.load() - at, frames);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const std::uint32_t frame = at + i;
+        ASSERT_EQ(ring.samples[2 * (frame & (CAP - 1))], static_cast<float>(frame % 1000000u)) << frame;
+    }
+    ring.played.store(at + frames);
+}
+
+TEST(WebAudioRingTest, RoomKeepsAtMostTheFillQueuedAndNeverMoreThanTheRingHolds) {
+    auto ring = std::make_unique<WebAudioRing>();
+    EXPECT_EQ(ring->Room(1536), 1536u);
+    EXPECT_EQ(ring->Room(CAP * 4), CAP);  // a fill larger than the ring is the ring
+    Feed(*ring, 1536, 512);
+    EXPECT_EQ(ring->Queued(), 1536u);
+    EXPECT_EQ(ring->Room(1536), 0u);
+    Play(*ring, 128);
+    EXPECT_EQ(ring->Room(1536), 128u);
+}
+
+TEST(WebAudioRingTest, FramesComeOutInOrderAcrossTheEndOfTheStorageAndTheCountersWrap) {
+    struct Case {
+        const char* name;
+        std::uint32_t start;  // where both counters begin (a page's earlier run left them there)
+        std::uint32_t block;
+    };
+    const Case cases[] = {
+        {"from zero", 0, 512},
+        {"from a quantum that is not a block", 3 * 128, 512},
+        {"just before the counters wrap", 0xFFFFFFFFu - 128 * 5 + 1, 512},
+        {"blocks of the ring's size", 128, CAP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ring = std::make_unique<WebAudioRing>();
+        ring->written = c.start;
+        ring->played = c.start;
+        const std::uint32_t fill = std::min(3 * c.block, CAP);
+        for (int quantum = 0; quantum < 200; ++quantum) {
+            Feed(*ring, fill, c.block);
+            ASSERT_LE(ring->Queued(), fill);
+            Play(*ring, 128);
+        }
+    }
+}
+
+}  // namespace
