@@ -138,6 +138,25 @@ build_opus() {
   mark_done opus
 }
 
+# SDL2_image and SDL2_ttf write a pkg-config file for shared builds only; the game finds them by one.
+# write_sdl_pc NAME PRIVATE-REQUIRES
+write_sdl_pc() {
+  local version
+  version="$(sed -n 's/^Version: //p' "$PREFIX/lib/pkgconfig/sdl2.pc")"
+  cat >"$PREFIX/lib/pkgconfig/$1.pc" <<EOF
+prefix=$PREFIX
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+Name: $1
+Description: $1, static, for the browser build
+Version: $version
+Requires: sdl2
+Requires.private: $2
+Libs: -L\${libdir} -l$1
+Cflags: -I\${includedir}/SDL2
+EOF
+}
+
 build_libraries() {
   mkdir -p "$PREFIX" "$SOURCES" "$BUILDS"
   local zlib=(-DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$PREFIX/include")
@@ -166,14 +185,36 @@ build_libraries() {
     -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF \
     -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF \
     -DSDL2IMAGE_XV=OFF "${zlib[@]}"
+  write_sdl_pc SDL2_image libpng16
   cmake_library sdl2_ttf libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+  write_sdl_pc SDL2_ttf freetype2
   cmake_library fmt fmtlib -DFMT_TEST=OFF -DFMT_DOC=OFF
   cmake_library json nlohmann-json3 -DJSON_BuildTests=OFF
   cmake_library cli11 cli11 -DCLI11_BUILD_TESTS=OFF -DCLI11_BUILD_EXAMPLES=OFF -DCLI11_BUILD_DOCS=OFF \
     -DCLI11_PRECOMPILED=OFF
 }
 
+# The assets are the desktop build's: its tools render the music and the art.
+build_assets() {
+  log "building the assets (release preset)"
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j "$JOBS" --target quibblo_assets
+}
+
+build_game() {
+  log "building the game into $OUT"
+  emcmake cmake -S "$ROOT" -B "$ROOT/build/web-cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DCMAKE_CXX_FLAGS="$WEB_FLAGS" \
+    -DCMAKE_C_FLAGS="$WEB_FLAGS" -DQUIBBLO_BUILD_TESTS=OFF -DQUIBBLO_BUILD_BENCH=OFF \
+    -DQUIBBLO_BUILD_ASSETS=OFF -DQUIBBLO_WEB_ASSETS="$ROOT/build/release/assets" -DQUIBBLO_WEB_OUTPUT="$OUT" \
+    >/dev/null
+  cmake --build "$ROOT/build/web-cmake" -j "$JOBS"
+}
+
 install_packages
 enable_source_packages
 build_libraries
 log "libraries ready in $PREFIX"
+build_assets
+build_game
+log "the page is in $OUT: serve it with scripts/serve-web.sh"

@@ -118,6 +118,7 @@ void Reflector::Read(const nlohmann::json& j, T& out, const std::string& where) 
                 return;
             }
             if constexpr (std::is_same_v<Target, GameObject>) {
+                static_cast<void>(index);  // an object field takes the object, whichever component is named
                 out = Ref<GameObject>(target);
             } else {
                 std::vector<Target*> found = target->GetComponents<Target>();

@@ -1,0 +1,37 @@
+# The browser build (emscripten, made by scripts/build-web.sh): the game as index.html with its
+# WebAssembly, loader and sound worklet in QUIBBLO_WEB_OUTPUT, and the assets of a desktop build
+# (QUIBBLO_WEB_ASSETS) packed beside them.
+set(QUIBBLO_WEB_ASSETS "" CACHE PATH "The built assets folder to pack (a desktop build's build/.../assets)")
+set(QUIBBLO_WEB_OUTPUT ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the page goes")
+get_filename_component(QUIBBLO_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+
+# Its clang 14 and libc++ 13 have coroutines only as std::experimental (see platform/core/Coroutine.h),
+# and say so on every coroutine; the page's glue is JavaScript inside C++ (EM_ASM), whose arguments are $0...
+target_compile_options(quibblo_warnings INTERFACE -Wno-deprecated-experimental-coroutine)
+set_source_files_properties(${QUIBBLO_ROOT}/src/platform/web/WebAudioOutput.cpp
+  PROPERTIES COMPILE_OPTIONS -Wno-dollar-in-identifier-extension)
+
+# The libraries are static: link what each one needs, as their pkg-config files say for static links.
+pkg_check_modules(WEB_DEPS REQUIRED sdl2 SDL2_image SDL2_ttf sndfile)
+
+set_target_properties(quibblo PROPERTIES OUTPUT_NAME index SUFFIX .html
+  RUNTIME_OUTPUT_DIRECTORY ${QUIBBLO_WEB_OUTPUT})
+target_link_options(quibblo PRIVATE
+  ${WEB_DEPS_STATIC_LDFLAGS}
+  -pthread
+  # Workers for the clip cache's decoders and the audio feeder, made before main so none waits.
+  -sPTHREAD_POOL_SIZE=4
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=64MB
+  -sENVIRONMENT=web,worker
+  -sMINIFY_HTML=0
+  --shell-file ${QUIBBLO_ROOT}/web/shell.html
+  --pre-js ${QUIBBLO_ROOT}/web/audio.js)
+set_property(TARGET quibblo APPEND PROPERTY LINK_DEPENDS
+  ${QUIBBLO_ROOT}/web/shell.html ${QUIBBLO_ROOT}/web/audio.js)
+if(QUIBBLO_WEB_ASSETS)
+  target_link_options(quibblo PRIVATE --preload-file ${QUIBBLO_WEB_ASSETS}@/assets)
+endif()
+add_custom_command(TARGET quibblo POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${QUIBBLO_ROOT}/web/audio-worklet.js ${QUIBBLO_WEB_OUTPUT}/audio-worklet.js
+  VERBATIM)

@@ -1,0 +1,52 @@
+// The page's audio graph, built when the game opens its audio device (WebAudioOutput): the game's
+// output processor, through a tap, to the speakers. Browsers start a page's audio only on a gesture, so
+// the context is resumed on the player's first tap or key, and the page says so until then.
+Module['quibbloAudio'] = {
+  context: null,
+  output: null,
+  tap: null,
+  ready: null,
+
+  open: function (samples, written, played, running, underruns, capacity, rate) {
+    if (typeof AudioWorkletNode === 'undefined' || typeof SharedArrayBuffer === 'undefined' ||
+        !(wasmMemory.buffer instanceof SharedArrayBuffer))
+      return false;
+    const self = Module['quibbloAudio'];
+    const context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
+    self.context = context;
+    const words = { written: written >> 2, played: played >> 2, running: running >> 2, underruns: underruns >> 2 };
+    self.ready = context.audioWorklet.addModule('audio-worklet.js').then(function () {
+      self.output = new AudioWorkletNode(context, 'quibblo-output', {
+        numberOfInputs: 0,
+        numberOfOutputs: 1,
+        outputChannelCount: [2],
+        processorOptions: { memory: wasmMemory.buffer, samples: samples, capacity: capacity, words: words },
+      });
+      self.tap = new AudioWorkletNode(context, 'quibblo-tap', { outputChannelCount: [2] });
+      self.output.connect(self.tap).connect(context.destination);
+    }).catch(function (e) {
+      err('The page cannot play sound: ' + e);
+    });
+    const notice = document.getElementById('sound-notice');
+    const start = function () {
+      if (context.state !== 'running') context.resume();
+    };
+    const gestures = ['pointerdown', 'keydown', 'touchend'];
+    gestures.forEach(function (type) { window.addEventListener(type, start, true); });
+    context.onstatechange = function () {
+      if (context.state !== 'running') return;
+      if (notice) notice.hidden = true;
+      gestures.forEach(function (type) { window.removeEventListener(type, start, true); });
+    };
+    if (notice) notice.hidden = context.state === 'running';
+    return true;
+  },
+
+  close: function () {
+    const self = Module['quibbloAudio'];
+    if (self.output) self.output.disconnect();
+    if (self.tap) self.tap.disconnect();
+    if (self.context) self.context.close();
+    self.context = self.output = self.tap = null;
+  },
+};
