@@ -25,6 +25,9 @@ target_link_options(quibblo PRIVATE
   -sINITIAL_MEMORY=64MB
   -sENVIRONMENT=web,worker
   -sMINIFY_HTML=0
+  # The page asks where objects are drawn (PageLocator), for the browser test.
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_quibblo_locate
+  -sEXPORTED_RUNTIME_METHODS=ccall,HEAPF32
   --shell-file ${QUIBBLO_ROOT}/web/shell.html
   --pre-js ${QUIBBLO_ROOT}/web/audio.js)
 set_property(TARGET quibblo APPEND PROPERTY LINK_DEPENDS

@@ -34,6 +34,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
+#include "platform/web/PageLocator.h"
 
 namespace platform {
 
@@ -105,6 +106,7 @@ struct Run {
     double steadyDrift = -1;  // the largest gap between the game and device clocks after start-up
 
     ~Run() {
+        PageLocator::Set({});
         ads.reset();
         keys.reset();
         events.reset();
@@ -118,6 +120,7 @@ struct Run {
     // Quitting as a player would: every component hears of it, everything is torn down, the
     // preferences reach the disk.
     void Quit() {
+        PageLocator::Set({});
         if (!world)
             return;
         if (audio && audio->HasDevice() && steadyDrift >= 0)
@@ -319,6 +322,7 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
         pixel = {screen.x, static_cast<float>(Screen::Height()) - screen.y};
         return true;
     };
+    PageLocator::Set(hooks.locate);
     bool screenshotLost = false;
     hooks.screenshot = [&](const std::string& file) {
         renderer.Draw(world);

@@ -1,0 +1,129 @@
+// The game in a real browser: Debian's chromium, headless, driven by puppeteer-core with real pointer
+// events. It opens the page, passes the age gate (the tap that also starts the page's sound), picks
+// stage 1, drags two loop icons onto characters, and checks the game's log lines (the console), a
+// screenshot, and the sound the page played, heard through the tap on its audio graph.
+//   node page_test.cjs URL OUTPUT_FOLDER
+const puppeteer = require('puppeteer-core');
+const fs = require('fs');
+const path = require('path');
+
+const [url, outDir] = process.argv.slice(2);
+const failures = [];
+const check = (ok, what) => { if (!ok) failures.push(what); };
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Polls the page until `predicate` holds; false after `ms`.
+async function waitFor(predicate, ms) {
+  for (const end = Date.now() + ms; Date.now() < end; await sleep(100)) {
+    if (await predicate()) return true;
+  }
+  return false;
+}
+
+(async () => {
+  fs.mkdirSync(outDir, { recursive: true });
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
+  });
+  const log = [];
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1280, height: 720 });
+    page.on('console', (m) => log.push(m.text()));
+    page.on('pageerror', (e) => log.push('[pageerror] ' + e.message));
+    await page.goto(url, { waitUntil: 'load', timeout: 120000 });
+    const seen = (line) => log.includes(line);
+    check(await waitFor(async () => log.some((l) => l.startsWith('[info] AudioEngine => audio device open (audio-worklet')), 60000),
+      'the page opened its audio worklet');
+
+    // Where the game draws an object, in the page's CSS pixels.
+    const locate = (name) => page.evaluate((name) => {
+      const xy = Module._malloc(8);
+      const found = Module.ccall('quibblo_locate', 'number', ['string', 'number'], [name, xy]);
+      const x = Module.HEAPF32[xy >> 2];
+      const y = Module.HEAPF32[(xy >> 2) + 1];
+      Module._free(xy);
+      if (!found) return null;
+      const box = Module.canvas.getBoundingClientRect();
+      return { x: box.left + x * box.width / Module.canvas.width, y: box.top + y * box.height / Module.canvas.height };
+    }, name);
+    const find = async (name) => {
+      let at = null;
+      await waitFor(async () => (at = await locate(name)) !== null, 15000);
+      if (!at) throw new Error('nothing named "' + name + '" on screen');
+      return at;
+    };
+    const tap = async (name) => {
+      const at = await find(name);
+      await page.mouse.click(at.x, at.y);
+    };
+    const drag = async (from, to) => {
+      const a = await find(from);
+      const b = await find(to);
+      await page.mouse.move(a.x, a.y);
+      await page.mouse.down();
+      for (let i = 1; i <= 12; i++) {
+        await page.mouse.move(a.x + (b.x - a.x) * i / 12, a.y + (b.y - a.y) * i / 12);
+        await sleep(16);
+      }
+      await page.mouse.up();
+    };
+
+    const noticeShown = await page.evaluate(() => !document.getElementById('sound-notice').hidden);
+    check(noticeShown, 'before the first tap the page says how to turn the sound on');
+    await tap('AcceptButton');
+    check(await waitFor(() => page.evaluate(() => Module.quibbloAudio.context.state === 'running'), 10000),
+      'the first tap started the page\'s sound');
+    check(await page.evaluate(() => document.getElementById('sound-notice').hidden), 'the sound notice went away');
+    await waitFor(() => page.evaluate(() => Module.quibbloAudio.tap !== null), 10000);
+    await page.evaluate(() => {
+      window.heard = [];
+      Module.quibbloAudio.tap.port.onmessage = (e) => window.heard.push(e.data);
+      Module.quibbloAudio.tap.port.postMessage('start');
+    });
+
+    await tap('Stage1Button');
+    await sleep(1500);
+    await drag('LoopIcon 1', 'IdleGuy 2');
+    await sleep(500);
+    await drag('LoopIcon 6', 'IdleGuy 5');
+    await sleep(4000);
+    await page.screenshot({ path: path.join(outDir, 'stage1-two-performers.png') });
+
+    check(seen('[info] Drop Loop 1 to  guy 2'), 'the first icon made a performer');
+    check(seen('[info] Drop Loop 6 to  guy 5'), 'the second icon made a performer');
+    for (const line of log) check(!line.startsWith('[error]') && !line.startsWith('[pageerror]'), 'no error: ' + line);
+
+    // The sound: what the tap heard, written out for a listen (and a comparison with the desktop's
+    // --record), and loud enough from the first drop on.
+    const heard = await page.evaluate(() => {
+      Module.quibbloAudio.tap.port.postMessage('stop');
+      const frames = window.heard.reduce((n, c) => n + c.left.length, 0);
+      const pcm = new Float32Array(frames * 2);
+      let at = 0;
+      for (const c of window.heard) {
+        for (let i = 0; i < c.left.length; i++, at++) { pcm[2 * at] = c.left[i]; pcm[2 * at + 1] = c.right[i]; }
+      }
+      return { rate: Module.quibbloAudio.context.sampleRate, pcm: Array.from(pcm) };
+    });
+    const pcm = Float32Array.from(heard.pcm);
+    fs.writeFileSync(path.join(outDir, 'page-output.f32'), Buffer.from(pcm.buffer));
+    const second = heard.rate * 2;
+    const last = pcm.subarray(Math.max(0, pcm.length - second * 2));
+    const rms = Math.sqrt(last.reduce((s, v) => s + v * v, 0) / Math.max(1, last.length));
+    check(pcm.length / 2 >= heard.rate * 5, 'the tap heard the page for the whole of the stage (' + pcm.length / 2 + ' frames)');
+    check(rms > 0.01, 'the two performers are heard (rms ' + rms.toFixed(4) + ' over the last two seconds)');
+  } catch (e) {
+    failures.push(String(e && e.stack || e));
+  } finally {
+    fs.writeFileSync(path.join(outDir, 'console.log'), log.join('\n') + '\n');
+    await browser.close();
+  }
+  if (failures.length) {
+    console.error('page test: ' + failures.length + ' failed:\n  ' + failures.join('\n  '));
+    process.exit(1);
+  }
+  console.log('page test: passed');
+})();
