@@ -9,6 +9,9 @@
 # whose stamp is there is not built again. Emscripten's download-on-demand ports are not used (Debian's
 # emscripten freezes its cache, and the machine reaches no internet beyond Debian's archive).
 #
+# The browser test (tests/web) runs against the page: cmake --preset release -DQUIBBLO_WEB_TEST=ON, then
+# ctest --preset release -L web.
+#
 #   QUIBBLO_WEB_CACHE   the cache folder (default ~/.cache/quibblo-web)
 #   QUIBBLO_WEB_JOBS    parallel jobs (default 6)
 set -euo pipefail
@@ -194,6 +197,16 @@ build_libraries() {
     -DCLI11_PRECOMPILED=OFF
 }
 
+# The browser test drives chromium with puppeteer-core from npm (it downloads no browser of its own).
+PUPPETEER_VERSION=26.3.0
+install_test_tools() {
+  [ -f "$CACHE/node/node_modules/puppeteer-core/package.json" ] &&
+    grep -q "\"version\": \"$PUPPETEER_VERSION\"" "$CACHE/node/node_modules/puppeteer-core/package.json" && return
+  log "installing puppeteer-core $PUPPETEER_VERSION into $CACHE/node"
+  mkdir -p "$CACHE/node"
+  PUPPETEER_SKIP_DOWNLOAD=1 npm install --no-audit --no-fund --prefix "$CACHE/node" "puppeteer-core@$PUPPETEER_VERSION"
+}
+
 # The assets are the desktop build's: its tools render the music and the art.
 build_assets() {
   log "building the assets (release preset)"
@@ -215,6 +228,7 @@ install_packages
 enable_source_packages
 build_libraries
 log "libraries ready in $PREFIX"
+install_test_tools
 build_assets
 build_game
 log "the page is in $OUT: serve it with scripts/serve-web.sh"

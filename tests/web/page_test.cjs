@@ -49,9 +49,16 @@ async function waitFor(predicate, ms) {
       const box = Module.canvas.getBoundingClientRect();
       return { x: box.left + x * box.width / Module.canvas.width, y: box.top + y * box.height / Module.canvas.height };
     }, name);
+    // Where an object has come to rest: panels and cards move in with a tween, so a press aimed at
+    // where they were would miss.
     const find = async (name) => {
       let at = null;
-      await waitFor(async () => (at = await locate(name)) !== null, 15000);
+      let before = null;
+      await waitFor(async () => {
+        before = at;
+        at = await locate(name);
+        return at !== null && before !== null && Math.hypot(at.x - before.x, at.y - before.y) < 0.5;
+      }, 15000);
       if (!at) throw new Error('nothing named "' + name + '" on screen');
       return at;
     };
@@ -74,6 +81,7 @@ async function waitFor(predicate, ms) {
     const noticeShown = await page.evaluate(() => !document.getElementById('sound-notice').hidden);
     check(noticeShown, 'before the first tap the page says how to turn the sound on');
     await tap('AcceptButton');
+    check(await waitFor(async () => (await locate('AcceptButton')) === null, 10000), 'the age gate closed on Accept');
     check(await waitFor(() => page.evaluate(() => Module.quibbloAudio.context.state === 'running'), 10000),
       'the first tap started the page\'s sound');
     check(await page.evaluate(() => document.getElementById('sound-notice').hidden), 'the sound notice went away');

@@ -1,0 +1,9 @@
+# The browser test: the page of a web build (scripts/build-web.sh) in headless chromium. It needs that
+# build, Debian's chromium and puppeteer-core (both set up by the script), so it is asked for by name:
+#   cmake --preset release -DQUIBBLO_WEB_TEST=ON && ctest --preset release -L web
+option(QUIBBLO_WEB_TEST "Run the browser test against build/web" OFF)
+if(QUIBBLO_WEB_TEST)
+  add_test(NAME web.page
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-page-test.sh ${CMAKE_SOURCE_DIR}/build/web ${CMAKE_BINARY_DIR}/web-test)
+  set_tests_properties(web.page PROPERTIES TIMEOUT 300 LABELS web)
+endif()
