@@ -28,12 +28,15 @@ target_link_options(quibblo PRIVATE
   # The page asks where objects are drawn (PageLocator), for the browser test.
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_quibblo_locate
   -sEXPORTED_RUNTIME_METHODS=ccall,HEAPF32
-  --shell-file ${QUIBBLO_ROOT}/web/shell.html
-  --pre-js ${QUIBBLO_ROOT}/web/audio.js)
+  # SHELL: keeps each pair together (CMake drops repeated options).
+  "SHELL:--shell-file ${QUIBBLO_ROOT}/web/shell.html"
+  "SHELL:--pre-js ${QUIBBLO_ROOT}/web/audio.js"
+  "SHELL:--pre-js ${QUIBBLO_ROOT}/web/storage.js"
+  -lidbfs.js)
 set_property(TARGET quibblo APPEND PROPERTY LINK_DEPENDS
-  ${QUIBBLO_ROOT}/web/shell.html ${QUIBBLO_ROOT}/web/audio.js)
+  ${QUIBBLO_ROOT}/web/shell.html ${QUIBBLO_ROOT}/web/audio.js ${QUIBBLO_ROOT}/web/storage.js)
 if(QUIBBLO_WEB_ASSETS)
-  target_link_options(quibblo PRIVATE --preload-file ${QUIBBLO_WEB_ASSETS}@/assets)
+  target_link_options(quibblo PRIVATE "SHELL:--preload-file ${QUIBBLO_WEB_ASSETS}@/assets")
 endif()
 add_custom_command(TARGET quibblo POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${QUIBBLO_ROOT}/web/audio-worklet.js ${QUIBBLO_WEB_OUTPUT}/audio-worklet.js

@@ -48,7 +48,7 @@ async function waitFor(predicate, ms) {
       if (!found) return null;
       const box = Module.canvas.getBoundingClientRect();
       return { x: box.left + x * box.width / Module.canvas.width, y: box.top + y * box.height / Module.canvas.height };
-    }, name);
+    }, name).catch(() => null);  // null too while the page (re)loads
     // Where an object has come to rest: panels and cards move in with a tween, so a press aimed at
     // where they were would miss.
     const find = async (name) => {
@@ -123,6 +123,13 @@ async function waitFor(predicate, ms) {
     const rms = Math.sqrt(last.reduce((s, v) => s + v * v, 0) / Math.max(1, last.length));
     check(pcm.length / 2 >= heard.rate * 5, 'the tap heard the page for the whole of the stage (' + pcm.length / 2 + ' frames)');
     check(rms > 0.01, 'the two performers are heard (rms ' + rms.toFixed(4) + ' over the last two seconds)');
+
+    // The age gate's answer was stored: the page opened again goes straight to the menu.
+    log.length = 0;
+    await page.reload({ waitUntil: 'load', timeout: 120000 });
+    check(await waitFor(async () => (await locate('Stage1Button')) !== null, 60000), 'the menu came back');
+    await sleep(1000);
+    check((await locate('AcceptButton')) === null, 'a player who passed the age gate does not meet it again');
   } catch (e) {
     failures.push(String(e && e.stack || e));
   } finally {

@@ -8,6 +8,9 @@
 #include <unistd.h>
 #define PLATFORM_POSIX_DISK_SYNC 1
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace platform {
 
@@ -45,6 +48,14 @@ bool DiskSync::FlushFolder(const std::filesystem::path& folder, std::string& rea
         break;
     }
     close(fd);
+#ifdef __EMSCRIPTEN__
+    // A browser page's files live in memory; the page's storage (web/storage.js) copies them whole into
+    // IndexedDB, where the next visit finds them.
+    MAIN_THREAD_ASYNC_EM_ASM({
+        if (Module["quibbloStorage"])
+            Module["quibbloStorage"].save();
+    });
+#endif
     return ok;
 }
 

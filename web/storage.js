@@ -1,0 +1,36 @@
+// The page's stored files: SDL's preference folder (/libsdl, where the game keeps its preferences) is
+// kept in IndexedDB. It is read back before the game starts, and written whole each time the game has
+// saved a file (DiskSync, after the file's rename), so a closed tab keeps the last saved state.
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+  FS.mkdir('/libsdl');
+  FS.mount(IDBFS, {}, '/libsdl');
+  addRunDependency('quibblo-storage');
+  FS.syncfs(true, function (e) {
+    if (e) err("[warning] The page's stored preferences cannot be read: " + e);
+    removeRunDependency('quibblo-storage');
+  });
+});
+
+Module['quibbloStorage'] = {
+  busy: false,
+  again: false,
+
+  // One copy at a time; a save asked for during one is made after it, so the last state always lands.
+  save: function () {
+    const self = Module['quibbloStorage'];
+    if (self.busy) {
+      self.again = true;
+      return;
+    }
+    self.busy = true;
+    FS.syncfs(false, function (e) {
+      if (e) err('[error] The page cannot store the preferences: ' + e);
+      self.busy = false;
+      if (self.again) {
+        self.again = false;
+        self.save();
+      }
+    });
+  },
+};
