@@ -131,6 +131,8 @@ list(APPEND QUIBBLO_ASSET_OUTPUTS ${QUIBBLO_ART_PNGS})
 
 # ---- templates, scene and fonts -------------------------------------------------------------------------
 file(GLOB_RECURSE QUIBBLO_ASSET_JSON CONFIGURE_DEPENDS ${QUIBBLO_ROOT}/assets/*.json)
+# A pack's sources become a pack of their own (cmake/Packs.cmake), not assets of the game.
+list(FILTER QUIBBLO_ASSET_JSON EXCLUDE REGEX "/assets/packs/")
 foreach(json ${QUIBBLO_ASSET_JSON})
   file(RELATIVE_PATH rel ${QUIBBLO_ROOT}/assets ${json})
   set(copy ${QUIBBLO_ASSET_DIR}/${rel})
@@ -156,3 +158,5 @@ endforeach()
 
 add_custom_target(quibblo_assets ALL DEPENDS ${QUIBBLO_ASSET_OUTPUTS})
 add_dependencies(quibblo quibblo_assets)
+
+include(${CMAKE_CURRENT_LIST_DIR}/Packs.cmake)

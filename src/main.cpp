@@ -1,15 +1,21 @@
 // Quibblo: builds the program and starts the game's scene, which opens on the main menu.
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "ads/AdsManager.h"
 #include "flow/StageShortcut.h"
+#include "packs/PackLibrary.h"
 #include "platform/app/App.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/core/World.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Template.h"
+#include "platform/services/FilePreferenceStore.h"
 #include "platform/services/StandInInAppReview.h"
 
 namespace {
@@ -21,12 +27,45 @@ int gStage = 0;
 std::string gReviewService = "none";
 std::string gReviewTrace;
 std::unique_ptr<platform::InAppReviewService> gReviews;
+// --packs DIR: folders of stage packs besides packs/ in the user's data folder; --check-pack: the pack
+// author's tool.
+std::vector<std::string> gPackFolders;
+std::string gCheckPack;
+std::unique_ptr<quibblo::PackLibrary> gPacks;
+
+// --check-pack PATH: prints the pack's report and its summary; status 1 on any error.
+std::optional<int> CheckPack(const platform::AppOptions&) {
+    if (gCheckPack.empty())
+        return std::nullopt;
+    quibblo::PackLibrary library;
+    const quibblo::PackReport report = library.Check(gCheckPack);
+    std::printf("Checking %s\n", gCheckPack.c_str());
+    for (const quibblo::PackReport::Line& line : report.Lines())
+        std::printf("%s: %s\n", line.error ? "error" : "warning", line.text.c_str());
+    std::printf("%s: %s\n", gCheckPack.c_str(), report.Summary().c_str());
+    return report.Playable() ? 0 : 1;
+}
+
+// Every pack of packs/ in the user's data folder and of each --packs folder, checked and listed for the
+// main menu before the scene is built.
+void ListPacks(platform::World& world, const platform::AppOptions& options) {
+    auto* audio = world.GetService<platform::AudioEngine>();
+    gPacks = std::make_unique<quibblo::PackLibrary>(audio ? audio->SampleRate() : 48000);
+    const std::string data =
+        options.dataFolder.empty() ? platform::FilePreferenceStore::DefaultFolder() : options.dataFolder;
+    if (!data.empty())
+        gPacks->AddFolder(std::filesystem::path(data) / "packs", true);
+    for (const std::string& folder : gPackFolders)
+        gPacks->AddFolder(folder);
+    world.SetService<quibblo::PackLibrary>(gPacks.get());
+}
 
 bool StartGame(platform::World& world, platform::Assets& assets, const platform::AppOptions& options) {
     if (auto mode = platform::StandInInAppReview::ModeNamed(gReviewService)) {
         gReviews = std::make_unique<platform::StandInInAppReview>(*mode, gReviewTrace);
         world.SetService<platform::InAppReviewService>(gReviews.get());
     }
+    ListPacks(world, options);
     if (!platform::LoadScene(world, assets, "scenes/main.json"))
         return false;
     // --ads-debug: the scene's ads manager writes its detailed lines too (it starts at the first tick).
@@ -50,7 +89,14 @@ int main(int argc, char** argv) {
             ->check(CLI::IsMember({"none", "ok", "request-fails", "launch-fails"}));
         cli.add_option("--review-trace", gReviewTrace,
                        "write one line per review request and launch of the stand-in to this file");
+        cli.add_option(
+            "--packs", gPackFolders,
+            "also offer the stage packs in this folder (besides packs/ in the user's data folder)");
+        cli.add_option("--check-pack", gCheckPack,
+                       "check the stage pack in this folder or .zip, print its report and quit (status 1 on "
+                       "any error)");
     };
+    game.beforeRun = CheckPack;
     game.start = StartGame;
     return platform::App::Main(argc, argv, game);
 }

@@ -174,6 +174,9 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
         // --help and --version end here too, with status 0; every bad option has status 1.
         return cli.exit(e) == 0 ? 0 : 1;
     }
+    if (game.beforeRun)
+        if (std::optional<int> status = game.beforeRun(o))
+            return *status;
     if (!ParseSize(size, o.width, o.height)) {
         std::fprintf(stderr, "--size: expected WxH from 1x1 to %dx%d, such as 1280x720, not \"%s\"\n",
                      MAX_SIZE, MAX_SIZE, Abridged(size).c_str());
