@@ -62,6 +62,11 @@ std::optional<StagePack> PackChecker::Check(const fs::path& path, PackReport& ou
     result.manifest = std::move(*manifest);
     const PackManifest& m = result.manifest;
     result.loopFrames = std::llround(m.LoopSeconds() * mixRate);
+    // The loops' share of the decoded bytes is known from the manifest: a pack that cannot fit is refused
+    // before anything is decoded.
+    const std::uint64_t loops = m.performers.size() * 2 * static_cast<std::uint64_t>(result.loopFrames) * 2;
+    if (!Spend(loops * sizeof(float), PackManifest::FILE_NAME, "performers"))
+        return std::nullopt;
 
     // Everything that is cheap to find and measure first; the loops are decoded only for a pack that has
     // passed all of it.
@@ -242,8 +247,6 @@ bool PackChecker::CheckLoop(const std::string& relative, const std::string& fiel
         return false;
     }
     const std::int64_t loop = pack->loopFrames, frames = clip.Frames();
-    if (!Spend(static_cast<std::uint64_t>(loop) * 2 * sizeof(float), relative, field))
-        return false;
     const double off = static_cast<double>(frames - loop) / mixRate;
     const double share = std::fabs(static_cast<double>(frames - loop)) / static_cast<double>(loop);
     const std::string measure =

@@ -18,8 +18,13 @@ std::string Quoted(const std::string& name) {
     return "\"" + Abridged(name) + "\"";
 }
 
-std::string MiB(std::uint64_t bytes) {
-    return std::to_string(bytes >> 20) + " MB";
+// "64 MB", "512 KB", "1000 bytes": a limit as it was set.
+std::string Size(std::uint64_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0)
+        return std::to_string(bytes >> 20) + " MB";
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return std::to_string(bytes >> 10) + " KB";
+    return std::to_string(bytes) + " bytes";
 }
 
 }  // namespace
@@ -38,7 +43,7 @@ std::unique_ptr<ZipArchive> ZipArchive::FromFile(const std::filesystem::path& pa
         return nullptr;
     }
     if (size > limits.archiveBytes) {
-        error = "is larger than " + MiB(limits.archiveBytes);
+        error = "is larger than " + Size(limits.archiveBytes);
         return nullptr;
     }
     std::ifstream in(path, std::ios::binary);
@@ -53,7 +58,7 @@ std::unique_ptr<ZipArchive> ZipArchive::FromFile(const std::filesystem::path& pa
 std::unique_ptr<ZipArchive> ZipArchive::FromBytes(std::string bytes, const Limits& limits,
                                                   std::string& error) {
     if (bytes.size() > limits.archiveBytes) {
-        error = "is larger than " + MiB(limits.archiveBytes);
+        error = "is larger than " + Size(limits.archiveBytes);
         return nullptr;
     }
     std::unique_ptr<ZipArchive> z(new ZipArchive());
@@ -110,7 +115,7 @@ std::string ZipArchive::CheckEntries() {
             return Quoted(e.name) + ": is a link";
         declared += e.size;
         if (e.size > limits.unpackedBytes || declared > limits.unpackedBytes)
-            return Quoted(e.name) + ": the zip unpacks to more than " + MiB(limits.unpackedBytes);
+            return Quoted(e.name) + ": the zip unpacks to more than " + Size(limits.unpackedBytes);
         entries.push_back(std::move(e));
     }
     return "";
@@ -148,7 +153,7 @@ bool ZipArchive::Read(std::size_t index, std::string& out, std::string& error) {
             break;
         }
         if (unpacked + n > limits.unpackedBytes) {
-            error = Quoted(e.name) + ": the zip unpacks to more than " + MiB(limits.unpackedBytes);
+            error = Quoted(e.name) + ": the zip unpacks to more than " + Size(limits.unpackedBytes);
             ok = false;
             break;
         }
