@@ -20,8 +20,10 @@
 
 namespace {
 
-// --stage: 0 opens on the menu; 1, 2 or 4 presses that stage's button once the menu is up.
+// --stage: 0 opens on the menu; 1, 2 or 4 presses that stage's button once the menu is up. --pack N
+// presses the card of the menu's Nth stage pack instead.
 int gStage = 0;
+int gPack = 0;
 // --review-service: "none" is the desktop's own (it has no in-app review); the others choose the
 // stand-in's behaviour.
 std::string gReviewService = "none";
@@ -71,8 +73,11 @@ bool StartGame(platform::World& world, platform::Assets& assets, const platform:
     // --ads-debug: the scene's ads manager writes its detailed lines too (it starts at the first tick).
     if (auto* ads = world.FindObjectOfType<quibblo::AdsManager>(); ads && options.adsDebug)
         ads->debug = true;
-    if (gStage != 0)
-        world.CreateGameObject("StageShortcut")->AddComponent<quibblo::StageShortcut>()->stage = gStage;
+    if (gStage != 0 || gPack != 0) {
+        auto* shortcut = world.CreateGameObject("StageShortcut")->AddComponent<quibblo::StageShortcut>();
+        shortcut->stage = gStage;
+        shortcut->pack = gPack;
+    }
     return true;
 }
 
@@ -83,6 +88,9 @@ int main(int argc, char** argv) {
     game.addOptions = [](CLI::App& cli) {
         cli.add_option("--stage", gStage, "start in stage N (1, 2 or 4), as if picked in the main menu")
             ->check(CLI::IsMember({1, 2, 4}));
+        cli.add_option("--pack", gPack, "start in the Nth stage pack of the main menu, as if picked there")
+            ->check(CLI::Range(1, 1000000))
+            ->excludes("--stage");
         cli.add_option("--review-service", gReviewService,
                        "the in-app review: none (the desktop's: there is none), or a stand-in that answers "
                        "ok, request-fails or launch-fails")
