@@ -130,9 +130,12 @@ void ReadHeader(LoadContext& ctx, const json& j, PackManifest& m) {
     ReadName(ctx, j, "name", "", m.name);
     ReadName(ctx, j, "author", "", m.author);
     double tempo = 0, beats = 0;
-    const bool timed =
-        ReadNumber(ctx, j, "tempo", "", PackManifest::MIN_TEMPO, PackManifest::MAX_TEMPO, false, tempo) &
+    // Both are read, so that both are reported.
+    const bool hasTempo =
+        ReadNumber(ctx, j, "tempo", "", PackManifest::MIN_TEMPO, PackManifest::MAX_TEMPO, false, tempo);
+    const bool hasBeats =
         ReadNumber(ctx, j, "beatsPerLoop", "", PackManifest::MIN_BEATS, PackManifest::MAX_BEATS, true, beats);
+    const bool timed = hasTempo && hasBeats;
     m.tempo = static_cast<float>(tempo);
     m.beatsPerLoop = static_cast<int>(beats);
     if (timed && (m.LoopSeconds() < PackManifest::MIN_LOOP_SECONDS ||
