@@ -35,15 +35,21 @@ std::vector<std::string> gPackFolders;
 std::string gCheckPack;
 std::unique_ptr<quibblo::PackLibrary> gPacks;
 
-// --check-pack PATH: prints the pack's report and its summary; status 1 on any error.
+// --check-pack PATH: prints the pack's report, what a playable one takes, and the summary; status 1 on
+// any error.
 std::optional<int> CheckPack(const platform::AppOptions&) {
     if (gCheckPack.empty())
         return std::nullopt;
     quibblo::PackLibrary library;
-    const quibblo::PackReport report = library.Check(gCheckPack);
+    quibblo::PackReport report;
+    const std::optional<quibblo::StagePack> pack = library.Check(gCheckPack, report);
     std::printf("Checking %s\n", gCheckPack.c_str());
     for (const quibblo::PackReport::Line& line : report.Lines())
         std::printf("%s: %s\n", line.error ? "error" : "warning", line.text.c_str());
+    if (pack)
+        std::printf("%zu performers, loops of %.3f s; its files take %.1f MB, %.1f MB once decoded\n",
+                    pack->performers.size(), pack->manifest.LoopSeconds(), pack->fileBytes / 1048576.0,
+                    pack->decodedBytes / 1048576.0);
     std::printf("%s: %s\n", gCheckPack.c_str(), report.Summary().c_str());
     return report.Playable() ? 0 : 1;
 }

@@ -37,10 +37,10 @@ PackChecker::PackChecker(int mixRate, fs::path workFolder)
     : mixRate(mixRate), workRoot(std::move(workFolder)) {}
 
 const fs::path& PackChecker::WorkFolder() {
-    if (work.empty()) {
+    // With no work folder to write below (none could be made), nothing is written anywhere.
+    if (work.empty() && !workRoot.empty()) {
         work = workRoot / std::to_string(++checks);
         std::error_code ec;
-        fs::remove_all(work, ec);
         fs::create_directories(work, ec);
     }
     return work;
@@ -108,8 +108,10 @@ bool PackChecker::Open(const fs::path& path, fs::path& folder) {
     limits.unpackedBytes = MAX_PACK_BYTES;
     std::string error;
     std::unique_ptr<platform::ZipArchive> zip = platform::ZipArchive::FromFile(path, limits, error);
-    const fs::path unpacked = WorkFolder() / "unpacked";
-    if (!zip || !zip->ExtractTo(unpacked, error)) {
+    if (zip && WorkFolder().empty())
+        error = "cannot be unpacked: the game has no work folder";
+    const fs::path unpacked = work / "unpacked";
+    if (!zip || !error.empty() || !zip->ExtractTo(unpacked, error)) {
         report->Error(name, "", error);
         return false;
     }
@@ -234,8 +236,8 @@ void PackChecker::CheckCharacter(const std::string& folder, const std::string& f
 
 bool PackChecker::CheckLoop(const std::string& relative, const std::string& field, StagePack::Loop& out) {
     const std::string ext = Extension(relative);
-    if (ext != ".wav" && ext != ".flac" && ext != ".ogg") {
-        report->Error(relative, field, "expected a WAV, FLAC or Ogg file (.wav, .flac, .ogg)");
+    if (ext != ".wav" && ext != ".flac" && ext != ".ogg" && ext != ".oga" && ext != ".opus") {
+        report->Error(relative, field, "expected a WAV, FLAC or Ogg file (.wav, .flac, .ogg, .oga, .opus)");
         return false;
     }
     fs::path file;
@@ -261,6 +263,10 @@ bool PackChecker::CheckLoop(const std::string& relative, const std::string& fiel
             return false;
         }
         samples.resize(static_cast<std::size_t>(loop) * 2, 0.0f);
+        if (WorkFolder().empty()) {
+            report->Error(relative, field, measure + ", and there is no work folder for a fitted copy");
+            return false;
+        }
         // Numbered by the files counted so far, so that two loops of one name in two folders do not meet.
         const fs::path fitted =
             WorkFolder() / "fitted" /

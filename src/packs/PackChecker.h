@@ -60,7 +60,7 @@ private:
     bool CheckLoop(const std::string& relative, const std::string& field, StagePack::Loop& out);
     /// Counts decoded bytes; false after an error line once they pass MAX_DECODED_BYTES.
     bool Spend(std::uint64_t bytes, const std::string& relative, const std::string& field);
-    /// This check's own folder below the work folder, made on first use.
+    /// This check's own folder below the work folder, made on first use; empty when there is none.
     const std::filesystem::path& WorkFolder();
 
     int mixRate;

@@ -1,7 +1,5 @@
 #include "packs/PackLibrary.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "packs/PackStageBuilder.h"
@@ -11,21 +9,7 @@ namespace quibblo {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path WorkFolder() {
-    std::error_code ec;
-    return fs::temp_directory_path(ec) / ("quibblo-packs-" + std::to_string(::getpid()));
-}
-
-}  // namespace
-
-PackLibrary::PackLibrary(int mixRate) : work(WorkFolder()), checker(mixRate, work) {}
-
-PackLibrary::~PackLibrary() {
-    std::error_code ec;
-    fs::remove_all(work, ec);
-}
+PackLibrary::PackLibrary(int mixRate) : work("quibblo-packs"), checker(mixRate, work.Path()) {}
 
 void PackLibrary::LogReport(const std::string& label, const PackReport& report) {
     for (const PackReport::Line& line : report.Lines()) {
@@ -61,10 +45,8 @@ void PackLibrary::AddFolder(const fs::path& folder, bool optional) {
         AddPack(path);
 }
 
-PackReport PackLibrary::Check(const fs::path& path) {
-    PackReport report;
-    checker.Check(path, report);
-    return report;
+std::optional<StagePack> PackLibrary::Check(const fs::path& path, PackReport& report) {
+    return checker.Check(path, report);
 }
 
 bool PackLibrary::AddPack(const fs::path& path) {

@@ -13,6 +13,7 @@
 #include "packs/PackChecker.h"
 #include "packs/PackReport.h"
 #include "packs/StagePack.h"
+#include "platform/files/WorkFolder.h"
 
 namespace platform {
 class Assets;
@@ -26,7 +27,6 @@ public:
     /// Loops are checked at mixRate (the mixer's). Zips are unpacked, and fitted loops kept, in a folder
     /// of the library's own under the system's temporary folder, removed with the library.
     explicit PackLibrary(int mixRate = 48000);
-    ~PackLibrary();
     PackLibrary(const PackLibrary&) = delete;
     PackLibrary& operator=(const PackLibrary&) = delete;
 
@@ -36,8 +36,9 @@ public:
     void AddFolder(const std::filesystem::path& folder, bool optional = false);
     /// Checks one pack and lists it when it is playable; its report goes to the log. True when listed.
     bool AddPack(const std::filesystem::path& path);
-    /// Checks one pack without listing it (the pack author's tool): its report.
-    PackReport Check(const std::filesystem::path& path);
+    /// Checks one pack without listing it (the pack author's tool): its findings into report, and the
+    /// pack when it has no error.
+    std::optional<StagePack> Check(const std::filesystem::path& path, PackReport& report);
 
     std::size_t Count() const { return packs.size(); }
     /// The listed pack at index, in the order listed.
@@ -53,7 +54,7 @@ private:
         std::unique_ptr<StagePack> pack;
         const platform::Template* stage = nullptr;
     };
-    std::filesystem::path work;
+    platform::WorkFolder work;
     PackChecker checker;
     std::vector<Listed> packs;
 };

@@ -66,9 +66,11 @@ protected:
 TEST_F(PackProgramTest, CheckPackPrintsTheReportAndFailsOnAnyError) {
     const fs::path sample = BUILT / "packs/coral-cove";
     EXPECT_EQ(Run("--check-pack " + sample.string()), 0);
-    EXPECT_EQ(
-        ReadLines(dir / "out.txt"),
-        (Lines{"Checking " + sample.string(), sample.string() + ": no errors, no warnings: ready to play"}));
+    const Lines report = ReadLines(dir / "out.txt");
+    ASSERT_EQ(report.size(), 3u);
+    EXPECT_EQ(report[0], "Checking " + sample.string());
+    EXPECT_EQ(report[1].rfind("8 performers, loops of 10.000 s; its files take ", 0), 0u) << report[1];
+    EXPECT_EQ(report[2], sample.string() + ": no errors, no warnings: ready to play");
 
     packtest::PackFixture broken(dir / "short");
     packtest::WriteLoop(broken.folder / "loops/kick_a.wav", packtest::LOOP_FRAMES * 97 / 100,
