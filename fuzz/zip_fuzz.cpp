@@ -2,20 +2,11 @@
 // it must never crash, hang or leak, no entry it accepts may name a place outside its folder, and the
 // bytes that come out must keep to the limits, whatever its directory claims.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "Holds.h"
 #include "platform/files/SafePath.h"
 #include "platform/files/ZipArchive.h"
-
-namespace {
-
-void Check(bool holds) {
-    if (!holds)
-        std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     platform::ZipArchive::Limits limits;
@@ -25,23 +16,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     auto zip = platform::ZipArchive::FromBytes(std::string(reinterpret_cast<const char*>(data), size), limits,
                                                error);
-    Check((zip == nullptr) != error.empty());
+    fuzz::Holds((zip == nullptr) != error.empty());
     if (!zip)
         return 0;
-    Check(zip->Entries().size() <= limits.entries);
+    fuzz::Holds(zip->Entries().size() <= limits.entries);
     std::uint64_t total = 0;
     std::string out;
     for (std::size_t i = 0; i < zip->Entries().size(); ++i) {
         const platform::ZipArchive::Entry& e = zip->Entries()[i];
         std::string name = e.folder ? e.name.substr(0, e.name.size() - 1) : e.name;
-        Check(platform::SafePath::Problem(name).empty());
+        fuzz::Holds(platform::SafePath::Problem(name).empty());
         if (zip->Read(i, out, error)) {
-            Check(out.size() == e.size);
+            fuzz::Holds(out.size() == e.size);
             total += out.size();
         } else {
-            Check(out.empty() && !error.empty());
+            fuzz::Holds(out.empty() && !error.empty());
         }
     }
-    Check(total <= limits.unpackedBytes);
+    fuzz::Holds(total <= limits.unpackedBytes);
     return 0;
 }

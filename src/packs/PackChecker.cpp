@@ -172,15 +172,24 @@ bool PackChecker::Spend(std::uint64_t bytes, const std::string& relative, const 
     return false;
 }
 
-bool PackChecker::CheckPicture(const std::string& relative, const std::string& field, std::string& out) {
+bool PackChecker::FindOfKind(const std::string& relative, const std::string& field, const std::string& kind,
+                             std::initializer_list<const char*> extensions, fs::path& out) {
     const std::string ext = Extension(relative);
-    if (ext != ".png" && ext != ".svg") {
-        report->Error(relative, field, "expected a PNG or SVG picture (.png, .svg)");
-        return false;
+    std::string names;
+    for (const char* e : extensions) {
+        if (ext == e)
+            return Find(relative, field, platform::SafePath::Kind::FILE, out);
+        names += std::string(names.empty() ? "" : ", ") + e;
     }
+    report->Error(relative, field, "expected " + kind + " (" + names + ")");
+    return false;
+}
+
+bool PackChecker::CheckPicture(const std::string& relative, const std::string& field, std::string& out) {
     fs::path file;
-    if (!Find(relative, field, platform::SafePath::Kind::FILE, file))
+    if (!FindOfKind(relative, field, "a PNG or SVG picture", {".png", ".svg"}, file))
         return false;
+    const std::string ext = Extension(relative);
     platform::ImageInfo info;
     std::string error;
     if (!platform::ImageInfo::Read(file.string(), info, error)) {
@@ -235,13 +244,9 @@ void PackChecker::CheckCharacter(const std::string& folder, const std::string& f
 }
 
 bool PackChecker::CheckLoop(const std::string& relative, const std::string& field, StagePack::Loop& out) {
-    const std::string ext = Extension(relative);
-    if (ext != ".wav" && ext != ".flac" && ext != ".ogg" && ext != ".oga" && ext != ".opus") {
-        report->Error(relative, field, "expected a WAV, FLAC or Ogg file (.wav, .flac, .ogg, .oga, .opus)");
-        return false;
-    }
     fs::path file;
-    if (!Find(relative, field, platform::SafePath::Kind::FILE, file))
+    if (!FindOfKind(relative, field, "a WAV, FLAC or Ogg file", {".wav", ".flac", ".ogg", ".oga", ".opus"},
+                    file))
         return false;
     platform::AudioClip clip;
     if (!platform::AudioDecoder::DecodeFile(file.string(), mixRate, clip, PackManifest::MAX_LOOP_SECONDS)) {

@@ -10,6 +10,7 @@
 // that names the file and the field.
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <string>
@@ -51,6 +52,9 @@ private:
     /// an error line naming `relative` and `field`.
     bool Find(const std::string& relative, const std::string& field, platform::SafePath::Kind kind,
               std::filesystem::path& out);
+    /// Find for a file whose name ends in one of the extensions; else an error line expecting `kind`.
+    bool FindOfKind(const std::string& relative, const std::string& field, const std::string& kind,
+                    std::initializer_list<const char*> extensions, std::filesystem::path& out);
     /// Measures, counts and decodes one picture into `out` (its full path). False after an error line.
     bool CheckPicture(const std::string& relative, const std::string& field, std::string& out);
     /// Finds and checks a character's layer files in its folder.
