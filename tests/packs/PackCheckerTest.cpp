@@ -10,7 +10,7 @@
 #include "packs/PackReport.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDecoder.h"
-#include "platform/services/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using packtest::PackFixture;
 
 class PackCheckerTest : public ::testing::Test {
 protected:
-    platform::test::TempFolder temp;
+    platform::test::TempFolder temp{"packs"};
     quibblo::PackChecker checker{packtest::RATE, temp.Path() / "work"};
     quibblo::PackReport report;
 

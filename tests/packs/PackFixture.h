@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/AudioTestFiles.h"
+#include "support/SoundFiles.h"
 
 namespace packtest {
 
@@ -33,8 +33,8 @@ constexpr std::int64_t LOOP_FRAMES = 96000;
 inline void WriteLoop(const fs::path& path, std::int64_t frames, int format, int rate = RATE,
                       int channels = 2) {
     fs::create_directories(path.parent_path());
-    if (!audiotest::WriteSound(path.string(), format, rate, channels, static_cast<long>(frames),
-                               audiotest::Sine(220, rate, 0.3f)))
+    if (!platform::test::WriteSound(path.string(), format, rate, channels, static_cast<long>(frames),
+                                    platform::test::Sine(220, rate, 0.3f)))
         throw std::runtime_error("cannot write " + path.string());
 }
 

@@ -3,16 +3,15 @@
 // pack in step; and our own stage 4 played from a pack, the same to the sample as the stage itself
 // under the same script and seed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
+#include <tuple>
 
 #include "packs/BrokenPacks.h"
+#include "support/Files.h"
+#include "support/GameRun.h"
 
 namespace {
 
@@ -21,13 +20,7 @@ using Lines = std::vector<std::string>;
 
 const fs::path BUILT = QUIBBLO_BUILD_DIR;
 
-Lines ReadLines(const fs::path& path) {
-    Lines lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using platform::test::ReadLines;
 
 bool HasLineStarting(const Lines& lines, const std::string& start) {
     return std::any_of(lines.begin(), lines.end(),
@@ -36,37 +29,18 @@ bool HasLineStarting(const Lines& lines, const std::string& start) {
 
 class PackProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // Under the build folder, so that a pack made of the built assets can be hard links to them.
-        dir = BUILT / ("pack-test-" + std::to_string(::getpid()) + "-" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-        // A returning player: the age gate was accepted on an earlier run.
-        std::ofstream(dir / "data" / "prefs.json") << R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 30}})";
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { run.StoreReturningPlayer(); }
 
-    /// Runs the game with options (and a script, when given), its output into `out.txt`; its exit status.
-    int Run(const std::string& options, const std::string& script = "") {
-        std::string command = std::string(QUIBBLO_BINARY) + " " + options;
-        if (!script.empty()) {
-            std::ofstream(dir / "script.txt") << script;
-            command += " --headless --data " + (dir / "data").string() + " --script " +
-                       (dir / "script.txt").string() + " --log " + (dir / "log.txt").string();
-        }
-        command += " > " + (dir / "out.txt").string() + " 2>&1";
-        const int raw = std::system(command.c_str());
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-
-    fs::path dir;
+    platform::test::GameRun run{"packs"};
+    const fs::path& dir = run.Folder().Path();
+    /// What the last run printed, a line each.
+    Lines Output() const { return ReadLines(dir / "out.txt"); }
 };
 
 TEST_F(PackProgramTest, CheckPackPrintsTheReportAndFailsOnAnyError) {
     const fs::path sample = BUILT / "packs/coral-cove";
-    EXPECT_EQ(Run("--check-pack " + sample.string()), 0);
-    const Lines report = ReadLines(dir / "out.txt");
+    EXPECT_EQ(run.Run("--check-pack " + sample.string()), 0);
+    const Lines report = Output();
     ASSERT_EQ(report.size(), 3u);
     EXPECT_EQ(report[0], "Checking " + sample.string());
     EXPECT_EQ(report[1].rfind("8 performers, loops of 10.000 s; its files take ", 0), 0u) << report[1];
@@ -77,8 +51,8 @@ TEST_F(PackProgramTest, CheckPackPrintsTheReportAndFailsOnAnyError) {
                         SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     broken.manifest["mood"] = "sunny";
     broken.WriteManifest();
-    EXPECT_EQ(Run("--check-pack " + broken.folder.string()), 1);
-    const Lines out = ReadLines(dir / "out.txt");
+    EXPECT_EQ(run.Run("--check-pack " + broken.folder.string()), 1);
+    const Lines out = Output();
     EXPECT_TRUE(HasLineStarting(out, "warning: pack.json: mood: unknown field"));
     EXPECT_TRUE(
         HasLineStarting(out, "error: loops/kick_a.wav: performers/0/loops/0: 1.940 s long, 3.0% short"));
@@ -86,8 +60,7 @@ TEST_F(PackProgramTest, CheckPackPrintsTheReportAndFailsOnAnyError) {
 
     // A zip of the sample pack's folder, as a player would pass it on.
     packtest::WriteZip(dir / "coral-cove.zip", packtest::EntriesOf(sample, "coral-cove/"));
-    EXPECT_EQ(Run("--check-pack " + (dir / "coral-cove.zip").string()), 0)
-        << ReadLines(dir / "out.txt").back();
+    EXPECT_EQ(run.Run("--check-pack " + (dir / "coral-cove.zip").string()), 0) << Output().back();
 }
 
 TEST_F(PackProgramTest, TheMenuListsTheGoodPacksAndTheGamePlaysOnPastEveryBrokenOne) {
@@ -103,7 +76,7 @@ TEST_F(PackProgramTest, TheMenuListsTheGoodPacksAndTheGamePlaysOnPastEveryBroken
 
     // Listed, in name order: coral-cove.zip, loop-1-percent-long, tones, unknown-field. The last page
     // holds the fourth; back a page, the first is Coral Cove.
-    const int status = Run("--seed 3 --packs " + packs.string(), R"(wait 1
+    const int status = run.Play(R"(wait 1
 tap NextPage
 wait 0.3
 tap NextPage
@@ -121,9 +94,10 @@ wait 1.5
 drag "LoopIcon 7" "IdleGuy 4" 0.2
 wait 2
 quit
-)");
-    const Lines log = ReadLines(dir / "log.txt");
-    EXPECT_EQ(status, 0) << ReadLines(dir / "out.txt").back();
+)",
+                                "--seed 3 --packs " + packs.string());
+    const Lines log = run.Log();
+    EXPECT_EQ(status, 0) << Output().back();
     for (const auto& [c, label] : cases)
         EXPECT_TRUE(HasLineStarting(log, std::string(c.playable ? "[warning]" : "[error]") +
                                              " Stage packs => " + label + ": " + c.line))
@@ -141,19 +115,13 @@ quit
             << line;
 }
 
-// The starts of an audio trace: sample -> the performers' clips that start there.
-std::map<long long, std::vector<std::string>> Starts(const fs::path& trace) {
+// The starts of the last run's audio trace: sample -> the performers' clips that start there.
+std::map<long long, std::vector<std::string>> Starts(
+    const std::vector<platform::test::AudioTraceLine>& trace) {
     std::map<long long, std::vector<std::string>> starts;
-    for (const std::string& line : ReadLines(trace)) {
-        std::istringstream in(line);
-        std::string at, what, who, clip;
-        std::getline(in, at, '\t');
-        std::getline(in, what, '\t');
-        std::getline(in, who, '\t');
-        std::getline(in, clip, '\t');
-        if (what == "start")
-            starts[std::stoll(at)].push_back(clip);
-    }
+    for (const platform::test::AudioTraceLine& l : trace)
+        if (l.what == "start")
+            starts[l.sample].push_back(l.clip);
     return starts;
 }
 
@@ -164,11 +132,8 @@ TEST_F(PackProgramTest, SevenPerformersOfTheSamplePackSingInStep) {
         script += "drag \"LoopIcon " + std::to_string(icons[guy - 1]) + "\" \"IdleGuy " +
                   std::to_string(guy) + "\" 0.2\n";
     script += "wait 45\nquit\n";
-    ASSERT_EQ(Run("--seed 7 --packs " + (BUILT / "packs").string() + " --pack 1 --audio-trace " +
-                      (dir / "trace.tsv").string(),
-                  script),
-              0);
-    const auto starts = Starts(dir / "trace.tsv");
+    ASSERT_EQ(run.Play(script, "--seed 7 --packs " + (BUILT / "packs").string() + " --pack 1"), 0);
+    const auto starts = Starts(run.AudioTrace());
     ASSERT_FALSE(starts.empty());
     // 16 beats at 96 bpm: 10 s, 480000 samples. Every start falls on a boundary of the first loop's.
     const long long loop = 480000, first = starts.begin()->first;
@@ -213,29 +178,29 @@ TEST_F(PackProgramTest, OurStageFourFromAPackPlaysTheSameToTheSample) {
     script +=
         "wait 5\ntap \"Beatboxer 3\"\nwait 14\nswipe \"Beatboxer 5\" 0 -120\nwait 6\ntap StopAllLoopButton\n"
         "wait 2\nquit\n";
-    auto play = [&](const std::string& how, const std::string& name) {
-        return Run("--seed 11 " + how + " --record " + (dir / (name + ".wav")).string() + " --audio-trace " +
-                       (dir / (name + ".tsv")).string(),
-                   script);
+    std::vector<platform::test::AudioTraceLine> traces[2];
+    auto play = [&](const std::string& how, const std::string& name, auto& trace) {
+        const int status =
+            run.Play(script, "--seed 11 " + how + " --record " + (dir / (name + ".wav")).string());
+        trace = run.AudioTrace();
+        return status;
     };
-    ASSERT_EQ(play("--stage 4", "stage"), 0);
-    ASSERT_EQ(play("--packs " + (dir / "packs").string() + " --pack 1", "pack"), 0);
-    EXPECT_TRUE(HasLineStarting(ReadLines(dir / "log.txt"), "[info] Stage packs => disco-city: no errors"));
+    ASSERT_EQ(play("--stage 4", "stage", traces[0]), 0);
+    ASSERT_EQ(play("--packs " + (dir / "packs").string() + " --pack 1", "pack", traces[1]), 0);
+    EXPECT_TRUE(HasLineStarting(run.Log(), "[info] Stage packs => disco-city: no errors"));
 
-    std::ifstream a(dir / "stage.wav", std::ios::binary), b(dir / "pack.wav", std::ios::binary);
-    const std::string stage((std::istreambuf_iterator<char>(a)), {}),
-        fromPack((std::istreambuf_iterator<char>(b)), {});
+    const std::string stage = platform::test::ReadFile(dir / "stage.wav");
+    const std::string fromPack = platform::test::ReadFile(dir / "pack.wav");
     EXPECT_GT(stage.size(), 48000u * 4 * 25) << "a recording of about thirty seconds";
     EXPECT_TRUE(stage == fromPack) << "the recordings differ";
     // The traces too, but for the name of the stage's object.
-    Lines traceA = ReadLines(dir / "stage.tsv"), traceB = ReadLines(dir / "pack.tsv");
-    for (std::string& l : traceA)
-        l.replace(l.find("/Stage 4/"), 9, "/Stage/");
-    for (std::string& l : traceB)
-        l.replace(l.find("/Pack Stage/"), 12, "/Stage/");
-    EXPECT_EQ(traceA, traceB);
-    EXPECT_EQ(Starts(dir / "stage.tsv").size(), Starts(dir / "pack.tsv").size());
-    EXPECT_GE(traceA.size(), 30u);
+    ASSERT_EQ(traces[0].size(), traces[1].size());
+    EXPECT_GE(traces[0].size(), 30u);
+    for (std::size_t i = 0; i < traces[0].size(); ++i) {
+        const platform::test::AudioTraceLine &a = traces[0][i], &b = traces[1][i];
+        EXPECT_EQ(std::tie(a.sample, a.what, a.clip), std::tie(b.sample, b.what, b.clip)) << i;
+        EXPECT_EQ(a.path.substr(a.path.find("/Guys/")), b.path.substr(b.path.find("/Guys/"))) << i;
+    }
 }
 
 }  // namespace

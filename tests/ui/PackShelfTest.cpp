@@ -6,10 +6,10 @@
 #include "packs/PackLibrary.h"
 #include "platform/core/World.h"
 #include "platform/scene/Assets.h"
-#include "platform/services/TempFolder.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "support/TempFolder.h"
 #include "ui/PackShelf.h"
 
 namespace {
@@ -19,7 +19,7 @@ using quibblo::PackShelf;
 
 class PackShelfTest : public ::testing::Test {
 protected:
-    platform::test::TempFolder temp;
+    platform::test::TempFolder temp{"packs"};
     quibblo::PackLibrary packs;
     platform::Assets assets{temp.Path().string(), &world};
     platform::World world;

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/files/SafePath.h"
-#include "platform/services/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(SafePathTest, ASpellingThatClimbsOutIsRefused) {
 }
 
 TEST(SafePathTest, ALinkIsFollowedAndMustStayInside) {
-    platform::test::TempFolder temp;
+    platform::test::TempFolder temp{"files"};
     const fs::path pack = temp.Path() / "pack";
     fs::create_directories(pack / "music");
     fs::create_directories(temp.Path() / "elsewhere");

@@ -7,7 +7,7 @@
 
 #include "packs/PackFixture.h"
 #include "platform/files/ZipArchive.h"
-#include "platform/services/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::string ReadAll(const fs::path& path) {
 
 class ZipArchiveTest : public ::testing::Test {
 protected:
-    platform::test::TempFolder temp;
+    platform::test::TempFolder temp{"files"};
     std::string error;
 
     std::string Zip(const std::vector<ZipEntry>& entries) {

@@ -14,7 +14,7 @@
 #include "platform/render/Sprite.h"
 #include "platform/render/SvgImage.h"
 #include "platform/scene/Assets.h"
-#include "platform/services/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST(SvgImageTest, DrawsAtTwiceItsSizeWithStraightAlpha) {
 }
 
 TEST(SvgImageTest, ReachesNothingBeyondItself) {
-    platform::test::TempFolder temp;
+    platform::test::TempFolder temp{"svg"};
     // A picture beside it, and one named by its full path: neither is read.
     SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(red, nullptr, 0xffff0000);
@@ -94,7 +94,7 @@ TEST(SvgImageTest, FaultsAreNamed) {
 }
 
 TEST(SvgImageTest, TheSpriteLoaderDrawsSvgFilesAndImageInfoMeasuresThem) {
-    platform::test::TempFolder temp;
+    platform::test::TempFolder temp{"svg"};
     const fs::path file = temp.Path() / "icon.SVG";
     std::ofstream(file) << R"(<?xml version="1.0"?>
 <!-- a comment first -->
