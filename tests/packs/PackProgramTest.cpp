@@ -63,6 +63,30 @@ TEST_F(PackProgramTest, CheckPackPrintsTheReportAndFailsOnAnyError) {
     EXPECT_EQ(run.Run("--check-pack " + (dir / "coral-cove.zip").string()), 0) << Output().back();
 }
 
+TEST_F(PackProgramTest, PacksOfTheDataFolderComeFirstThenThoseOfEachPacksOption) {
+    packtest::PackFixture mine(run.Data() / "packs/mine");
+    mine.manifest["name"] = "Mine";
+    mine.WriteManifest();
+    packtest::PackFixture theirs(dir / "given/theirs");
+    // The second listed pack plays: a drop onto its stage is taken.
+    ASSERT_EQ(run.Play("wait 1.5\ndrag \"LoopIcon 2\" \"IdleGuy 1\" 0.2\nwait 1\nquit\n",
+                       "--packs " + (dir / "given").string() + " --pack 2"),
+              0)
+        << Output().back();
+    platform::test::ExpectInOrder(run.Log(),
+                                  {"[info] Stage packs => mine: no errors, no warnings: ready to play",
+                                   "[info] Stage packs => theirs: no errors, no warnings: ready to play",
+                                   "[info] Drop Loop 2 to  guy 1"});
+
+    // A --packs folder that is not there is named; the user's own packs/ may well be missing.
+    fs::remove_all(run.Data() / "packs");
+    EXPECT_EQ(run.Play("wait 0.5\nquit\n", "--packs " + (dir / "nowhere").string()), 0);
+    const Lines log = run.Log();
+    EXPECT_TRUE(
+        HasLineStarting(log, "[error] Stage packs => " + (dir / "nowhere").string() + " is not a folder"));
+    EXPECT_FALSE(HasLineStarting(log, "[error] Stage packs => " + (run.Data() / "packs").string()));
+}
+
 TEST_F(PackProgramTest, TheMenuListsTheGoodPacksAndTheGamePlaysOnPastEveryBrokenOne) {
     const fs::path packs = dir / "packs";
     std::vector<std::pair<packtest::BrokenPack, std::string>> cases;  // with the name the log gives
