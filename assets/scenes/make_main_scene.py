@@ -123,6 +123,14 @@ PACK_RIBBON = "#2E9C8F"
 ARROW_X = 3 * CARD_STEP // 2 + 90
 
 
+def pack_cast_member(name, pos):
+    """A performer in a pack card's picture, its layers' pictures given by the pack when the card is shown."""
+    guy = character(name, "", pos, CAST_SCALE, False)
+    for layer in guy["children"]:
+        del layer["components"][0]["sprite"]
+    return guy
+
+
 def pack_card(i, x):
     path = f"UI/MainMenu/Content/Cards/PackCard {i}"
     return {
@@ -136,7 +144,8 @@ def pack_card(i, x):
         ],
         "children": [
             {"name": "Picture", "rect": rect(WINDOW["pos"], WINDOW["size"]),
-             "components": [{"type": "Image", "raycastTarget": False, "preserveAspect": False}]},
+             "components": [{"type": "Image", "raycastTarget": False, "preserveAspect": False}],
+             "children": [pack_cast_member(f"Guy {i + 1}", (CAST_X[i], CAST_FEET_Y)) for i in range(3)]},
             image("Frame", "art/menu/card_frame.png"),
             image("Ribbon", "art/menu/ribbon.png", rect((0, -122), (420, 100)), extra={"color": PACK_RIBBON}),
             shadowed_text("Name", "", (0, -115), (360, 60), 34, "#FFFFFF"),

@@ -1,6 +1,9 @@
 #include "ui/PackShelf.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
 
 #include "packs/PackLibrary.h"
 #include "platform/core/GameObject.h"
@@ -93,8 +96,45 @@ void PackShelf::DressCard(platform::Button& card, std::size_t index) {
     SetLabel(g.Find("Author"), "by " + pack.manifest.author);
     platform::GameObject* picture = g.Find("Picture");
     platform::Image* image = picture ? picture->GetComponent<platform::Image>() : nullptr;
-    if (auto* assets = GetWorld().GetService<platform::Assets>(); image && assets)
+    auto* assets = GetWorld().GetService<platform::Assets>();
+    if (image && assets)
         image->sprite = assets->Load<platform::Sprite>(pack.backgrounds.front());
+    if (picture && assets)
+        DressCast(*picture, pack, *assets);
+}
+
+void PackShelf::DressCast(platform::GameObject& picture, const StagePack& pack, platform::Assets& assets) {
+    // Three of its performers stand in the picture, as on our stages' cards: the first, the middle one and
+    // the last; a pack of two leaves the middle place empty, a pack of one fills only it.
+    const std::size_t n = pack.performers.size();
+    const std::array<std::optional<std::size_t>, CAST> cast =
+        n >= CAST ? std::array<std::optional<std::size_t>, CAST>{0, (n - 1) / 2, n - 1}
+        : n == 2  ? std::array<std::optional<std::size_t>, CAST>{0, std::nullopt, 1}
+                  : std::array<std::optional<std::size_t>, CAST>{std::nullopt, 0, std::nullopt};
+    for (std::size_t place = 0; place < CAST; ++place) {
+        platform::GameObject* guy = picture.Find("Guy " + std::to_string(place + 1));
+        if (!guy)
+            continue;
+        guy->SetActive(cast[place].has_value());
+        if (!cast[place])
+            continue;
+        const StagePack::Character& art = pack.performers[*cast[place]].art;
+        // The middle one sings.
+        const StagePack::Layer mouth = place == 1 ? StagePack::MOUTH_OPEN : StagePack::MOUTH_CLOSED;
+        const std::pair<const char*, StagePack::Layer> layers[] = {{"Body", StagePack::BODY},
+                                                                   {"Eyes", StagePack::EYES},
+                                                                   {"Pupils", StagePack::PUPILS},
+                                                                   {"Mouth", mouth},
+                                                                   {"Accessory", StagePack::ACCESSORY}};
+        for (const auto& [name, layer] : layers) {
+            platform::GameObject* part = guy->Find(name);
+            platform::Image* image = part ? part->GetComponent<platform::Image>() : nullptr;
+            if (!image)
+                continue;
+            part->SetActive(!art[layer].empty());
+            image->sprite = art[layer].empty() ? nullptr : assets.Load<platform::Sprite>(art[layer]);
+        }
+    }
 }
 
 void PackShelf::ChoosePackCard(int card) {

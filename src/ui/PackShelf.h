@@ -1,9 +1,9 @@
 #pragma once
 // PackShelf: the main menu's pages of stages. The first page shows our three stages; each page after it
 // shows up to three of the stage packs the game found (the World's PackLibrary), on cards with the pack's
-// first background, its name and its author. The page arrows are there only when there are packs, each
-// one only where it leads somewhere. Pressing a pack's card raises onPackChosen with the pack's index in
-// the library; the main menu starts it.
+// first background and three of its performers, its name and its author. The page arrows are there only when
+// there are packs, each one only where it leads somewhere. Pressing a pack's card raises onPackChosen with
+// the pack's index in the library; the main menu starts it.
 #include <vector>
 
 #include "platform/core/Event.h"
@@ -11,6 +11,7 @@
 #include "platform/scene/ComponentRegistry.h"
 
 namespace platform {
+class Assets;
 class Button;
 class GameObject;
 }  // namespace platform
@@ -18,6 +19,7 @@ class GameObject;
 namespace quibblo {
 
 class PackLibrary;
+class StagePack;
 
 class PackShelf : public platform::Component {
 public:
@@ -53,8 +55,12 @@ protected:
 
 private:
     void ChoosePackCard(int card);
-    /// Puts pack `index` on a card: its first background, its name and author.
+    /// Puts pack `index` on a card: its first background with three of its performers, its name and author.
     void DressCard(platform::Button& card, std::size_t index);
+    /// Gives the picture's "Guy 1" to "Guy 3" (each with the layers Body, Eyes, Pupils, Mouth and
+    /// Accessory) the art of the pack's performers; a place or layer the pack cannot fill is hidden.
+    void DressCast(platform::GameObject& picture, const StagePack& pack, platform::Assets& assets);
+    static constexpr std::size_t CAST = 3;
     PackLibrary* Library() const;
 
     int page = 0;

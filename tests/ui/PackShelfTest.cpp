@@ -5,6 +5,7 @@
 #include "packs/PackFixture.h"
 #include "packs/PackLibrary.h"
 #include "platform/core/World.h"
+#include "platform/render/Sprite.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -44,7 +45,13 @@ protected:
             shelf->stageCards.emplace_back(stages.back());
             GameObject* card = world.CreateGameObject("PackCard " + std::to_string(i + 1), root);
             card->GetTransform().anchoredPosition = {(i - 1) * 520.0f, -90};
-            world.CreateGameObject("Picture", card)->AddComponent<platform::Image>();
+            GameObject* picture = world.CreateGameObject("Picture", card);
+            picture->AddComponent<platform::Image>();
+            for (int place = 1; place <= 3; ++place) {
+                GameObject* guy = world.CreateGameObject("Guy " + std::to_string(place), picture);
+                for (const char* layer : {"Body", "Eyes", "Pupils", "Mouth", "Accessory"})
+                    world.CreateGameObject(layer, guy)->AddComponent<platform::Image>();
+            }
             world.CreateGameObject("Name", card)->AddComponent<platform::Text>();
             GameObject* author = world.CreateGameObject("Author", card);
             world.CreateGameObject("Shadow", author)->AddComponent<platform::Text>();
@@ -107,6 +114,30 @@ TEST_F(PackShelfTest, FourPacksTakeTwoPagesAfterOurStages) {
     EXPECT_EQ(Shown(), "SSS --- ->");
     shelf->ShowPage(9);
     EXPECT_EQ(shelf->Page(), 2);
+}
+
+TEST_F(PackShelfTest, ACardShowsThePacksPerformersInItsPicture) {
+    Build(1);
+    Press(next);
+    const quibblo::StagePack& pack = packs.Pack(0);
+    GameObject* picture = cards[0]->Find("Picture");
+    // The fixture's two performers stand at the sides, the middle place left empty.
+    EXPECT_TRUE(picture->Find("Guy 1")->ActiveSelf());
+    EXPECT_FALSE(picture->Find("Guy 2")->ActiveSelf());
+    EXPECT_TRUE(picture->Find("Guy 3")->ActiveSelf());
+    auto sprite = [&](const char* path) {
+        return picture->Find(path)->GetComponent<platform::Image>()->sprite;
+    };
+    using Layer = quibblo::StagePack::Layer;
+    auto art = [&](std::size_t performer, Layer layer) {
+        return assets.Load<platform::Sprite>(pack.performers[performer].art[layer]);
+    };
+    EXPECT_EQ(sprite("Guy 1/Body"), art(0, Layer::BODY)) << "an SVG layer, drawn";
+    EXPECT_EQ(sprite("Guy 1/Mouth"), art(0, Layer::MOUTH_CLOSED));
+    EXPECT_EQ(sprite("Guy 1/Accessory"), art(0, Layer::ACCESSORY));
+    EXPECT_EQ(sprite("Guy 3/Pupils"), art(1, Layer::PUPILS));
+    EXPECT_NE(sprite("Guy 3/Body"), nullptr);
+    EXPECT_FALSE(picture->Find("Guy 3/Accessory")->ActiveSelf()) << "the second performer has none";
 }
 
 }  // namespace
