@@ -99,6 +99,10 @@ bool PackChecker::Open(const fs::path& path, fs::path& folder) {
         folder = path;
         return true;
     }
+    if (!fs::exists(path, ec)) {
+        report->Error(name, "", "is not there");
+        return false;
+    }
     if (Extension(name) != ".zip" || !fs::is_regular_file(path, ec)) {
         report->Error(name, "", "is neither a pack's folder nor a .zip of one");
         return false;

@@ -58,6 +58,15 @@ TEST_F(PackProgramTest, CheckPackPrintsTheReportAndFailsOnAnyError) {
         HasLineStarting(out, "error: loops/kick_a.wav: performers/0/loops/0: 1.940 s long, 3.0% short"));
     EXPECT_EQ(out.back(), broken.folder.string() + ": 1 error, 1 warning: not playable");
 
+    // A mistyped path, and a file that is no pack.
+    const std::pair<std::string, std::string> notPacks[] = {
+        {(dir / "coral-cov").string(), "error: coral-cov: is not there"},
+        {(dir / "out.txt").string(), "error: out.txt: is neither a pack's folder nor a .zip of one"}};
+    for (const auto& [path, line] : notPacks) {
+        EXPECT_EQ(run.Run("--check-pack " + path), 1) << path;
+        EXPECT_TRUE(HasLineStarting(Output(), line)) << path;
+    }
+
     // A zip of the sample pack's folder, as a player would pass it on.
     packtest::WriteZip(dir / "coral-cove.zip", packtest::EntriesOf(sample, "coral-cove/"));
     EXPECT_EQ(run.Run("--check-pack " + (dir / "coral-cove.zip").string()), 0) << Output().back();
