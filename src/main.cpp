@@ -20,6 +20,10 @@
 
 namespace {
 
+// Who the game is: its preferences and its packs/ live in the user's data folder under these names.
+constexpr const char* ORGANISATION = "Tessarine";
+constexpr const char* NAME = "Quibblo";
+
 // --stage: 0 opens on the menu; 1, 2 or 4 presses that stage's button once the menu is up. --pack N
 // presses the card of the menu's Nth stage pack instead.
 int gStage = 0;
@@ -59,8 +63,9 @@ std::optional<int> CheckPack(const platform::AppOptions&) {
 void ListPacks(platform::World& world, const platform::AppOptions& options) {
     auto* audio = world.GetService<platform::AudioEngine>();
     gPacks = std::make_unique<quibblo::PackLibrary>(audio ? audio->SampleRate() : 48000);
-    const std::string data =
-        options.dataFolder.empty() ? platform::FilePreferenceStore::DefaultFolder() : options.dataFolder;
+    const std::string data = options.dataFolder.empty()
+                                 ? platform::FilePreferenceStore::DefaultFolder(ORGANISATION, NAME)
+                                 : options.dataFolder;
     if (!data.empty())
         gPacks->AddFolder(std::filesystem::path(data) / "packs", true);
     for (const std::string& folder : gPackFolders)
@@ -92,8 +97,8 @@ bool StartGame(platform::World& world, platform::Assets& assets, const platform:
 int main(int argc, char** argv) {
     platform::GameSetup game;
     game.identity.title = "Quibblo";
-    game.identity.organisation = "Tessarine";
-    game.identity.name = "Quibblo";
+    game.identity.organisation = ORGANISATION;
+    game.identity.name = NAME;
     game.identity.program = "quibblo";
     game.identity.version = QUIBBLO_VERSION;
     game.identity.blurb = "Quibblo: drag loops onto the characters and build a mix that stays in time.";

@@ -12,7 +12,7 @@
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/WavWriter.h"
 #include "platform/files/ZipArchive.h"
-#include "platform/render/ImageInfo.h"
+#include "platform/media/ImageInfo.h"
 #include "platform/scene/Assets.h"
 
 namespace quibblo {

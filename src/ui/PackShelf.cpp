@@ -8,7 +8,7 @@
 #include "packs/PackLibrary.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
-#include "platform/render/Sprite.h"
+#include "platform/media/Sprite.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Reflector.h"
 #include "platform/ui/Button.h"

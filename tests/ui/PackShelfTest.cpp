@@ -5,7 +5,7 @@
 #include "packs/PackFixture.h"
 #include "packs/PackLibrary.h"
 #include "platform/core/World.h"
-#include "platform/render/Sprite.h"
+#include "platform/media/Sprite.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
-#include "platform/render/SvgImage.h"
+#include "platform/media/SvgImage.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/render/SvgImage.h"
+#include "platform/media/SvgImage.h"
 
 #include <SDL.h>
 #include <librsvg/rsvg.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/core/Log.h"
-#include "platform/render/Sprite.h"
+#include "platform/media/Sprite.h"
 #include "platform/scene/Assets.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/render/ImageInfo.h"
+#include "platform/media/ImageInfo.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -8,8 +8,8 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/render/Sprite.h"
-#include "platform/render/SvgImage.h"
+#include "platform/media/Sprite.h"
+#include "platform/media/SvgImage.h"
 
 namespace platform {
 

@@ -10,9 +10,9 @@
 #include <fstream>
 
 #include "platform/core/Log.h"
-#include "platform/render/ImageInfo.h"
-#include "platform/render/Sprite.h"
-#include "platform/render/SvgImage.h"
+#include "platform/media/ImageInfo.h"
+#include "platform/media/Sprite.h"
+#include "platform/media/SvgImage.h"
 #include "platform/scene/Assets.h"
 #include "support/TempFolder.h"
 
