@@ -14,6 +14,7 @@
 
 #include "platform/app/Script.h"
 #include "platform/app/ScriptRunner.h"
+#include "platform/app/WindowMemory.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -159,6 +160,9 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
     cli.add_option("--audio-trace", o.audioTraceFile, "write one line per voice start and stop to this file");
     cli.add_option("--audio-buffer", o.audioBuffer, "audio device buffer in frames (at most 512)")
         ->check(CLI::Range(16, 512));
+    cli.add_option("--audio-output-delay", o.audioOutputDelay,
+                   "S: the sound reaches the speakers S seconds late, as on wireless headphones (at most 1)")
+        ->check(Seconds(0, 1, false));
     cli.add_option("--assets", o.assetsFolder, "the asset folder (default: assets beside the program)");
     cli.add_option("--demo", o.demo, "show an engine demo scene instead of the game (ui)");
     cli.add_option("--ads", o.adsMode, "how the stand-in ad SDK answers (default ok)")
@@ -174,6 +178,7 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
         // --help and --version end here too, with status 0; every bad option has status 1.
         return cli.exit(e) == 0 ? 0 : 1;
     }
+    o.sizeGiven = cli.count("--size") > 0;
     if (!ParseSize(size, o.width, o.height)) {
         std::fprintf(stderr, "--size: expected WxH from 1x1 to %dx%d, such as 1280x720, not \"%s\"\n",
                      MAX_SIZE, MAX_SIZE, Abridged(size).c_str());
@@ -235,6 +240,7 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
     as.bufferFrames = o.audioBuffer;
     as.recordPath = o.recordFile;
     as.tracePath = o.audioTraceFile;
+    as.outputDelaySeconds = o.audioOutputDelay;
     as.mixerPath = run.assets->FullPath("audio/mixer.json");
     run.audio = std::make_unique<AudioEngine>(as);
 
@@ -262,8 +268,12 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
         window = std::make_unique<GameWindow>("Quibblo", o.width, o.height);
         if (!window->IsOpen())
             return 1;
-        Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
     }
+    WindowMemory windowMemory(*run.prefs, window.get());
+    windowMemory.Restore(o.sizeGiven);
+    world.SetService<WindowMemory>(&windowMemory);
+    if (window)
+        Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
     SDL_Renderer* sdlRenderer = window ? window->GetRenderer() : surface->GetRenderer();
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(sdlRenderer, &info) == 0 && info.max_texture_width > 0 &&
@@ -319,6 +329,13 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
         pixel = {screen.x, static_cast<float>(Screen::Height()) - screen.y};
         return true;
     };
+    // A scripted key is the window's key: Escape is the back action, every other key goes to the keyboard.
+    hooks.key = [&run](KeyCode key, bool down) {
+        if (key != KeyCode::ESCAPE)
+            down ? run.keys->Press(key) : run.keys->Release(key);
+        else if (down && !run.ads->HandleBackAction())
+            run.application.Back();
+    };
     bool screenshotLost = false;
     hooks.screenshot = [&](const std::string& file) {
         renderer.Draw(world);
@@ -372,6 +389,7 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
         window->Present();
         double audioStart = -1;
         auto last = std::chrono::steady_clock::now();
+        const auto started = last;
         while (running) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
@@ -385,6 +403,8 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
             }
             if (window->QuitRequested())
                 break;
+            windowMemory.Update(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
             Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
             auto now = std::chrono::steady_clock::now();
             double wall = std::chrono::duration<double>(now - last).count();
