@@ -13,19 +13,28 @@ one root, "Game", so that the managers' references reach the panels (every refer
     Game
       GameManager     the game's flow (kept across loads: it moves itself to the root when created)
       AudioManager    the stored volumes, applied to the mixer at start
+      PlayerSettings  safe mode, reduced motion and the latency calibration, stored
       UI              canvas 0: the stage container, then the main menu over it
+      Settings        canvas 15: the settings, credits and calibration panels (settings_panels.py)
       Overlay         canvas 20: the review prompt, then the screen blocker over everything
+      WelcomePanel    the first-run age gate (its template: canvas 100)
+      AdsManager      the ads
+      MobileDebug     the on-screen debug console (its template: canvas 1000)
+      Focus           canvas 500: the keyboard's focus ring, its navigator and the stage's keyboard play
 
-Canvas orders 10 (over the menu, under the prompt) and 30 (over everything) are left free for the
-first-run age gate and the on-screen debug console.
+    python3 assets/scenes/make_main_scene.py --out DIR   writes below DIR instead of assets/ (the test)
 """
+import argparse
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "templates"))
+import make_templates  # noqa: E402
 from make_templates import (CHARACTER_SIZE, FEET_PIVOT, dumps, face_layers, image,  # noqa: E402
                             track, write)
+sys.path.insert(0, HERE)
+import settings_panels  # noqa: E402
 
 BOLD = "fonts/DejaVuSans-Bold.ttf"
 PLUM = "#3A1A45"
@@ -129,6 +138,7 @@ def main_menu():
             {"name": "ShareNotice", "rect": rect((430, -400), (340, 72)),
              "components": [{"type": "Image", "sprite": "art/menu/notice.png", "raycastTarget": False}],
              "children": [text("Label", "Link copied!", (24, 2), (260, 56), 30, "#FFFFFF")]},
+            settings_panels.settings_button(),
         ],
     }
     return {
@@ -185,16 +195,28 @@ def main_menu_controller():
             keys = sorted({round(t, 4): v for t, v in keys if t <= 1.2}.items())
             idle.append(track(f"{card}/Picture/Guy {g + 1}", "scale",
                               [(t, [v[0] * 0.52, v[1] * 0.52]) for t, v in keys]))
+    # With reduced motion nothing drops in or pops: the title and the tagline fade in where they stand.
+    calm = [
+        track("Content/Title", "position", [(0, [0, 0])]),
+        track("Content/Title", "scale", [(0, 1)]),
+        track("Content/Title", "alpha", [(0, 0), (0.4, 1)]),
+        track("Content/Tagline", "alpha", [(0, 0), (0.2, 0), (0.5, 1)]),
+        track("Content/ShareButton", "scale", [(0, 1)]),
+    ] + [track(f"{cards}Stage{stage}Button", "scale", [(0, 1)]) for stage in CARDS]
     return {
-        "parameters": [{"name": "show", "type": "trigger"}],
+        "parameters": [{"name": "show", "type": "trigger"}, {"name": "reducedMotion", "type": "bool"}],
         "defaultState": "Idle",
         "states": [
             {"name": "Show", "clip": {"length": 1.05, "tracks": show}},
+            {"name": "ShowCalm", "clip": {"length": 0.5, "tracks": calm}},
             {"name": "Idle", "clip": {"loop": True, "length": 1.2, "tracks": idle}},
         ],
         "transitions": [
+            {"from": "*", "to": "ShowCalm", "conditions": [{"trigger": "show"}, {"bool": "reducedMotion", "value": True}],
+             "toSelf": True},
             {"from": "*", "to": "Show", "conditions": [{"trigger": "show"}], "toSelf": True},
             {"from": "Show", "to": "Idle", "exitTime": 1},
+            {"from": "ShowCalm", "to": "Idle", "exitTime": 1},
         ],
     }
 
@@ -325,15 +347,26 @@ def scene():
                 "stragePrefabs": ["templates/stage_1.json", "templates/stage_2.json", "templates/stage_4.json"],
                 "allowInAppReview": True}]},
             audio_manager(),
+            {"name": "PlayerSettings", "components": [{"type": "PlayerSettings"}]},
             {"name": "UI", "components": [{"type": "Canvas", "sortingOrder": 0, "backgroundColor": "#1B1F2E"}],
              "children": [{"name": "StageContainer", "rect": {"stretch": True}}, main_menu()]},
+            settings_panels.settings_canvas(),
             {"name": "Overlay", "components": [{"type": "Canvas", "sortingOrder": 20}],
              "children": [review_panel(), screen_blocker()]},
+            {"template": "templates/ui/welcome_panel.json", "name": "WelcomePanel"},
+            {"name": "AdsManager", "components": [{"type": "AdsManager", "debug": False, "delayForInitAds": 10,
+                                                   "timeIntervalShowInterstitialAds": 180,
+                                                   "coinRewardedAdsAmount": 100}]},
+            {"template": "templates/ui/mobile_debug.json", "name": "MobileDebug"},
+            settings_panels.focus_canvas(),
         ],
     }]}
 
 
 def main():
+    parser = argparse.ArgumentParser(description="Writes the main scene and the menus' controllers.")
+    parser.add_argument("--out", default=make_templates.ASSETS, help="the folder to write below (default: assets/)")
+    make_templates.OUT = parser.parse_args().out
     write("scenes/main.json", scene())
     write("anim/menu/main_menu.json", main_menu_controller())
     write("anim/menu/review_panel.json", review_panel_controller())
