@@ -93,6 +93,7 @@ void FocusNavigator::Update() {
         Submit();
     if (focused && !focused->ActiveInHierarchy())
         Focus(nullptr);
+    ShowRing(ringShown);  // the ring may have been given after Awake
     PlaceRing();
 }
 
@@ -232,15 +233,18 @@ void FocusNavigator::Move(MoveDirection direction) {
             Focus(candidates.front().object);
         return;
     }
-    // The nearest object ahead, a sideways step counting twice: the row ahead before a far corner.
-    const Vector2 from = ScreenRect(*focused).Center();
+    // The nearest object whose centre lies beyond the focused one's edge that way, a sideways step
+    // counting twice: the row ahead before a far corner.
+    const Rect at = ScreenRect(*focused);
+    const Vector2 from = at.Center();
     const Vector2 d = Direction(direction);
+    const float edge = (d.x != 0 ? at.width : at.height) / 2;
     GameObject* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();
     for (const Candidate& c : candidates) {
         const Vector2 v = c.rect.Center() - from;
         const float ahead = v.x * d.x + v.y * d.y;
-        if (c.object == focused.Get() || ahead < 1)
+        if (c.object == focused.Get() || ahead <= edge)
             continue;
         const float score = ahead + 2 * std::fabs(v.x * d.y - v.y * d.x);
         if (score < bestScore) {
