@@ -54,6 +54,10 @@ public:
     /// A tap now (the pad, Space).
     void Tap();
 
+    /// The source the click plays on, and the click (an asset).
+    platform::Ref<platform::AudioSource> clickSource;
+    const platform::AudioClip* click = nullptr;
+
     void Reflect(platform::Reflector& r) override;
 
 protected:
@@ -70,8 +74,6 @@ private:
     platform::Ref<TapPad> tapPad;
     platform::Ref<platform::Text> tapCountText;
     platform::Ref<platform::Text> statusText;
-    platform::Ref<platform::AudioSource> clickSource;
-    const platform::AudioClip* click = nullptr;
 
     bool measuring = false;
     double firstClickAt = 0;

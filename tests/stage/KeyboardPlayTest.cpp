@@ -130,7 +130,8 @@ TEST_F(KeyboardPlayTest, AGreyedIconIsNotPickedUpAndReturnStopsAPerformerAsATapD
 
 TEST_F(KeyboardPlayTest, SpacePressesTheStopAllButtonOnlyWhileItsCoverIsOff) {
     Press(KeyCode::SPACE);  // no rhythm: the cover is over the button
-    EXPECT_EQ(std::count(Info().begin(), Info().end(), "GameManager => StopAllLoops(0)"), 0);
+    const auto before = Info();
+    EXPECT_EQ(std::count(before.begin(), before.end(), "GameManager => StopAllLoops(0)"), 0);
     DropOn(Icon(1), Guy(2));
     DropOn(Icon(2), Guy(6));
     Run(0.5f, DT);
