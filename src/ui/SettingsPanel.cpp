@@ -177,11 +177,9 @@ void SettingsPanel::ApplyLevel(Level level, float value) {
             audio->SetSfxVolume(value);
             break;
     }
-    // Heard at once: a click on the group the level sets (the master's through the effects group).
-    const std::size_t source = level == MUSIC ? 1 : 0;
-    if (preview && source < previewSources.size())
-        if (platform::AudioSource* s = previewSources[source].Get())
-            s->PlayOneShot(preview);
+    // Heard at once: a click on the group the level sets (the master's through the effects group), as
+    // soon as the mixer's gain has ramped to the new level.
+    previewAt[level == MUSIC ? 1 : 0] = GetWorld().GameTime() + PREVIEW_AFTER;
 }
 
 void SettingsPanel::Update() {
@@ -189,6 +187,14 @@ void SettingsPanel::Update() {
     for (int level = 0; level < LEVELS; ++level)
         if (pending[level] && now - appliedAt[level] >= LEVEL_SAVE_INTERVAL)
             ApplyLevel(static_cast<Level>(level), pendingValue[level]);
+    for (std::size_t source = 0; source < 2; ++source) {
+        if (previewAt[source] < 0 || now + platform::GAME_TIME_TOLERANCE < previewAt[source])
+            continue;
+        previewAt[source] = -1;
+        if (preview && source < previewSources.size())
+            if (platform::AudioSource* s = previewSources[source].Get())
+                s->PlayOneShot(preview);
+    }
 }
 
 void SettingsPanel::HandleVibration(bool on) {

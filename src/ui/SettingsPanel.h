@@ -27,6 +27,8 @@ public:
     /// A slider dragged by the player moves many times a second: the level follows each move, the
     /// preference file is written at most this often (and once more when the slider rests).
     static constexpr float LEVEL_SAVE_INTERVAL = 0.15f;
+    /// A level's click comes this long after the level, once the mixer's gain has ramped to it (5 ms).
+    static constexpr double PREVIEW_AFTER = 0.01;
 
     /// Shows the panel with every control set to the stored value.
     void Show(Action onCompleted = {}) override;
@@ -74,6 +76,7 @@ private:
     bool pending[LEVELS] = {};
     float pendingValue[LEVELS] = {};
     double appliedAt[LEVELS] = {-1, -1, -1};
+    double previewAt[2] = {-1, -1};  // when the effects' and the music's clicks are due; -1: none
 };
 
 }  // namespace quibblo

@@ -86,6 +86,12 @@ TEST_F(StopAllLoopButtonTest, WithAHeardDelayTheIndicatorShowsTheLoopAsItIsHeard
         EXPECT_FLOAT_EQ(button->GivenFill(), given);
         EXPECT_FLOAT_EQ(indicator->fillAmount, expected[i]) << "tick " << i;
     }
+    // Long after the start, the history of fills has wrapped round many times.
+    for (int i = 0; i < 1000; ++i) {
+        world.Tick(0.01f);
+        button->UpdateBeatIndicatorUI(static_cast<float>(i % 400) / 400.0f);
+    }
+    EXPECT_NEAR(indicator->fillAmount, static_cast<float>(999 % 400 - 10) / 400.0f, 1e-6) << "0.1 s ago";
     button->Deactive();
     EXPECT_EQ(indicator->fillAmount, 0.0f) << "a stop empties it at once";
 }
