@@ -51,15 +51,21 @@ void WindowMemory::Restore(bool keepSize) {
     if (!keepSize && stored.width > 0 && stored.height > 0)
         SDL_SetWindowSize(w, stored.width, stored.height);
     SDL_GetWindowSize(w, &stored.width, &stored.height);
-    if (stored.x != ABSENT && stored.y != ABSENT) {
-        if (OnADisplay(stored, Displays()))
-            SDL_SetWindowPosition(w, stored.x, stored.y);
-        else
+    const bool placed = stored.x != ABSENT && stored.y != ABSENT;
+    if (placed && OnADisplay(stored, Displays())) {
+        SDL_SetWindowPosition(w, stored.x, stored.y);
+    } else {
+        if (placed)
             Log::Info("WindowMemory => the window's place ({0}, {1}) is on no display now; it opens centred",
                       stored.x, stored.y);
+        // Centred again at its new size.
+        SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
-    if (prefs.GetInt(FULLSCREEN_KEY, 0) == 1 && !window->IsFullscreen())
+    if (prefs.GetInt(FULLSCREEN_KEY, 0) == 1 && !window->IsFullscreen()) {
         window->ToggleFullscreen();
+        if (window->IsFullscreen())
+            Log::Info("WindowMemory => full screen, as it was left");
+    }
     lastFullscreen = window->IsFullscreen();
     SDL_GetWindowPosition(w, &last.x, &last.y);
     SDL_GetWindowSize(w, &last.width, &last.height);
@@ -83,16 +89,19 @@ void WindowMemory::Note(double wallSeconds) {
         prefs.SetInt(FULLSCREEN_KEY, fullscreen ? 1 : 0);
         dirty = true;
         changedAt = wallSeconds;
+        settledAt = wallSeconds + SAVE_AFTER_SECONDS;
     }
-    // Full screen and maximised, the window's box is the display's, not the one to come back to.
-    if (fullscreen || (SDL_GetWindowFlags(w) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)))
-        return;
     Box now;
     SDL_GetWindowPosition(w, &now.x, &now.y);
     SDL_GetWindowSize(w, &now.width, &now.height);
     if (now.x == last.x && now.y == last.y && now.width == last.width && now.height == last.height)
         return;
     last = now;
+    // Full screen, maximised, or on its way out of full screen, the window's box is the display's or a
+    // passing one, not the one to come back to.
+    if (fullscreen || wallSeconds < settledAt ||
+        (SDL_GetWindowFlags(w) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)))
+        return;
     prefs.SetInt(X_KEY, now.x);
     prefs.SetInt(Y_KEY, now.y);
     prefs.SetInt(WIDTH_KEY, now.width);

@@ -57,6 +57,7 @@ private:
     bool lastFullscreen = false;
     bool dirty = false;
     double changedAt = 0;
+    double settledAt = 0;  // until then the window is switching full screen
 };
 
 }  // namespace platform

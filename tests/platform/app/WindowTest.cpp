@@ -9,6 +9,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -78,6 +81,64 @@ protected:
                " " + args + " > " + (dir / "out.txt").string() + " 2>&1";
     }
 
+    /// The game's window on the X server, as "X Y WIDTH HEIGHT"; empty when it has not appeared yet.
+    std::string Geometry() const {
+        const fs::path out = dir / "geometry.txt";
+        const std::string command = "DISPLAY=:" + std::to_string(display) +
+                                    " xdotool search --name '^Quibblo$' getwindowgeometry --shell > " +
+                                    out.string() + " 2>/dev/null";
+        if (RunCommand(command) != 0)
+            return "";
+        std::ifstream in(out);
+        std::map<std::string, std::string> v;
+        for (std::string line; std::getline(in, line);)
+            if (auto eq = line.find('='); eq != std::string::npos)
+                v[line.substr(0, eq)] = line.substr(eq + 1);
+        if (v.count("X") == 0)
+            return "";
+        return v["X"] + " " + v["Y"] + " " + v["WIDTH"] + " " + v["HEIGHT"];
+    }
+    /// Starts the game in its window for `seconds` with these stored window keys; the window's geometry
+    /// once it stands (after a moment for the restore to reach the X server).
+    std::string OpenWith(const std::string& prefsJson, double seconds, pid_t* pid = nullptr) {
+        fs::create_directories(dir / "data");
+        std::ofstream(dir / "data" / "prefs.json") << prefsJson;
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 DISPLAY=:" + std::to_string(display) + " " +
+                                    Game("--seconds " + std::to_string(seconds)) + " & echo $! > " +
+                                    (dir / "pid").string();
+        if (RunCommand(command) != 0)
+            return "";
+        std::string geometry;
+        for (int i = 0; i < 200 && geometry.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            geometry = Geometry();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        geometry = Geometry();
+        std::ifstream in(dir / "pid");
+        pid_t p = 0;
+        in >> p;
+        if (pid)
+            *pid = p;
+        return geometry;
+    }
+    static void WaitFor(pid_t pid) {
+        for (int i = 0; i < 400 && ::kill(pid, 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    static std::string ReadText(const fs::path& file) {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string StoredPrefs() const {
+        std::ifstream in(dir / "data" / "prefs.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
     fs::path dir;
     pid_t xvfb = -1;
     int display = 0;
@@ -128,6 +189,45 @@ TEST_F(WindowTest, AScriptedDragMovesThePictureOnScreen) {
     moved.draggableCentre = {-320, -330};
     auto problems = platform::demo::CheckDemoScreenshot(shot.string(), 1280, 720, moved);
     EXPECT_TRUE(problems.empty()) << Joined(problems);
+}
+
+// The window comes back as it was left: its place and size, or full screen; a place on a display that is
+// gone is not used (the window opens centred on the one there is); and a move is saved within a second,
+// so that a game killed after it keeps it.
+TEST_F(WindowTest, TheWindowComesBackWhereItWasLeftOnADisplayThatStillExists) {
+    ASSERT_TRUE(StartX()) << "Xvfb must be installed (scripts/setup.sh installs it)";
+    const std::string gate = R"("GDPR": 1, "PLAYER_YEAR_OLD": 30)";
+    pid_t pid = 0;
+    EXPECT_EQ(OpenWith(R"({"int": {)" + gate +
+                           R"(, "WindowX": 200, "WindowY": 150, "WindowWidth": 900, "WindowHeight": 500}})",
+                       2, &pid),
+              "200 150 900 500");
+    WaitFor(pid);
+    EXPECT_EQ(OpenWith(R"({"int": {)" + gate +
+                           R"(, "WindowX": 5000, "WindowY": 4000, "WindowWidth": 900, "WindowHeight": 500}})",
+                       2, &pid),
+              "510 290 900 500")
+        << "centred on the 1920x1080 display";
+    WaitFor(pid);
+    // An X server without a window manager does not carry a full-screen request out; the game asks for it.
+    OpenWith(R"({"int": {)" + gate + R"(, "WindowFullscreen": 1}})", 2, &pid);
+    WaitFor(pid);
+    EXPECT_NE(ReadText(dir / "out.txt").find("[info] WindowMemory => full screen, as it was left"),
+              std::string::npos);
+
+    ASSERT_EQ(OpenWith(R"({"int": {)" + gate + "}}", 3000, &pid), "320 180 1280 720")
+        << "a first start: centred\n"
+        << StoredPrefs() << ReadText(dir / "out.txt");
+    RunCommand("DISPLAY=:" + std::to_string(display) + " xdotool search --name '^Quibblo$' windowmove 64 48");
+    std::string stored;
+    for (int i = 0; i < 100 && stored.find("\"WindowX\": 64") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stored = StoredPrefs();
+    }
+    ::kill(pid, SIGKILL);
+    WaitFor(pid);
+    EXPECT_NE(StoredPrefs().find("\"WindowX\": 64"), std::string::npos) << StoredPrefs();
+    EXPECT_NE(StoredPrefs().find("\"WindowY\": 48"), std::string::npos) << StoredPrefs();
 }
 
 }  // namespace
