@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "common/PlayerSettings.h"
-#include "platform/app/Application.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
@@ -66,7 +65,7 @@ CalibrationPanel::Measurement CalibrationPanel::Measure(const std::vector<double
 }
 
 void CalibrationPanel::Reflect(platform::Reflector& r) {
-    GenericPanel::Reflect(r);
+    PopUpPanel::Reflect(r);
     r.Field("startButton", startButton);
     r.Field("tapPad", tapPad);
     r.Field("tapCountText", tapCountText);
@@ -76,7 +75,7 @@ void CalibrationPanel::Reflect(platform::Reflector& r) {
 }
 
 void CalibrationPanel::Awake() {
-    GenericPanel::Awake();
+    PopUpPanel::Awake();
     clicks.reserve(CLICKS);
     taps.reserve(64);
 }
@@ -88,9 +87,8 @@ void CalibrationPanel::Start() {
         tapPad->onTap.Add(this, &CalibrationPanel::Tap);
 }
 
-void CalibrationPanel::OnDestroy() {
-    if (auto* app = GetWorld().GetService<platform::Application>())
-        app->RemoveBackTaker(this);
+platform::GameObject* CalibrationPanel::FirstFocus() {
+    return startButton ? &startButton->GetGameObject() : nullptr;
 }
 
 void CalibrationPanel::Show(Action onCompleted) {
@@ -101,26 +99,14 @@ void CalibrationPanel::Show(Action onCompleted) {
         tapCountText->text.clear();
     if (const PlayerSettings* settings = PlayerSettings::Of(GetWorld()))
         Say("Your sound delay now: " + SettingsPanel::LatencyLabel(settings->AudioLatencyOffset()));
-    GenericPanel::Show(std::move(onCompleted));
-    if (auto* app = GetWorld().GetService<platform::Application>())
-        app->AddBackTaker(this, [this] {
-            if (!isShown())
-                return false;
-            HandleCloseButton();
-            return true;
-        });
-    if (platform::FocusNavigator* focus = platform::FocusNavigator::Of(GetWorld());
-        focus && focus->RingShown() && startButton)
-        focus->Focus(&startButton->GetGameObject());
+    PopUpPanel::Show(std::move(onCompleted));
 }
 
 void CalibrationPanel::Hide(Action onCompleted) {
     if (!isShown())
         return;
     measuring = false;  // closed halfway: nothing is stored
-    GenericPanel::Hide(std::move(onCompleted));
-    if (auto* app = GetWorld().GetService<platform::Application>())
-        app->RemoveBackTaker(this);
+    PopUpPanel::Hide(std::move(onCompleted));
 }
 
 void CalibrationPanel::StartMeasuring() {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/core/Ref.h"
-#include "ui/GenericPanel.h"
+#include "ui/PopUpPanel.h"
 
 namespace platform {
 class AudioClip;
@@ -22,7 +22,7 @@ namespace quibblo {
 
 class TapPad;
 
-class CalibrationPanel : public GenericPanel {
+class CalibrationPanel : public PopUpPanel {
 public:
     PLATFORM_COMPONENT(CalibrationPanel)
 
@@ -64,7 +64,8 @@ protected:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
+    /// The keyboard starts on the Start button.
+    platform::GameObject* FirstFocus() override;
 
 private:
     void Finish();

@@ -2,21 +2,20 @@
 // CreditsPanel: the game's credits and the licences of what it ships: the DejaVu fonts it draws its text
 // with and the FluidR3 GM sound font its loops are rendered from. One page shows at a time, chosen by its
 // tab; the credits page opens with the panel. Its web links are link labels (ClickableText): a click, or
-// Return on one, opens it through the engine's URL opener. Escape closes the panel.
+// Return on one, opens it through the engine's URL opener.
 #include <vector>
 
 #include "platform/core/Ref.h"
-#include "ui/GenericPanel.h"
+#include "ui/PopUpPanel.h"
 
 namespace quibblo {
 
-class CreditsPanel : public GenericPanel {
+class CreditsPanel : public PopUpPanel {
 public:
     PLATFORM_COMPONENT(CreditsPanel)
 
     /// Shows the panel on its first page.
     void Show(Action onCompleted = {}) override;
-    void Hide(Action onCompleted = {}) override;
     /// Shows page `index` (its tab's), the others hidden.
     void ShowPage(std::size_t index);
     std::size_t CurrentPage() const { return page; }
@@ -25,7 +24,6 @@ public:
 
 protected:
     void Start() override;
-    void OnDestroy() override;
 
 private:
     /// tabs[i] shows pages[i].

@@ -5,7 +5,6 @@
 
 #include "audio/AudioManager.h"
 #include "common/PlayerSettings.h"
-#include "platform/app/Application.h"
 #include "platform/app/WindowMemory.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
@@ -13,7 +12,6 @@
 #include "platform/scene/Reflector.h"
 #include "platform/services/PreferenceStore.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/FocusNavigator.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
@@ -23,7 +21,7 @@ namespace quibblo {
 PLATFORM_REGISTER_COMPONENT(SettingsPanel);
 
 void SettingsPanel::Reflect(platform::Reflector& r) {
-    GenericPanel::Reflect(r);
+    PopUpPanel::Reflect(r);
     r.Field("settingsButton", settingsButton);
     r.Field("masterVolumeSlider", masterVolumeSlider);
     r.Field("musicVolumeSlider", musicVolumeSlider);
@@ -79,21 +77,7 @@ void SettingsPanel::Start() {
             if (latencyText)
                 if (const PlayerSettings* settings = PlayerSettings::Of(GetWorld()))
                     latencyText->text = LatencyLabel(settings->AudioLatencyOffset());
-            FocusBack(calibrateButton.Get());
         });
-    if (creditsPanel)
-        creditsPanel->onPanelHidden.Add(this, [this] { FocusBack(creditsButton.Get()); });
-}
-
-void SettingsPanel::FocusBack(platform::Button* opener) {
-    platform::FocusNavigator* focus = platform::FocusNavigator::Of(GetWorld());
-    if (focus && focus->RingShown() && opener)
-        focus->Focus(&opener->GetGameObject());
-}
-
-void SettingsPanel::OnDestroy() {
-    if (auto* app = GetWorld().GetService<platform::Application>())
-        app->RemoveBackTaker(this);
 }
 
 void SettingsPanel::Show(Action onCompleted) {
@@ -110,18 +94,7 @@ void SettingsPanel::Show(Action onCompleted) {
     }
     if (const auto* window = GetWorld().GetService<platform::WindowMemory>(); window && fullscreenToggle)
         fullscreenToggle->SetIsOnWithoutNotify(window->IsFullscreen());
-    GenericPanel::Show(std::move(onCompleted));
-    if (auto* app = GetWorld().GetService<platform::Application>())
-        app->AddBackTaker(this, [this] {
-            if (!isShown())
-                return false;
-            HandleCloseButton();
-            return true;
-        });
-    // Opened from the keyboard, the keyboard goes on inside the panel.
-    if (platform::FocusNavigator* focus = platform::FocusNavigator::Of(GetWorld());
-        focus && focus->RingShown())
-        focus->FocusFirstIn(*content);
+    PopUpPanel::Show(std::move(onCompleted));
 }
 
 void SettingsPanel::Hide(Action onCompleted) {
@@ -131,10 +104,7 @@ void SettingsPanel::Hide(Action onCompleted) {
     for (int level = 0; level < LEVELS; ++level)
         if (pending[level])
             ApplyLevel(static_cast<Level>(level), pendingValue[level]);
-    GenericPanel::Hide(std::move(onCompleted));
-    if (auto* app = GetWorld().GetService<platform::Application>())
-        app->RemoveBackTaker(this);
-    FocusBack(settingsButton.Get());
+    PopUpPanel::Hide(std::move(onCompleted));
 }
 
 void SettingsPanel::ShowLevels() {

@@ -4,11 +4,11 @@
 // move heard at once as a click on the group it sets; the vibration switch is the audio manager's; safe
 // mode and reduced motion are the PlayerSettings'; full screen is the window's; the calibration and the
 // credits open their own panels over this one. Every change is stored and saved at once, so that a game
-// that is killed keeps it. Escape (the back action) closes the panel, as its close button does.
+// that is killed keeps it.
 #include <vector>
 
 #include "platform/core/Ref.h"
-#include "ui/GenericPanel.h"
+#include "ui/PopUpPanel.h"
 
 namespace platform {
 class AudioSource;
@@ -20,7 +20,7 @@ class Toggle;
 
 namespace quibblo {
 
-class SettingsPanel : public GenericPanel {
+class SettingsPanel : public PopUpPanel {
 public:
     PLATFORM_COMPONENT(SettingsPanel)
 
@@ -41,7 +41,6 @@ public:
 protected:
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
 private:
     enum Level { MASTER, MUSIC, SFX, LEVELS };
@@ -51,8 +50,6 @@ private:
     void HandleFullscreen(bool on);
     void ShowLevels();
     void OpenOver(GenericPanel* panel);
-    /// With the keyboard in use, the focus goes back to the button that opened what just closed.
-    void FocusBack(platform::Button* opener);
 
     platform::Ref<platform::Button> settingsButton;
     platform::Ref<platform::Slider> masterVolumeSlider;
