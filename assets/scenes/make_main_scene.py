@@ -44,7 +44,7 @@ MIDDLE_CENTER = 4
 # middle one sings)
 CARDS = {
     1: {"name": "Sunset Hills", "colour": "#F2762E", "cast": ["p01", "p12", "p08"]},
-    2: {"name": "Moonlit Graves", "colour": "#7B4BB5", "cast": ["p05", "p20", "p07"]},
+    2: {"name": "Moonlit Graves", "colour": "#7B4BB5", "cast": ["p05", "p20", "p07"], "safe": "p13"},
     4: {"name": "Disco City", "colour": "#F15BB5", "cast": ["p01", "p09", "p05"]},
 }
 CARD_SIZE = [460, 430]
@@ -97,6 +97,14 @@ def stage_card(stage, x):
     cast = [character(f"Guy {i + 1}", f"art/stage{stage}/characters/{p}", (CAST_X[i], CAST_FEET_Y), CAST_SCALE,
                       i == 1)
             for i, p in enumerate(card["cast"])]
+    if "safe" in card:
+        # The middle singer is the horror performer: in safe mode another one sings in its place.
+        stand_in = character("Guy 2 Safe", f"art/stage{stage}/characters/{card['safe']}", (CAST_X[1], CAST_FEET_Y),
+                             CAST_SCALE, True)
+        stand_in["active"] = False
+        base = f"UI/MainMenu/Content/Cards/Stage{stage}Button/Picture"
+        cast[1]["components"] = [{"type": "HorrorOnly", "standIn": f"{base}/Guy 2 Safe", "followSwitch": True}]
+        cast.append(stand_in)
     picture = {"name": "Picture", "rect": rect(WINDOW["pos"], WINDOW["size"]),
                "components": [{"type": "Image", "sprite": f"art/stage{stage}/backgrounds/bg1.png",
                                "raycastTarget": False}],

@@ -40,8 +40,11 @@ void PlayerSettings::Store(const char* key, int value) {
 }
 
 void PlayerSettings::SetSafeMode(bool on) {
+    const bool changed = on != safeMode;
     safeMode = on;
     Store(SAFE_MODE_KEY, on ? 1 : 0);
+    if (changed)
+        onSafeModeChanged.Invoke(on);
 }
 
 void PlayerSettings::SetReducedMotion(bool on) {
@@ -73,10 +76,11 @@ bool PlayerSettings::IsReducedMotion(platform::World& world) {
 }
 
 void PlayerSettings::SwitchSafeModeOn(platform::World& world) {
-    if (PlayerSettings* settings = Of(world)) {
-        settings->safeMode = true;
-    }
     platform::PreferenceStore::Of(world).SetInt(SAFE_MODE_KEY, 1);
+    if (PlayerSettings* settings = Of(world); settings && !settings->safeMode) {
+        settings->safeMode = true;
+        settings->onSafeModeChanged.Invoke(true);
+    }
 }
 
 double PlayerSettings::HeardDelay(platform::World& world) {

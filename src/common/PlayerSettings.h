@@ -8,6 +8,7 @@
 // One sits in the scene and is the World's service. The static accessors ask it, or the preference store
 // when there is none (a stage built alone in a test), except HeardDelay, which runs every frame and
 // allocates nothing: without the service it leaves the calibration out.
+#include "platform/core/Event.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace platform {
@@ -27,6 +28,9 @@ public:
     static constexpr float MAX_LATENCY_OFFSET = 0.5f;
     /// The age gate switches safe mode on for a player younger than this.
     static constexpr int SAFE_MODE_BELOW_AGE = 13;
+
+    /// Raised with the new state whenever safe mode is switched.
+    platform::Event<bool> onSafeModeChanged;
 
     bool SafeMode() const { return safeMode; }
     bool ReducedMotion() const { return reducedMotion; }
