@@ -6,6 +6,8 @@ only copies it):
 
     python3 assets/scenes/make_main_scene.py
 
+With --out DIR it writes the same files below DIR instead of assets/ (the tests compare the two).
+
 Units are those of the 1920x1080 reference canvas, y up, (0, 0) at the centre of the screen; the top 150
 units stay free for the banner, as on the stages. The scene is
 one root, "Game", so that the managers' references reach the panels (every reference is a path from it):
@@ -16,13 +18,14 @@ one root, "Game", so that the managers' references reach the panels (every refer
       PlayerSettings  safe mode, reduced motion and the latency calibration, stored
       UI              canvas 0: the stage container, then the main menu over it
       Settings        canvas 15: the settings, credits and calibration panels (settings_panels.py)
-      Overlay         canvas 20: the review prompt, then the screen blocker over everything
-      WelcomePanel    the first-run age gate (its template: canvas 100)
-      AdsManager      the ads
-      MobileDebug     the on-screen debug console (its template: canvas 1000)
+      Overlay         canvas 20: the review prompt, then the screen blocker over them
+      WelcomePanel    the first start's age gate (templates/ui/welcome_panel.json), canvas 100
+      AdsManager      the ads and their pacing
+      MobileDebug     the on-screen debug console (templates/ui/mobile_debug.json), canvas 1000
       Focus           canvas 500: the keyboard's focus ring, its navigator and the stage's keyboard play
 
-    python3 assets/scenes/make_main_scene.py --out DIR   writes below DIR instead of assets/ (the test)
+Canvases are drawn in their order, the highest last: the age gate over the prompt, the focus ring over the
+age gate, the console over all.
 """
 import argparse
 import os
@@ -31,7 +34,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "templates"))
 import make_templates  # noqa: E402
-from make_templates import (CHARACTER_SIZE, FEET_PIVOT, dumps, face_layers, image,  # noqa: E402
+from make_templates import (ASSETS, CHARACTER_SIZE, FEET_PIVOT, dumps, face_layers, image,  # noqa: E402
                             track, write)
 sys.path.insert(0, HERE)
 import settings_panels  # noqa: E402
@@ -362,9 +365,9 @@ def scene():
             {"name": "Overlay", "components": [{"type": "Canvas", "sortingOrder": 20}],
              "children": [review_panel(), screen_blocker()]},
             {"template": "templates/ui/welcome_panel.json", "name": "WelcomePanel"},
-            {"name": "AdsManager", "components": [{"type": "AdsManager", "debug": False, "delayForInitAds": 10,
-                                                   "timeIntervalShowInterstitialAds": 180,
-                                                   "coinRewardedAdsAmount": 100}]},
+            {"name": "AdsManager", "components": [{
+                "type": "AdsManager", "debug": False, "delayForInitAds": 10,
+                "timeIntervalShowInterstitialAds": 180, "coinRewardedAdsAmount": 100}]},
             {"template": "templates/ui/mobile_debug.json", "name": "MobileDebug"},
             settings_panels.focus_canvas(),
         ],
@@ -372,9 +375,9 @@ def scene():
 
 
 def main():
-    parser = argparse.ArgumentParser(description="Writes the main scene and the menus' controllers.")
-    parser.add_argument("--out", default=make_templates.ASSETS, help="the folder to write below (default: assets/)")
-    make_templates.OUT = parser.parse_args().out
+    parser = argparse.ArgumentParser(description="Writes the game's scene and its menus' controllers.")
+    parser.add_argument("--out", default=ASSETS, help="the folder to write below (default: assets/)")
+    make_templates.OUT = parser.parse_args().out  # where write() puts the files
     write("scenes/main.json", scene())
     write("anim/menu/main_menu.json", main_menu_controller())
     write("anim/menu/review_panel.json", review_panel_controller())

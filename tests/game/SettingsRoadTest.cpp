@@ -13,23 +13,25 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/audio/AudioTestFiles.h"
+#include "support/Files.h"
+#include "support/GameRun.h"
+#include "support/SoundFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using platform::test::ReadLines;
+using platform::test::ReadSound;
 using Lines = std::vector<std::string>;
 
 constexpr int TICKS_PER_SECOND = 240;
 constexpr int SAMPLE_RATE = 48000;
-// A returning player, past the age gate.
-const char* RETURNING = R"("GDPR": 1, "PLAYER_YEAR_OLD": 30)";
 
 // A script counted in ticks, so that two scripts can act on the very same ticks. Every command that
 // starts at cursor c acts on tick c + 1 (a pointer or key event is delivered in the next tick's input).
@@ -74,57 +76,29 @@ private:
 
 class SettingsRoadTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("quibblo-settings-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::create_directories(dir / "data");
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    void Store(const std::string& ints, const std::string& floats = "") const {
-        std::ofstream(dir / "data" / "prefs.json")
-            << R"({"int": {)" << RETURNING << (ints.empty() ? "" : ", ") << ints << R"(}, "float": {)"
-            << floats << "}}";
-    }
-    std::string Command(const std::string& script, const std::string& options) const {
-        std::ofstream(dir / "script.txt") << script;
-        return std::string(QUIBBLO_BINARY) + " --headless --seed 5 --data " + (dir / "data").string() +
-               " --script " + (dir / "script.txt").string() + " --log " + (dir / "log.txt").string() + " " +
-               options + " > " + (dir / "out.txt").string() + " 2>&1";
+    /// A returning player's preferences with these ints and floats.
+    void Store(std::map<std::string, int> ints = {}, const std::map<std::string, float>& floats = {}) const {
+        ints.insert({{"GDPR", 1}, {"PLAYER_YEAR_OLD", 30}});
+        run.Store(ints, floats);
     }
     /// Runs the game on a script; its exit status.
     int Play(const std::string& script, const std::string& options = "") const {
-        const int raw = std::system(Command(script, options).c_str());
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    static Lines ReadLines(const fs::path& file) {
-        Lines lines;
-        std::ifstream in(file);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
-    Lines Log() const { return ReadLines(dir / "log.txt"); }
-    nlohmann::json Stored() const {
-        std::ifstream in(dir / "data" / "prefs.json");
-        return nlohmann::json::parse(in, nullptr, false);
+        return run.Play(script, "--seed 5 " + options);
     }
     float StoredFloat(const std::string& key) const {
-        const nlohmann::json prefs = Stored();
-        return prefs.contains("float") && prefs["float"].contains(key) ? prefs["float"][key].get<float>()
-                                                                       : NAN;
+        const auto floats = run.StoredFloats();
+        return floats.count(key) ? floats.at(key) : NAN;
     }
     int StoredInt(const std::string& key) const {
-        const nlohmann::json prefs = Stored();
-        return prefs.contains("int") && prefs["int"].contains(key) ? prefs["int"][key].get<int>() : -1;
+        const auto ints = run.StoredInts();
+        return ints.count(key) ? ints.at(key) : -1;
     }
     /// The screenshot path: in the shots folder when one is given, else in the test's own folder.
     std::string Shot(const std::string& name) const {
         const char* shots = std::getenv("QUIBBLO_SHOTS");
         if (shots)
             fs::create_directories(shots);
-        return ((shots ? fs::path(shots) : dir) / (name + ".png")).string();
+        return ((shots ? fs::path(shots) : run.Folder().Path()) / (name + ".png")).string();
     }
     /// The frames of the recording where a sound starts after silence (the left channel).
     static std::vector<long> Onsets(const std::vector<float>& stereo, float threshold = 0.05f) {
@@ -146,7 +120,7 @@ protected:
         return peak;
     }
 
-    fs::path dir;
+    platform::test::GameRun run{"settings"};
 };
 
 // ---- keyboard play ---------------------------------------------------------------------------------------
@@ -185,15 +159,14 @@ TEST_F(SettingsRoadTest, AMixBuiltAndStoppedWithTheKeyboardAloneIsTheSameMixAsWi
         drags.Until(drops[i] - Timeline::DRAG_MOVES - 1).Drag(pairs[i][0], pairs[i][1]);
     drags.Until(stop - 1).Tap("StopAllLoopButton").Wait(2);  // its click comes with the release
 
-    Store("");
-    ASSERT_EQ(Play(keys.Text(), "--audio-trace " + (dir / "keys.tsv").string()), 0);
-    const Lines keyLog = Log();
-    Store("");
-    ASSERT_EQ(Play(drags.Text(), "--audio-trace " + (dir / "drags.tsv").string()), 0);
-    const Lines dragLog = Log();
+    Store();
+    ASSERT_EQ(Play(keys.Text()), 0) << run.Output();
+    const Lines keyLog = run.Log(), keyTrace = ReadLines(run.AudioTracePath());
+    Store();
+    ASSERT_EQ(Play(drags.Text()), 0) << run.Output();
+    const Lines dragLog = run.Log(), dragTrace = ReadLines(run.AudioTracePath());
 
     EXPECT_EQ(keyLog, dragLog);
-    const Lines keyTrace = ReadLines(dir / "keys.tsv"), dragTrace = ReadLines(dir / "drags.tsv");
     EXPECT_EQ(keyTrace, dragTrace);
     for (const char* line :
          {"[info] Drop Loop 3 to  guy 3", "[info] Drop Loop 7 to  guy 5", "[info] Drop Loop 15 to  guy 4",
@@ -219,15 +192,16 @@ TEST_F(SettingsRoadTest, CalibrationAgainstHeadphonesThatAreLateFindsTheirDelay)
     for (const double delay : {0.15, 0.0}) {
         SCOPED_TRACE(delay);
         const std::string late = "--audio-output-delay " + std::to_string(delay);
-        Store("");
+        Store();
         Timeline listen = OpenCalibration();
         listen.Wait(9);
-        ASSERT_EQ(Play(listen.Text(), late + " --record " + (dir / "heard.wav").string()), 0);
-        const std::vector<long> heard = Onsets(audiotest::ReadSound((dir / "heard.wav").string()));
+        const fs::path heardWav = run.Folder() / "heard.wav";
+        ASSERT_EQ(Play(listen.Text(), late + " --record " + heardWav.string()), 0) << run.Output();
+        const std::vector<long> heard = Onsets(ReadSound(heardWav.string()));
         ASSERT_EQ(heard.size(), 8u) << "eight clicks";
         EXPECT_NEAR(static_cast<double>(heard[1] - heard[0]) / SAMPLE_RATE, 0.75, 1e-3) << "a beat apart";
 
-        Store("");
+        Store();
         Timeline tap = OpenCalibration();
         tap.WaitTicks(0);
         for (long onset : heard) {
@@ -238,7 +212,7 @@ TEST_F(SettingsRoadTest, CalibrationAgainstHeadphonesThatAreLateFindsTheirDelay)
         tap.Wait(2).Line("screenshot " + Shot(delay > 0 ? "calibration_150ms" : "calibration_none"));
         ASSERT_EQ(Play(tap.Text(), late), 0);
         EXPECT_NEAR(StoredFloat("AudioLatencyOffset"), delay, 0.010);
-        const Lines log = Log();
+        const Lines log = run.Log();
         EXPECT_NE(std::find_if(log.begin(), log.end(),
                                [](const std::string& l) {
                                    return l.rfind("[info] CalibrationPanel => 8 of 8 taps on the clicks",
@@ -279,7 +253,7 @@ TEST_F(SettingsRoadTest, WithACalibrationTheBeatRingComesRoundWhenTheLoopIsHeard
     const long loopStart = 608 + 2304, known = 9, calibrated = 36;
     for (const double offset : {0.0, 0.15}) {
         SCOPED_TRACE(offset);
-        Store("", "\"AudioLatencyOffset\": " + std::to_string(offset));
+        Store({}, {{"AudioLatencyOffset", static_cast<float>(offset)}});
         Timeline t;
         t.Wait(1).Tap("Stage1Button").Until(606 - Timeline::DRAG_MOVES - 1).Drag("LoopIcon 3", "IdleGuy 3");
         const std::string tag = offset > 0 ? "_150ms" : "_none";
@@ -303,7 +277,7 @@ TEST_F(SettingsRoadTest, WithACalibrationTheBeatRingComesRoundWhenTheLoopIsHeard
 // The master level pressed to a half and then to a quarter on its slider: each move is heard at once, a
 // click at the new level 10 ms after the press (and the engine's latency), and it is in prefs.json.
 TEST_F(SettingsRoadTest, ALevelMovedInTheSettingsIsHeardAtOnceAndStored) {
-    Store("");
+    Store();
     // The master slider runs from pixel 273 to 567 on row 300 at 1280x720.
     Timeline t;
     t.Wait(1).Tap("SettingsButton").Wait(0.5);
@@ -311,8 +285,9 @@ TEST_F(SettingsRoadTest, ALevelMovedInTheSettingsIsHeardAtOnceAndStored) {
     t.Line("press 420 300").Line("release 420 300").Wait(0.5);
     const long quarter = t.Cursor();
     t.Line("press 346 300").Line("release 346 300").Wait(0.5);
-    ASSERT_EQ(Play(t.Text(), "--record " + (dir / "levels.wav").string()), 0);
-    const auto out = audiotest::ReadSound((dir / "levels.wav").string());
+    const fs::path levels = run.Folder() / "levels.wav";
+    ASSERT_EQ(Play(t.Text(), "--record " + levels.string()), 0) << run.Output();
+    const auto out = ReadSound(levels.string());
     const std::vector<long> clicks = Onsets(out, 0.02f);
     ASSERT_EQ(clicks.size(), 2u);
     const long latency = 512 + SAMPLE_RATE / 40, after = SAMPLE_RATE / 100;
@@ -334,7 +309,7 @@ TEST_F(SettingsRoadTest, InSafeModeNoStageShowsAHorrorIconAndItsPlaceTakesNoDrag
         "press 230 640\nmove 260 560\nmove 300 480\nmove 345 450\nrelease 345 450\n";
     for (const bool safe : {true, false}) {
         SCOPED_TRACE(safe ? "safe mode" : "no safe mode");
-        Store(safe ? "\"SafeMode\": 1" : "");
+        Store(safe ? std::map<std::string, int>{{"SafeMode", 1}} : std::map<std::string, int>{});
         std::string script;
         for (int stage : {1, 2, 4}) {
             script += "wait 1\ntap Stage" + std::to_string(stage) + "Button\nwait 1.5\n";
@@ -345,8 +320,8 @@ TEST_F(SettingsRoadTest, InSafeModeNoStageShowsAHorrorIconAndItsPlaceTakesNoDrag
             else
                 script += horrorDrag + "wait 1\n" + (safe ? "tap ExitButton\n" : "quit\n");
         }
-        ASSERT_EQ(Play(script), 0);
-        const Lines log = Log();
+        ASSERT_EQ(Play(script), 0) << run.Output();
+        const Lines log = run.Log();
         const bool dropped999 = std::find_if(log.begin(), log.end(), [](const std::string& l) {
                                     return l.rfind("[info] Drop Loop 999 to  guy", 0) == 0;
                                 }) != log.end();
@@ -363,17 +338,19 @@ TEST_F(SettingsRoadTest, InSafeModeNoStageShowsAHorrorIconAndItsPlaceTakesNoDrag
 // Every setting is saved the moment it changes: the game is killed a second after the last one, long
 // before it would quit and save on its own, and the next start has them all.
 TEST_F(SettingsRoadTest, EverySettingChangedIsKeptWhenTheGameIsKilledAfterIt) {
-    Store("");
+    Store();
     const std::string script =
         "wait 1\ntap SettingsButton\nwait 0.3\ntap SafeModeToggle\ntap ReducedMotionToggle\ntap "
         "VibrationToggle\n"
         "press 346 446\nrelease 346 446\nwait 3000\n";  // the effects slider to a quarter
-    const std::string command = Command(script, "") + " & echo $! > " + (dir / "pid").string();
+    const fs::path pidFile = run.Folder() / "pid";
+    const std::string command =
+        run.Command(run.ScriptedArguments(script, "--seed 5")) + " & echo $! > " + pidFile.string();
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (int i = 0; i < 1000 && StoredInt("SafeMode") != 1; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const int pid = std::stoi(ReadLines(dir / "pid").at(0));
+    const int pid = std::stoi(ReadLines(pidFile).at(0));
     ::kill(pid, SIGKILL);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(StoredInt("SafeMode"), 1);

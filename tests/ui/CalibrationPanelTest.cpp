@@ -17,6 +17,7 @@
 #include "platform/scene/Template.h"
 #include "platform/services/MemoryPreferenceStore.h"
 #include "platform/ui/Text.h"
+#include "support/LogCapture.h"
 
 using namespace platform;
 
