@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Shows a picture as a player with red-green colour blindness sees it, to check that what must be told
-# apart (the loop groups) stays apart without colour: Machado, Oliveira and Fernandes' simulation of full
-# deuteranopia (the default) or protanopia, applied in linear light with ImageMagick.
+# apart (the loop groups) stays apart without colour: the standard physiological simulation (2009) of full
+# deuteranopia (the default) or protanopia, at full severity, applied in linear light with ImageMagick.
 #
 #   scripts/colour-blind.sh screenshot.png seen.png [deuteranopia|protanopia]
 set -euo pipefail

@@ -116,7 +116,7 @@ def settings_panel():
               toggle("VibrationToggle", card_path, (-170, -145))]
     play = [label("Play", "Play", (290, 300), (460, 56), 40, "#C9821A")]
     rows = [("Safe mode", "No horror on any stage", "SafeModeToggle"),
-            ("Reduced motion", "Fades for slides, no glances", "ReducedMotionToggle"),
+            ("Reduced motion", "Slides fade, no glances", "ReducedMotionToggle"),
             ("Full screen", "", "FullscreenToggle")]
     for i, (title, note, name) in enumerate(rows):
         y = 215 - i * 110

@@ -5,6 +5,7 @@
 // Return on one, opens it through the engine's URL opener.
 #include <vector>
 
+#include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "ui/PopUpPanel.h"
 
@@ -20,6 +21,10 @@ public:
     void ShowPage(std::size_t index);
     std::size_t CurrentPage() const { return page; }
 
+    /// The tab of the page shown is drawn in this colour (under its hover and press tints), so that the
+    /// player sees where they are.
+    platform::Color selectedTabColor{0.72f, 0.58f, 0.5f, 1.0f};
+
     void Reflect(platform::Reflector& r) override;
 
 protected:
@@ -30,6 +35,7 @@ private:
     std::vector<platform::Ref<platform::Button>> tabs;
     std::vector<platform::Ref<platform::GameObject>> pages;
     std::size_t page = 0;
+    platform::Color tabColor = platform::Color::White();  // the tabs' own colour
 };
 
 }  // namespace quibblo

@@ -333,6 +333,30 @@ TEST_F(SettingsRoadTest, InSafeModeNoStageShowsAHorrorIconAndItsPlaceTakesNoDrag
     }
 }
 
+// ---- credits ---------------------------------------------------------------------------------------------
+
+// The credits' web links open through the link text and the URL opener (headless, the opener only logs);
+// a tab shows its own page and hides the others' links; Escape goes back one screen at a time, to the
+// settings and then to the menu, whose stage button plays again.
+TEST_F(SettingsRoadTest, TheCreditsOpenTheirLinksAndEscapeGoesBackAScreenAtATime) {
+    Store();
+    const std::string open = "wait 1\ntap SettingsButton\nwait 0.4\ntap CreditsButton\nwait 0.4\n";
+    // After the first Escape the settings are up again (their credits button is there to be tapped).
+    const std::string back = "key Escape\nwait 0.4\n";
+    ASSERT_EQ(Play(open + "tap DejaVuLink\ntap FluidLink\ntap MitLink\ntap FontsTab\nwait 0.2\n" + back +
+                   "tap CreditsButton\nwait 0.4\n" + back + back + "tap Stage1Button\nwait 1\n"),
+              0)
+        << run.Output();
+    platform::test::ExpectInOrder(run.Log(),
+                                  {"[info] OpenURL => https://dejavu-fonts.github.io/",
+                                   "[info] OpenURL => https://packages.debian.org/fluid-soundfont-gm",
+                                   "[info] OpenURL => https://opensource.org/license/mit",
+                                   "[info] GameManager => RequestInAppReview()"});
+
+    EXPECT_EQ(Play(open + "tap FontsTab\nwait 0.2\ntap DejaVuLink\n"), 2);
+    EXPECT_NE(run.Output().find("no active object named \"DejaVuLink\""), std::string::npos) << run.Output();
+}
+
 // ---- kept through a kill ---------------------------------------------------------------------------------
 
 // Every setting is saved the moment it changes: the game is killed a second after the last one, long
