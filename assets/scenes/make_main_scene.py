@@ -15,13 +15,17 @@ one root, "Game", so that the managers' references reach the panels (every refer
     Game
       GameManager     the game's flow (kept across loads: it moves itself to the root when created)
       AudioManager    the stored volumes, applied to the mixer at start
+      PlayerSettings  safe mode, reduced motion and the latency calibration, stored
       UI              canvas 0: the stage container, then the main menu over it
-      Overlay         canvas 20: the review prompt, then the screen blocker over both
+      Settings        canvas 15: the settings, credits and calibration panels (settings_panels.py)
+      Overlay         canvas 20: the review prompt, then the screen blocker over them
       WelcomePanel    the first start's age gate (templates/ui/welcome_panel.json), canvas 100
       AdsManager      the ads and their pacing
       MobileDebug     the on-screen debug console (templates/ui/mobile_debug.json), canvas 1000
+      Focus           canvas 500: the keyboard's focus ring, its navigator and the stage's keyboard play
 
-Canvases are drawn in their order, the highest last: the age gate over the prompt, the console over all.
+Canvases are drawn in their order, the highest last: the age gate over the prompt, the focus ring over the
+age gate, the console over all.
 """
 import argparse
 import os
@@ -32,6 +36,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "templates"))
 import make_templates  # noqa: E402
 from make_templates import (ASSETS, CHARACTER_SIZE, FEET_PIVOT, dumps, face_layers, image,  # noqa: E402
                             track, write)
+sys.path.insert(0, HERE)
+import settings_panels  # noqa: E402
 
 BOLD = "fonts/DejaVuSans-Bold.ttf"
 PLUM = "#3A1A45"
@@ -41,7 +47,7 @@ MIDDLE_CENTER = 4
 # middle one sings)
 CARDS = {
     1: {"name": "Sunset Hills", "colour": "#F2762E", "cast": ["p01", "p12", "p08"]},
-    2: {"name": "Moonlit Graves", "colour": "#7B4BB5", "cast": ["p05", "p20", "p07"]},
+    2: {"name": "Moonlit Graves", "colour": "#7B4BB5", "cast": ["p05", "p20", "p07"], "safe": "p13"},
     4: {"name": "Disco City", "colour": "#F15BB5", "cast": ["p01", "p09", "p05"]},
 }
 CARD_SIZE = [460, 430]
@@ -94,6 +100,14 @@ def stage_card(stage, x):
     cast = [character(f"Guy {i + 1}", f"art/stage{stage}/characters/{p}", (CAST_X[i], CAST_FEET_Y), CAST_SCALE,
                       i == 1)
             for i, p in enumerate(card["cast"])]
+    if "safe" in card:
+        # The middle singer is the horror performer: in safe mode another one sings in its place.
+        stand_in = character("Guy 2 Safe", f"art/stage{stage}/characters/{card['safe']}", (CAST_X[1], CAST_FEET_Y),
+                             CAST_SCALE, True)
+        stand_in["active"] = False
+        base = f"UI/MainMenu/Content/Cards/Stage{stage}Button/Picture"
+        cast[1]["components"] = [{"type": "HorrorOnly", "standIn": f"{base}/Guy 2 Safe", "followSwitch": True}]
+        cast.append(stand_in)
     picture = {"name": "Picture", "rect": rect(WINDOW["pos"], WINDOW["size"]),
                "components": [{"type": "Image", "sprite": f"art/stage{stage}/backgrounds/bg1.png",
                                "raycastTarget": False}],
@@ -117,6 +131,50 @@ def stage_card(stage, x):
     }
 
 
+# Cards of stage packs: the pages after the stages' own. Their picture, name and author come from the pack.
+PACK_CARDS = 3
+PACK_RIBBON = "#2E9C8F"
+ARROW_X = 3 * CARD_STEP // 2 + 90
+
+
+def pack_cast_member(name, pos):
+    """A performer in a pack card's picture, its layers' pictures given by the pack when the card is shown."""
+    guy = character(name, "", pos, CAST_SCALE, False)
+    for layer in guy["children"]:
+        del layer["components"][0]["sprite"]
+    return guy
+
+
+def pack_card(i, x):
+    path = f"UI/MainMenu/Content/Cards/PackCard {i}"
+    return {
+        "name": f"PackCard {i}",
+        "active": False,
+        "rect": rect((x, CARDS_Y), CARD_SIZE),
+        "components": [
+            {"type": "Image", "sprite": "art/menu/card_back.png", "raycastTarget": True},
+            {"type": "Button", "targetGraphic": f"{path}/Picture", "highlightedColor": [1, 0.95, 0.88, 1],
+             "pressedColor": [0.8, 0.74, 0.7, 1], "fadeDuration": 0.08},
+        ],
+        "children": [
+            {"name": "Picture", "rect": rect(WINDOW["pos"], WINDOW["size"]),
+             "components": [{"type": "Image", "raycastTarget": False, "preserveAspect": False}],
+             "children": [pack_cast_member(f"Guy {i + 1}", (CAST_X[i], CAST_FEET_Y)) for i in range(3)]},
+            image("Frame", "art/menu/card_frame.png"),
+            image("Ribbon", "art/menu/ribbon.png", rect((0, -122), (420, 100)), extra={"color": PACK_RIBBON}),
+            shadowed_text("Name", "", (0, -115), (360, 60), 34, "#FFFFFF"),
+            text("Author", "", (0, -180), (380, 36), 24, "#7A4B34", bold=False),
+            image("Play", "art/menu/play_badge.png", rect((178, -46), (110, 110))),
+        ],
+    }
+
+
+def page_arrow(name, sprite, x):
+    return {"name": name, "active": False, "rect": rect((x, CARDS_Y + 40), (110, 110)),
+            "components": [{"type": "Image", "sprite": sprite, "raycastTarget": True},
+                           {"type": "Button", "fadeDuration": 0.08}]}
+
+
 def main_menu():
     content = {
         "name": "Content",
@@ -127,7 +185,17 @@ def main_menu():
             text("Tagline", "Drag a loop onto a friend and build a mix that stays in time!", (0, 158), (1200, 44),
                  30, "#FFE9C7", bold=False),
             {"name": "Cards", "rect": {"stretch": True},
-             "children": [stage_card(stage, (i - 1) * CARD_STEP) for i, stage in enumerate(CARDS)]},
+             "components": [{
+                 "type": "PackShelf",
+                 "stageCards": [f"UI/MainMenu/Content/Cards/Stage{stage}Button" for stage in CARDS],
+                 "packCards": [f"UI/MainMenu/Content/Cards/PackCard {i + 1}" for i in range(PACK_CARDS)],
+                 "cardStep": CARD_STEP,
+                 "previousButton": "UI/MainMenu/Content/Cards/PreviousPage",
+                 "nextButton": "UI/MainMenu/Content/Cards/NextPage"}],
+             "children": [stage_card(stage, (i - 1) * CARD_STEP) for i, stage in enumerate(CARDS)] +
+                         [pack_card(i + 1, (i - 1) * CARD_STEP) for i in range(PACK_CARDS)] +
+                         [page_arrow("PreviousPage", "art/menu/page_previous.png", -ARROW_X),
+                          page_arrow("NextPage", "art/menu/page_next.png", ARROW_X)]},
             {"name": "ShareButton", "rect": rect((0, -400), (360, 104)),
              "components": [{"type": "Image", "sprite": "art/menu/share_button.png", "raycastTarget": True},
                             {"type": "Button", "fadeDuration": 0.08}],
@@ -135,6 +203,7 @@ def main_menu():
             {"name": "ShareNotice", "rect": rect((430, -400), (340, 72)),
              "components": [{"type": "Image", "sprite": "art/menu/notice.png", "raycastTarget": False}],
              "children": [text("Label", "Link copied!", (24, 2), (260, 56), 30, "#FFFFFF")]},
+            settings_panels.settings_button(),
         ],
     }
     return {
@@ -146,7 +215,8 @@ def main_menu():
              "stage2Button": "UI/MainMenu/Content/Cards/Stage2Button",
              "stage4Button": "UI/MainMenu/Content/Cards/Stage4Button",
              "shareButton": "UI/MainMenu/Content/ShareButton",
-             "shareNotice": "UI/MainMenu/Content/ShareNotice"},
+             "shareNotice": "UI/MainMenu/Content/ShareNotice",
+             "packShelf": "UI/MainMenu/Content/Cards"},
             {"type": "Animator", "controller": "anim/menu/main_menu.json"},
         ],
         "children": [content],
@@ -191,16 +261,28 @@ def main_menu_controller():
             keys = sorted({round(t, 4): v for t, v in keys if t <= 1.2}.items())
             idle.append(track(f"{card}/Picture/Guy {g + 1}", "scale",
                               [(t, [v[0] * 0.52, v[1] * 0.52]) for t, v in keys]))
+    # With reduced motion nothing drops in or pops: the title and the tagline fade in where they stand.
+    calm = [
+        track("Content/Title", "position", [(0, [0, 0])]),
+        track("Content/Title", "scale", [(0, 1)]),
+        track("Content/Title", "alpha", [(0, 0), (0.4, 1)]),
+        track("Content/Tagline", "alpha", [(0, 0), (0.2, 0), (0.5, 1)]),
+        track("Content/ShareButton", "scale", [(0, 1)]),
+    ] + [track(f"{cards}Stage{stage}Button", "scale", [(0, 1)]) for stage in CARDS]
     return {
-        "parameters": [{"name": "show", "type": "trigger"}],
+        "parameters": [{"name": "show", "type": "trigger"}, {"name": "reducedMotion", "type": "bool"}],
         "defaultState": "Idle",
         "states": [
             {"name": "Show", "clip": {"length": 1.05, "tracks": show}},
+            {"name": "ShowCalm", "clip": {"length": 0.5, "tracks": calm}},
             {"name": "Idle", "clip": {"loop": True, "length": 1.2, "tracks": idle}},
         ],
         "transitions": [
+            {"from": "*", "to": "ShowCalm", "conditions": [{"trigger": "show"}, {"bool": "reducedMotion", "value": True}],
+             "toSelf": True},
             {"from": "*", "to": "Show", "conditions": [{"trigger": "show"}], "toSelf": True},
             {"from": "Show", "to": "Idle", "exitTime": 1},
+            {"from": "ShowCalm", "to": "Idle", "exitTime": 1},
         ],
     }
 
@@ -331,8 +413,10 @@ def scene():
                 "stragePrefabs": ["templates/stage_1.json", "templates/stage_2.json", "templates/stage_4.json"],
                 "allowInAppReview": True}]},
             audio_manager(),
+            {"name": "PlayerSettings", "components": [{"type": "PlayerSettings"}]},
             {"name": "UI", "components": [{"type": "Canvas", "sortingOrder": 0, "backgroundColor": "#1B1F2E"}],
              "children": [{"name": "StageContainer", "rect": {"stretch": True}}, main_menu()]},
+            settings_panels.settings_canvas(),
             {"name": "Overlay", "components": [{"type": "Canvas", "sortingOrder": 20}],
              "children": [review_panel(), screen_blocker()]},
             {"template": "templates/ui/welcome_panel.json", "name": "WelcomePanel"},
@@ -340,6 +424,7 @@ def scene():
                 "type": "AdsManager", "debug": False, "delayForInitAds": 10,
                 "timeIntervalShowInterstitialAds": 180, "coinRewardedAdsAmount": 100}]},
             {"template": "templates/ui/mobile_debug.json", "name": "MobileDebug"},
+            settings_panels.focus_canvas(),
         ],
     }]}
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace CLI {
@@ -30,12 +31,14 @@ struct AppOptions {
     std::string scriptFile;
     double seconds = -1;  // < 0: until the player quits (or, headless, until the script ends)
     int width = 1280, height = 720;
+    bool sizeGiven = false;  // --size was on the command line: the window does not take its stored size
     double screenshotAt = -1;
     std::string screenshotFile;
     std::string recordFile;
     std::string audioTraceFile;
     int audioBuffer = 512;
-    std::string assetsFolder;  // empty: "assets" beside the program
+    double audioOutputDelay = 0;  // seconds the output reaches the speakers late, unknown to the game
+    std::string assetsFolder;     // empty: "assets" beside the program
     std::string demo;
     std::string adsMode = "ok";  // the stand-in ad SDK's fault mode
     std::string adsTraceFile;
@@ -62,6 +65,9 @@ struct GameIdentity {
 struct GameSetup {
     GameIdentity identity;
     std::function<void(CLI::App&)> addOptions;
+    /// Called once the command line is read, before anything opens: a tool among the game's options (the
+    /// pack checker) answers with the exit status, and the program ends there; nullopt runs the game.
+    std::function<std::optional<int>(const AppOptions&)> beforeRun;
     /// Called once the World and its services stand; false stops the program with status 1.
     std::function<bool(World&, Assets&, const AppOptions&)> start;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/app/FrameLoop.h"
+#include "platform/app/WindowMemory.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/World.h"
 #include "platform/render/GameWindow.h"
@@ -40,6 +41,7 @@ int WindowLoop::Run() {
     // loading does not leave the game clock behind the device's at the start.
     DrawFrame();
     last = std::chrono::steady_clock::now();
+    started = last;
     return FrameLoop::Run([this] { return Frame(); },
                           [this] {
                               ReportClock();
@@ -56,6 +58,7 @@ bool WindowLoop::Open() {
     window = std::make_unique<GameWindow>(run.Identity().title, o.width, o.height);
     if (!window->IsOpen())
         return false;
+    run.RememberWindow(window.get());
     Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
     if (!AppRun::ScreenFits(window->GetRenderer()))
         return false;
@@ -68,6 +71,7 @@ bool WindowLoop::Frame() {
     AudioEngine& audio = run.Audio();
     if (!HandleEvents())
         return false;
+    run.Window().Update(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
     const auto now = std::chrono::steady_clock::now();
     const double wall = std::chrono::duration<double>(now - last).count();

@@ -36,8 +36,9 @@ private:
     AppRun& run;
     std::unique_ptr<GameWindow> window;
     std::unique_ptr<Renderer> renderer;
-    std::chrono::steady_clock::time_point last;  // when the last frame began
-    double audioStart = -1;                      // the device clock at the first pass of the loop
+    std::chrono::steady_clock::time_point started;  // when the first frame began
+    std::chrono::steady_clock::time_point last;     // when the last frame began
+    double audioStart = -1;                         // the device clock at the first pass of the loop
     double steadyDrift = -1;  // the largest gap between the game and device clocks after the first second
 };
 
