@@ -210,9 +210,7 @@ ScriptRunner::Hooks AppRun::Hooks(Renderer& renderer, SDL_Renderer* target) {
         pixel = {screen.x, static_cast<float>(Screen::Height()) - screen.y};
         return true;
     };
-<<<<<<< HEAD
     PageLocator::Set(hooks.locate);
-=======
     // A scripted key is the window's key: Escape is the back action, every other key goes to the keyboard.
     hooks.key = [this](KeyCode key, bool down) {
         if (key != KeyCode::ESCAPE)
@@ -220,7 +218,6 @@ ScriptRunner::Hooks AppRun::Hooks(Renderer& renderer, SDL_Renderer* target) {
         else if (down && !ads->HandleBackAction())
             application.Back();
     };
->>>>>>> main
     hooks.screenshot = [this, &renderer, target](const std::string& file) {
         renderer.Draw(*world);
         if (!SaveScreenshot(target, file))

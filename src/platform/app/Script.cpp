@@ -10,11 +10,8 @@
 #include <utility>
 
 #include "platform/core/Log.h"
-<<<<<<< HEAD
 #include "platform/core/NumberText.h"
-=======
 #include "platform/ui/KeyCode.h"
->>>>>>> main
 
 namespace platform {
 
