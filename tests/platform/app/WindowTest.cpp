@@ -189,9 +189,13 @@ TEST_F(WindowTest, TheWindowComesBackWhereItWasLeftOnADisplayThatStillExists) {
     EXPECT_NE(run.Output().find("[info] WindowMemory => full screen, as it was left"), std::string::npos);
 
     ASSERT_EQ(OpenWith(gate, 3000, &pid), "320 180 1280 720") << "a first start: centred\n" << run.Output();
-    RunCommand(Display() + " xdotool search --name '^Quibblo$' windowmove 64 48");
-    for (int i = 0; i < 100 && run.StoredInts()["WindowX"] != 64; ++i)
+    // On a busy machine the move can reach the game late; it is asked again every two seconds until
+    // the game has stored it (or 30 s have gone).
+    for (int i = 0; i < 600 && run.StoredInts()["WindowX"] != 64; ++i) {
+        if (i % 40 == 0)
+            RunCommand(Display() + " xdotool search --name '^Quibblo$' windowmove 64 48");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     ::kill(pid, SIGKILL);
     WaitFor(pid);
     const std::map<std::string, int> stored = run.StoredInts();

@@ -450,8 +450,10 @@ TEST_P(StageContent, SafeModeTakesEveryHorrorIconOffTheStageAndKeepsTheRest) {
             const bool active = icon->GetGameObject().ActiveInHierarchy();
             (horror ? horrorShown : shown) += active ? 1 : 0;
         }
-        EXPECT_EQ(shown, GetParam() == 2 ? 19 : 20) << "every performer's icon but the horror one";
-        EXPECT_EQ(horrorShown, safe ? 0 : 1);
+        // Stage 2's horror performer has an icon of its own; the sample pack has eight and no horror.
+        const bool pack = GetParam() == PACK_STAGE;
+        EXPECT_EQ(shown, pack ? 8 : GetParam() == 2 ? 19 : 20) << "every performer's icon but the horror one";
+        EXPECT_EQ(horrorShown, safe || pack ? 0 : 1);
         if (GameObject* plate = root.Find("LoopBar/HorrorPlate")) {
             EXPECT_EQ(plate->ActiveInHierarchy(), !safe) << "the horror icon's empty plate goes with it";
         }
