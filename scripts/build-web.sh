@@ -4,7 +4,7 @@
 #
 # It installs what it needs from Debian (emscripten, chromium for the browser test, the tools that fetch
 # source packages), then builds the libraries the game links (SDL2, SDL2_image, SDL2_ttf, FreeType,
-# libpng, zlib, libsndfile with FLAC, Vorbis, Ogg and Opus, fmt, and the header-only nlohmann-json and
+# libpng, zlib, libsndfile with FLAC, Vorbis, Ogg and Opus, libzip, fmt, and the header-only nlohmann-json and
 # CLI11) from Debian's own source packages into a cache folder outside the build tree, once: a library
 # whose stamp is there is not built again. Emscripten's download-on-demand ports are not used (Debian's
 # emscripten freezes its cache, and the machine reaches no internet beyond Debian's archive).
@@ -191,6 +191,10 @@ build_libraries() {
   write_sdl_pc SDL2_image libpng16
   cmake_library sdl2_ttf libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
   write_sdl_pc SDL2_ttf freetype2
+  # As with libogg, its size checks come out wrong in a cross build: the sizes are wasm32's.
+  cmake_library zip libzip "${zlib[@]}" -DSIZEOF_OFF_T=8 -DSIZEOF_SIZE_T=4 -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
+    -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
+    -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
   cmake_library fmt fmtlib -DFMT_TEST=OFF -DFMT_DOC=OFF
   cmake_library json nlohmann-json3 -DJSON_BuildTests=OFF
   cmake_library cli11 cli11 -DCLI11_BUILD_TESTS=OFF -DCLI11_BUILD_EXAMPLES=OFF -DCLI11_BUILD_DOCS=OFF \
