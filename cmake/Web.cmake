@@ -9,6 +9,7 @@ get_filename_component(QUIBBLO_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 # and say so on every coroutine; the page's glue is JavaScript inside C++ (EM_ASM), whose arguments are $0...
 target_compile_options(quibblo_warnings INTERFACE -Wno-deprecated-experimental-coroutine)
 set_source_files_properties(${QUIBBLO_ROOT}/src/platform/web/WebAudioOutput.cpp
+  ${QUIBBLO_ROOT}/src/platform/services/WebShare.cpp ${QUIBBLO_ROOT}/src/platform/services/WebUrlOpener.cpp
   PROPERTIES COMPILE_OPTIONS -Wno-dollar-in-identifier-extension)
 
 # The libraries are static: link what each one needs, as their pkg-config files say for static links.
@@ -32,9 +33,11 @@ target_link_options(quibblo PRIVATE
   "SHELL:--shell-file ${QUIBBLO_ROOT}/web/shell.html"
   "SHELL:--pre-js ${QUIBBLO_ROOT}/web/audio.js"
   "SHELL:--pre-js ${QUIBBLO_ROOT}/web/storage.js"
+  "SHELL:--pre-js ${QUIBBLO_ROOT}/web/services.js"
   -lidbfs.js)
 set_property(TARGET quibblo APPEND PROPERTY LINK_DEPENDS
-  ${QUIBBLO_ROOT}/web/shell.html ${QUIBBLO_ROOT}/web/audio.js ${QUIBBLO_ROOT}/web/storage.js)
+  ${QUIBBLO_ROOT}/web/shell.html ${QUIBBLO_ROOT}/web/audio.js ${QUIBBLO_ROOT}/web/storage.js
+  ${QUIBBLO_ROOT}/web/services.js)
 if(QUIBBLO_WEB_ASSETS)
   target_link_options(quibblo PRIVATE "SHELL:--preload-file ${QUIBBLO_WEB_ASSETS}@/assets")
 endif()

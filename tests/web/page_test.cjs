@@ -3,80 +3,19 @@
 // stage 1, drags two loop icons onto characters, and checks the game's log lines (the console), a
 // screenshot, and the sound the page played, heard through the tap on its audio graph.
 //   node page_test.cjs URL OUTPUT_FOLDER
-const puppeteer = require('puppeteer-core');
 const fs = require('fs');
 const path = require('path');
+const { sleep, waitFor, openPage, driver, run } = require('./page_session.cjs');
 
 const [url, outDir] = process.argv.slice(2);
-const failures = [];
-const check = (ok, what) => { if (!ok) failures.push(what); };
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Polls the page until `predicate` holds; false after `ms`.
-async function waitFor(predicate, ms) {
-  for (const end = Date.now() + ms; Date.now() < end; await sleep(100)) {
-    if (await predicate()) return true;
-  }
-  return false;
-}
-
-(async () => {
-  fs.mkdirSync(outDir, { recursive: true });
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
-  });
-  const log = [];
-  try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1280, height: 720 });
-    page.on('console', (m) => log.push(m.text()));
-    page.on('pageerror', (e) => log.push('[pageerror] ' + e.message));
+run('page test', outDir, async (browser, check, log) => {
+    const page = await openPage(browser, log);
     await page.goto(url, { waitUntil: 'load', timeout: 120000 });
     const seen = (line) => log.includes(line);
     check(await waitFor(async () => log.some((l) => l.startsWith('[info] AudioEngine => audio device open (audio-worklet')), 60000),
       'the page opened its audio worklet');
-
-    // Where the game draws an object, in the page's CSS pixels.
-    const locate = (name) => page.evaluate((name) => {
-      const xy = Module._malloc(8);
-      const found = Module.ccall('quibblo_locate', 'number', ['string', 'number'], [name, xy]);
-      const x = Module.HEAPF32[xy >> 2];
-      const y = Module.HEAPF32[(xy >> 2) + 1];
-      Module._free(xy);
-      if (!found) return null;
-      const box = Module.canvas.getBoundingClientRect();
-      return { x: box.left + x * box.width / Module.canvas.width, y: box.top + y * box.height / Module.canvas.height };
-    }, name).catch(() => null);  // null too while the page (re)loads
-    // Where an object has come to rest: panels and cards move in with a tween, so a press aimed at
-    // where they were would miss.
-    const find = async (name) => {
-      let at = null;
-      let before = null;
-      await waitFor(async () => {
-        before = at;
-        at = await locate(name);
-        return at !== null && before !== null && Math.hypot(at.x - before.x, at.y - before.y) < 0.5;
-      }, 15000);
-      if (!at) throw new Error('nothing named "' + name + '" on screen');
-      return at;
-    };
-    const tap = async (name) => {
-      const at = await find(name);
-      await page.mouse.click(at.x, at.y);
-    };
-    const drag = async (from, to) => {
-      const a = await find(from);
-      const b = await find(to);
-      await page.mouse.move(a.x, a.y);
-      await page.mouse.down();
-      for (let i = 1; i <= 12; i++) {
-        await page.mouse.move(a.x + (b.x - a.x) * i / 12, a.y + (b.y - a.y) * i / 12);
-        await sleep(16);
-      }
-      await page.mouse.up();
-    };
+    const { locate, tap, drag } = driver(page);
 
     const noticeShown = await page.evaluate(() => !document.getElementById('sound-notice').hidden);
     check(noticeShown, 'before the first tap the page says how to turn the sound on');
@@ -130,15 +69,4 @@ async function waitFor(predicate, ms) {
     check(await waitFor(async () => (await locate('Stage1Button')) !== null, 60000), 'the menu came back');
     await sleep(1000);
     check((await locate('AcceptButton')) === null, 'a player who passed the age gate does not meet it again');
-  } catch (e) {
-    failures.push(String(e && e.stack || e));
-  } finally {
-    fs.writeFileSync(path.join(outDir, 'console.log'), log.join('\n') + '\n');
-    await browser.close();
-  }
-  if (failures.length) {
-    console.error('page test: ' + failures.length + ' failed:\n  ' + failures.join('\n  '));
-    process.exit(1);
-  }
-  console.log('page test: passed');
-})();
+});

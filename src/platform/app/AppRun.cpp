@@ -125,7 +125,9 @@ void AppRun::StartWorld(const char* argv0) {
     audio = std::make_unique<AudioEngine>(as);
 
     world->SetService<PreferenceStore>(prefs.get());
+#ifndef __EMSCRIPTEN__
     urls.SetHeadless(o.headless);
+#endif
     world->SetService<UrlOpener>(&urls);
     world->SetService<Vibration>(&vibration);
     world->SetService<Application>(&application);

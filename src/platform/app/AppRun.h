@@ -15,6 +15,9 @@
 #include "platform/core/Log.h"
 #include "platform/services/DesktopUrlOpener.h"
 #include "platform/services/DesktopVibration.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/services/WebUrlOpener.h"
+#endif
 
 namespace platform {
 
@@ -81,7 +84,11 @@ private:
     bool stderrLogAdded = false;
     std::unique_ptr<PreferenceStore> prefs;
     std::unique_ptr<WindowMemory> windowMemory;  // saves into prefs: goes after the World, before prefs
+#ifdef __EMSCRIPTEN__
+    WebUrlOpener urls;  // a page has no headless run
+#else
     DesktopUrlOpener urls;
+#endif
     DesktopVibration vibration;
     Application application;
     std::unique_ptr<Assets> assets;

@@ -1,0 +1,102 @@
+// What the browser tests share: Debian's chromium, headless, driven by puppeteer-core; the game's page
+// with its console kept; presses and drags aimed at the objects the page says it draws
+// (quibblo_locate), with real pointer events; and the failures gathered into one report.
+const puppeteer = require('puppeteer-core');
+const fs = require('fs');
+const path = require('path');
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Polls until `predicate` holds; false after `ms`.
+async function waitFor(predicate, ms) {
+  for (const end = Date.now() + ms; Date.now() < end; await sleep(100)) {
+    if (await predicate()) return true;
+  }
+  return false;
+}
+
+function launch() {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
+  });
+}
+
+// A 1280x720 page that keeps its console lines (and uncaught errors) in `log`.
+async function openPage(context, log) {
+  const page = await context.newPage();
+  await page.setViewport({ width: 1280, height: 720 });
+  page.on('console', (m) => log.push(m.text()));
+  page.on('pageerror', (e) => log.push('[pageerror] ' + e.message));
+  return page;
+}
+
+// Presses and drags by object name on `page`.
+function driver(page) {
+  // Where the game draws an object, in the page's CSS pixels; null while it is not there.
+  const locate = (name) => page.evaluate((name) => {
+    const xy = Module._malloc(8);
+    const found = Module.ccall('quibblo_locate', 'number', ['string', 'number'], [name, xy]);
+    const x = Module.HEAPF32[xy >> 2];
+    const y = Module.HEAPF32[(xy >> 2) + 1];
+    Module._free(xy);
+    if (!found) return null;
+    const box = Module.canvas.getBoundingClientRect();
+    return { x: box.left + x * box.width / Module.canvas.width, y: box.top + y * box.height / Module.canvas.height };
+  }, name).catch(() => null);  // null too while the page (re)loads
+  // Where an object has come to rest: panels and cards move in with a tween, so a press aimed at
+  // where they were would miss.
+  const find = async (name) => {
+    let at = null;
+    let before = null;
+    await waitFor(async () => {
+      before = at;
+      at = await locate(name);
+      return at !== null && before !== null && Math.hypot(at.x - before.x, at.y - before.y) < 0.5;
+    }, 15000);
+    if (!at) throw new Error('nothing named "' + name + '" on screen');
+    return at;
+  };
+  const tap = async (name) => {
+    const at = await find(name);
+    await page.mouse.click(at.x, at.y);
+  };
+  const drag = async (from, to) => {
+    const a = await find(from);
+    const b = await find(to);
+    await page.mouse.move(a.x, a.y);
+    await page.mouse.down();
+    for (let i = 1; i <= 12; i++) {
+      await page.mouse.move(a.x + (b.x - a.x) * i / 12, a.y + (b.y - a.y) * i / 12);
+      await sleep(16);
+    }
+    await page.mouse.up();
+  };
+  return { locate, find, tap, drag };
+}
+
+// Runs `body(browser, check, log)` in a fresh browser, writes the console lines to OUT/console.log and
+// reports: exit status 1 with every failed check listed.
+async function run(name, outDir, body) {
+  fs.mkdirSync(outDir, { recursive: true });
+  const failures = [];
+  const check = (ok, what) => { if (!ok) failures.push(what); };
+  const log = [];
+  const browser = await launch();
+  try {
+    await body(browser, check, log);
+  } catch (e) {
+    failures.push(String(e && e.stack || e));
+  } finally {
+    fs.writeFileSync(path.join(outDir, 'console.log'), log.join('\n') + '\n');
+    await browser.close();
+  }
+  if (failures.length) {
+    console.error(name + ': ' + failures.length + ' failed:\n  ' + failures.join('\n  '));
+    process.exit(1);
+  }
+  console.log(name + ': passed');
+}
+
+module.exports = { sleep, waitFor, openPage, driver, run };

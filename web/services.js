@@ -1,0 +1,48 @@
+// The page's side of the game's platform services (WebUrlOpener, WebShare): links open in a new tab, and
+// a share goes to the browser's share sheet where it has one, else to the clipboard. The engine calls
+// these on the page's main thread in the frame after the player's tap, while that tap still counts as
+// the gesture browsers ask for before they open a tab, a share sheet or the clipboard.
+Module['quibbloServices'] = {
+  // Opens url in a new tab that gets no handle on the game's page (window.opener stays null there).
+  openUrl: function (url) {
+    window.open(url, '_blank', 'noopener');
+  },
+
+  // 1: handed to the share sheet (it tells the player what happens); 2: on the clipboard; 0: neither.
+  share: function (text) {
+    const data = { text: text };
+    if (typeof navigator.share === 'function' && (!navigator.canShare || navigator.canShare(data))) {
+      navigator.share(data).then(
+        function () { out('[info] Share => the share sheet is done'); },
+        function (e) {
+          // The player closing the sheet is no fault.
+          if (e && e.name === 'AbortError') out('[info] Share => the share sheet was closed');
+          else err('[warning] Share => the share sheet failed: ' + e);
+        });
+      return 1;
+    }
+    return Module['quibbloServices'].copy(text) ? 2 : 0;
+  },
+
+  // Puts text on the clipboard through a hidden text field; true when the browser says it copied. The
+  // copy is synchronous, so the game's "copied" notice is only ever shown for a copy that was made.
+  copy: function (text) {
+    const field = document.createElement('textarea');
+    field.value = text;
+    field.setAttribute('readonly', '');
+    field.style.cssText = 'position: fixed; top: 0; left: 0; opacity: 0; pointer-events: none;';
+    const focused = document.activeElement;
+    document.body.appendChild(field);
+    field.select();
+    let copied = false;
+    try {
+      copied = document.execCommand('copy');
+    } catch (e) {
+      copied = false;
+    }
+    field.remove();
+    // The keys go back to where they went before.
+    if (focused && typeof focused.focus === 'function') focused.focus({ preventScroll: true });
+    return copied;
+  },
+};
