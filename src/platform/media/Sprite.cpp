@@ -4,8 +4,12 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
 
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/media/SpriteDecoder.h"
 
 namespace platform {
 
@@ -15,14 +19,46 @@ Sprite* liveSprites = nullptr;
 std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
+
+// Width and height from a PNG's header chunk; false when the file is not a PNG (or cannot be read).
+bool ReadPngSize(const std::string& path, int& w, int& h) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char b[24] = {};
+    if (!in.read(reinterpret_cast<char*>(b), sizeof b))
+        return false;
+    static constexpr unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!std::equal(SIGNATURE, SIGNATURE + 8, b) || !std::equal(b + 12, b + 16, "IHDR"))
+        return false;
+    const auto be32 = [&](int at) {
+        return static_cast<int>((static_cast<std::uint32_t>(b[at]) << 24) | (b[at + 1] << 16) |
+                                (b[at + 2] << 8) | b[at + 3]);
+    };
+    w = be32(16);
+    h = be32(20);
+    return w > 0 && h > 0;
+}
+
+// The file's pixels in the one format every sprite has, so that textures and pixel reads behave the same
+// everywhere; null with `error` set when it cannot be read.
+SDL_Surface* ReadPixels(const std::string& path, std::string& error) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) {
+        error = IMG_GetError();
+        return nullptr;
+    }
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!converted)
+        error = SDL_GetError();
+    return converted;
+}
 }  // namespace
 
 Sprite::Sprite() {
     Link();
 }
 
-Sprite::Sprite(SDL_Surface* surface_, float pixelsPerUnit_)
-    : surface(surface_), pixelsPerUnit(pixelsPerUnit_) {
+Sprite::Sprite(SDL_Surface* surface_, float pixelsPerUnit_) : surface(surface_), pixelsPerUnit(pixelsPerUnit_) {
     if (surface) {
         pixelWidth = surface->w;
         pixelHeight = surface->h;
@@ -32,7 +68,14 @@ Sprite::Sprite(SDL_Surface* surface_, float pixelsPerUnit_)
     Link();
 }
 
+Sprite::Sprite(std::string fullPath_, int width, int height, SpriteDecoder* decoder_)
+    : fullPath(std::move(fullPath_)), decoder(decoder_), state(ON_DISK), pixelWidth(width), pixelHeight(height) {
+    Link();
+}
+
 Sprite::~Sprite() {
+    if (decoder && state.load(std::memory_order_acquire) == QUEUED)
+        decoder->Cancel(*this);
     Unlink();
     for (RendererTexture& t : textures)
         SDL_DestroyTexture(t.texture);
@@ -51,12 +94,49 @@ std::unique_ptr<Sprite> Sprite::Solid(int w, int h, Color color, float pixelsPer
     return std::make_unique<Sprite>(s, pixelsPerUnit);
 }
 
-SDL_Texture* Sprite::GetTexture(SDL_Renderer* renderer) {
-    if (!surface || !renderer)
-        return nullptr;
+void Sprite::Request(bool urgent) {
+    const int now = state.load(std::memory_order_acquire);
+    if (now == DECODED || (now == QUEUED && !urgent))
+        return;
+    state.store(QUEUED, std::memory_order_release);
+    if (decoder)
+        decoder->Request(*this, urgent);
+    else
+        Decode();
+}
+
+void Sprite::WaitDecoded() {
+    if (state.load(std::memory_order_acquire) == QUEUED && decoder)
+        decoder->Wait(*this);
+}
+
+void Sprite::Decode() {
+    surface = ReadPixels(fullPath, error);
+    // The release store publishes the pixels (or the error) to whoever sees the sprite as decoded.
+    state.store(DECODED, std::memory_order_release);
+}
+
+SDL_Texture* Sprite::TextureFor(SDL_Renderer* renderer) const {
     for (const RendererTexture& t : textures)
         if (t.renderer == renderer)
             return t.texture;
+    return nullptr;
+}
+
+SDL_Texture* Sprite::GetTexture(SDL_Renderer* renderer) {
+    if (!renderer)
+        return nullptr;
+    if (SDL_Texture* made = TextureFor(renderer))
+        return made;
+    if (!IsDecoded())
+        return nullptr;
+    if (!surface) {
+        if (!error.empty() && !errorSaid) {
+            errorSaid = true;
+            Log::Error("Sprite: cannot load \"{0}\": {1}", fullPath, error);
+        }
+        return nullptr;
+    }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
     if (!texture) {
         Log::Error("Sprite: cannot make a texture of \"{0}\": {1}", path, SDL_GetError());
@@ -65,6 +145,12 @@ SDL_Texture* Sprite::GetTexture(SDL_Renderer* renderer) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     textures.push_back({renderer, texture});
+    if (!fullPath.empty()) {
+        // The texture has the pixels now; the file has them for another renderer.
+        SDL_FreeSurface(surface);
+        surface = nullptr;
+        state.store(ON_DISK, std::memory_order_release);
+    }
     return texture;
 }
 
@@ -98,20 +184,19 @@ void Sprite::Unlink() {
     prevLive = nextLive = nullptr;
 }
 
-std::unique_ptr<Sprite> LoadSprite(const std::string& fullPath, Assets&) {
-    SDL_Surface* loaded = IMG_Load(fullPath.c_str());
-    if (!loaded) {
-        Log::Error("Sprite: cannot load \"{0}\": {1}", fullPath, IMG_GetError());
+std::unique_ptr<Sprite> LoadSprite(const std::string& fullPath, Assets& assets) {
+    int w = 0, h = 0;
+    if (ReadPngSize(fullPath, w, h)) {
+        World* world = assets.GetWorld();
+        return std::make_unique<Sprite>(fullPath, w, h, world ? world->GetService<SpriteDecoder>() : nullptr);
+    }
+    std::string error;
+    SDL_Surface* pixels = ReadPixels(fullPath, error);
+    if (!pixels) {
+        Log::Error("Sprite: cannot load \"{0}\": {1}", fullPath, error);
         return nullptr;
     }
-    // One pixel format for every sprite, so that textures and pixel reads behave the same everywhere.
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!converted) {
-        Log::Error("Sprite: cannot convert \"{0}\": {1}", fullPath, SDL_GetError());
-        return nullptr;
-    }
-    return std::make_unique<Sprite>(converted);
+    return std::make_unique<Sprite>(pixels);
 }
 
 PLATFORM_REGISTER_ASSET_LOADER(Sprite, LoadSprite);

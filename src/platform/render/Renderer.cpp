@@ -1,6 +1,7 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/core/World.h"
@@ -27,8 +28,8 @@ bool AxisAligned(const Affine2D& m) {
 }
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* target_, Assets& assets_)
-    : target(target_), assets(assets_), texts(target_) {
+Renderer::Renderer(SDL_Renderer* target_, Assets& assets_, bool waitForPictures_)
+    : target(target_), assets(assets_), waitForPictures(waitForPictures_), texts(target_) {
     // Every label without a font of its own is drawn with this one: a missing file is said now, once,
     // rather than when (and if) the first text shows.
     assets.Load<Font>(Font::DEFAULT_PATH);
@@ -45,6 +46,7 @@ Renderer::~Renderer() {
 
 void Renderer::Draw(World& world) {
     stats = FrameStats{};
+    uploadLeft = UPLOAD_SECONDS_PER_FRAME;
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(target, &w, &h) != 0 || w <= 0 || h <= 0)
         return;
@@ -106,13 +108,36 @@ void Renderer::DrawImage(Image& image, const Affine2D& toWorld, const CanvasScal
         return;
     SDL_Texture* texture = nullptr;
     int tw = 0, th = 0;
-    if (image.sprite) {
-        texture = image.sprite->GetTexture(target);
+    if (image.sprite && image.sprite->HasPixels()) {
+        texture = TextureOf(*image.sprite);
+        if (!texture) {
+            // A picture that failed to decode has said so and draws nothing; the others come.
+            if (!image.sprite->IsDecoded() || uploadLeft <= 0)
+                ++stats.waiting;
+            return;
+        }
         tw = image.sprite->PixelWidth();
         th = image.sprite->PixelHeight();
     }
     DrawGeometry(texture, tw, th, ToSdl(color), shape, toWorld, scaler);
     ++stats.images;
+}
+
+SDL_Texture* Renderer::TextureOf(Sprite& sprite) {
+    if (SDL_Texture* made = sprite.TextureFor(target))
+        return made;
+    if (!sprite.IsDecoded()) {
+        sprite.Request(true);
+        if (!waitForPictures)
+            return nullptr;
+        sprite.WaitDecoded();
+    }
+    if (!waitForPictures && uploadLeft <= 0)
+        return nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    SDL_Texture* texture = sprite.GetTexture(target);
+    uploadLeft -= std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return texture;
 }
 
 void Renderer::DrawGeometry(SDL_Texture* texture, int tw, int th, SDL_Color color, FillGeometry::Shape shape,

@@ -55,8 +55,11 @@ bool Assets::FailedAny(void* typeKey, std::string_view path) const {
 
 Asset* Assets::LoadAny(void* typeKey, std::string_view path) {
     for (const Entry& e : cache)
-        if (e.typeKey == typeKey && e.path == path)
+        if (e.typeKey == typeKey && e.path == path) {
+            if (prefetching && e.asset)
+                e.asset->Prefetch();
             return e.asset.get();
+        }
     AnyLoader loader = nullptr;
     for (const auto& l : Loaders())
         if (l.typeKey == typeKey)
@@ -68,6 +71,8 @@ Asset* Assets::LoadAny(void* typeKey, std::string_view path) {
         asset = loader(FullPath(path), *this);
         if (asset)
             asset->path = std::string(path);
+        if (asset && prefetching)
+            asset->Prefetch();
     }
     cache.push_back({typeKey, std::string(path), std::move(asset)});
     return cache.back().asset.get();

@@ -21,6 +21,10 @@ bool ReadTextFile(const std::string& path, std::string& text);
 class Asset {
 public:
     virtual ~Asset() = default;
+    /// Called on each asset a template names when the template is loaded ahead of its copy
+    /// (Template::LoadAssets): the place to start what makes the asset quick to use later (a picture's
+    /// decoding). Does nothing by default.
+    virtual void Prefetch() {}
     std::string path;
 };
 
@@ -41,6 +45,9 @@ public:
     T* Load(std::string_view path) {
         return static_cast<T*>(LoadAny(TypeKey<T>(), path));
     }
+    /// While on, every asset loaded, or found loaded, is told to Prefetch (Template::LoadAssets sets it).
+    void SetPrefetching(bool on) { prefetching = on; }
+
     /// True when loading the asset at path was tried and failed: its error line has been written.
     template <class T>
     bool Failed(std::string_view path) const {
@@ -67,6 +74,7 @@ private:
     std::string root;
     World* world;
     std::vector<Entry> cache;
+    bool prefetching = false;
 };
 
 }  // namespace platform
