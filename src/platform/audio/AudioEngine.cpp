@@ -97,7 +97,9 @@ AudioEngine::AudioEngine(AudioEngineSettings s) : settings(std::move(s)) {
                                            : settings.bufferFrames + settings.sampleRate / 40;
     waitForClips = settings.waitForClips < 0 ? settings.offline : settings.waitForClips != 0;
 
-    clips = std::make_unique<AudioClipCache>(settings.sampleRate, settings.decoderThreads, settings.decoder);
+    const bool compact = settings.compactClips < 0 ? !settings.offline : settings.compactClips != 0;
+    clips = std::make_unique<AudioClipCache>(settings.sampleRate, settings.decoderThreads, settings.decoder,
+                                             compact);
     voiceMixer = std::make_unique<VoiceMixer>(settings.sampleRate);
     slots.resize(VoiceMixer::MAX_VOICES);
     freeSlots.reserve(VoiceMixer::MAX_VOICES);

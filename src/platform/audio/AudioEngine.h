@@ -67,6 +67,10 @@ struct AudioEngineSettings {
     /// "--audio-trace FILE": one line per voice start and stop.
     std::string tracePath;
     int decoderThreads = 2;
+    /// Whether decoded clips keep 16-bit samples, half the memory of float ones; the mix of a clip made at
+    /// more than 16 bits then differs in its lowest bits. -1: in a window (offline runs keep the files'
+    /// own precision, so that a headless run stays the same run it always was).
+    int compactClips = -1;
     /// Whether EndTick waits for a clip that a Play needs and that is still decoding. Offline runs wait
     /// (so they are the same every time); a window never does. -1: decide by `offline`.
     int waitForClips = -1;
