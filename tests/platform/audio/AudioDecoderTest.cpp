@@ -230,7 +230,7 @@ namespace {
 // A compact clip holds 16 bits a sample: the very samples of a 16-bit file, and those of a 24-bit one
 // within half a step of 16 bits; the float clip of the same file is what the mixer would read.
 TEST(AudioDecoder, ACompactClipKeepsTheSamplesToSixteenBits) {
-    audiotest::TempDir dir;
+    test::TempFolder dir{"compact-clip"};
     struct Case {
         const char* file;
         int format;
@@ -239,7 +239,7 @@ TEST(AudioDecoder, ACompactClipKeepsTheSamplesToSixteenBits) {
                  {"twentyfour.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 0.5f / 32768.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string path = dir.File(c.file);
+        const std::string path = (dir / c.file).string();
         ASSERT_TRUE(WriteSound(path, c.format, 48000, 2, 4800, [](long i, int ch) {
             return static_cast<float>((ch == 0 ? 0.6 : -0.3) * std::sin(0.031 * static_cast<double>(i)));
         }));
