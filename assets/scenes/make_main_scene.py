@@ -94,8 +94,9 @@ def stage_card(stage, x):
     cast = [character(f"Guy {i + 1}", f"art/stage{stage}/characters/{p}", (CAST_X[i], CAST_FEET_Y), CAST_SCALE,
                       i == 1)
             for i, p in enumerate(card["cast"])]
+    # The card's own picture, the stage's first background made at the size the card shows it.
     picture = {"name": "Picture", "rect": rect(WINDOW["pos"], WINDOW["size"]),
-               "components": [{"type": "Image", "sprite": f"art/stage{stage}/backgrounds/bg1.png",
+               "components": [{"type": "Image", "sprite": f"art/menu/cards/stage{stage}.png",
                                "raycastTarget": False}],
                "children": cast}
     return {
