@@ -6,6 +6,7 @@
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/World.h"
+#include "platform/media/SpriteDecoder.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshot.h"
 #include "platform/scene/Assets.h"
@@ -108,6 +109,8 @@ void AppRun::StartWorld(const char* argv0) {
     ws.fixedStep = o.dt;
     ws.seed = o.seed;
     world = std::make_unique<World>(ws);
+    pictures = std::make_unique<SpriteDecoder>(2);
+    world->SetService<SpriteDecoder>(pictures.get());
     assets = std::make_unique<Assets>(
         o.assetsFolder.empty() ? DefaultAssetsFolder(argv0, game.identity.assetsVariable) : o.assetsFolder,
         world.get());

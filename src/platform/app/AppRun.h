@@ -24,6 +24,7 @@ class EventSystem;
 class Keyboard;
 class PreferenceStore;
 class Renderer;
+class SpriteDecoder;
 
 class AppRun {
 public:
@@ -77,6 +78,7 @@ private:
     DesktopUrlOpener urls;
     DesktopVibration vibration;
     Application application;
+    std::unique_ptr<SpriteDecoder> pictures;  // before the assets, whose sprites it decodes
     std::unique_ptr<Assets> assets;
     std::unique_ptr<AudioEngine> audio;
     std::unique_ptr<World> world;

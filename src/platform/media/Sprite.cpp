@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 
@@ -39,8 +40,8 @@ bool ReadPngSize(const std::string& path, int& w, int& h) {
 }
 
 // The file's pixels in the one format every sprite has, so that textures and pixel reads behave the same
-// everywhere; null with `error` set when it cannot be read.
-SDL_Surface* ReadPixels(const std::string& path, std::string& error) {
+// everywhere, scaled down by `scale` when it is below 1; null with `error` set when it cannot be read.
+SDL_Surface* ReadPixels(const std::string& path, float scale, std::string& error) {
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) {
         error = IMG_GetError();
@@ -48,9 +49,42 @@ SDL_Surface* ReadPixels(const std::string& path, std::string& error) {
     }
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
-    if (!converted)
+    if (!converted) {
         error = SDL_GetError();
-    return converted;
+        return nullptr;
+    }
+    const int w = std::max(1, static_cast<int>(std::lround(converted->w * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(converted->h * scale)));
+    if (scale >= 1.0f || (w == converted->w && h == converted->h))
+        return converted;
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (scaled && SDL_SoftStretchLinear(converted, nullptr, scaled, nullptr) == 0) {
+        SDL_FreeSurface(converted);
+        return scaled;
+    }
+    SDL_FreeSurface(scaled);
+    return converted;  // drawn stretched, as it would have been
+}
+
+// The box around the pixels that are not wholly transparent, and whether every pixel is opaque.
+SDL_Rect ContentOf(const SDL_Surface* s, bool& opaque) {
+    opaque = true;
+    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                                 static_cast<std::ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            const std::uint32_t alpha = row[x] >> 24;
+            opaque = opaque && alpha == 0xFF;
+            if (alpha != 0) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    return x1 < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 }  // namespace
 
@@ -58,10 +92,12 @@ Sprite::Sprite() {
     Link();
 }
 
-Sprite::Sprite(SDL_Surface* surface_, float pixelsPerUnit_) : surface(surface_), pixelsPerUnit(pixelsPerUnit_) {
+Sprite::Sprite(SDL_Surface* surface_, float pixelsPerUnit_)
+    : surface(surface_), pixelsPerUnit(pixelsPerUnit_) {
     if (surface) {
         pixelWidth = surface->w;
         pixelHeight = surface->h;
+        look.content = SDL_Rect{0, 0, surface->w, surface->h};
     }
     if (pixelsPerUnit <= 0)
         pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT;
@@ -69,7 +105,11 @@ Sprite::Sprite(SDL_Surface* surface_, float pixelsPerUnit_) : surface(surface_),
 }
 
 Sprite::Sprite(std::string fullPath_, int width, int height, SpriteDecoder* decoder_)
-    : fullPath(std::move(fullPath_)), decoder(decoder_), state(ON_DISK), pixelWidth(width), pixelHeight(height) {
+    : fullPath(std::move(fullPath_)),
+      decoder(decoder_),
+      state(ON_DISK),
+      pixelWidth(width),
+      pixelHeight(height) {
     Link();
 }
 
@@ -110,8 +150,10 @@ void Sprite::WaitDecoded() {
         decoder->Wait(*this);
 }
 
-void Sprite::Decode() {
-    surface = ReadPixels(fullPath, error);
+void Sprite::Decode(float scale) {
+    surface = ReadPixels(fullPath, scale, error);
+    if (surface)
+        look.content = ContentOf(surface, look.opaque);
     // The release store publishes the pixels (or the error) to whoever sees the sprite as decoded.
     state.store(DECODED, std::memory_order_release);
 }
@@ -120,6 +162,13 @@ SDL_Texture* Sprite::TextureFor(SDL_Renderer* renderer) const {
     for (const RendererTexture& t : textures)
         if (t.renderer == renderer)
             return t.texture;
+    return nullptr;
+}
+
+const Sprite::TextureLook* Sprite::LookOf(SDL_Renderer* renderer) const {
+    for (const RendererTexture& t : textures)
+        if (t.renderer == renderer)
+            return &t.look;
     return nullptr;
 }
 
@@ -144,7 +193,7 @@ SDL_Texture* Sprite::GetTexture(SDL_Renderer* renderer) {
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    textures.push_back({renderer, texture});
+    textures.push_back({renderer, texture, look});
     if (!fullPath.empty()) {
         // The texture has the pixels now; the file has them for another renderer.
         SDL_FreeSurface(surface);
@@ -191,7 +240,7 @@ std::unique_ptr<Sprite> LoadSprite(const std::string& fullPath, Assets& assets) 
         return std::make_unique<Sprite>(fullPath, w, h, world ? world->GetService<SpriteDecoder>() : nullptr);
     }
     std::string error;
-    SDL_Surface* pixels = ReadPixels(fullPath, error);
+    SDL_Surface* pixels = ReadPixels(fullPath, 1.0f, error);
     if (!pixels) {
         Log::Error("Sprite: cannot load \"{0}\": {1}", fullPath, error);
         return nullptr;

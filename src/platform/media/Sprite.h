@@ -14,6 +14,8 @@
 #include "platform/core/Math.h"
 #include "platform/scene/Assets.h"
 
+#include <SDL_rect.h>
+
 struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Renderer;
@@ -40,8 +42,18 @@ public:
     static std::unique_ptr<Sprite> Solid(int w, int h, Color color,
                                          float pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT);
 
+    /// The picture's size in the file.
     int PixelWidth() const { return pixelWidth; }
     int PixelHeight() const { return pixelHeight; }
+    /// How renderer's texture of this sprite was made: the part of it, in its own pixels, outside which
+    /// every pixel is transparent (a character's eyes are a small part of their layer), which is all a copy
+    /// of it needs to draw; and whether every pixel is opaque, so that it can be copied without blending.
+    /// Null when there is no texture for renderer.
+    struct TextureLook {
+        SDL_Rect content;
+        bool opaque;
+    };
+    const TextureLook* LookOf(SDL_Renderer* renderer) const;
     /// The sprite's natural size in canvas units.
     Vector2 Size() const { return {pixelWidth / pixelsPerUnit, pixelHeight / pixelsPerUnit}; }
     float PixelsPerUnit() const { return pixelsPerUnit; }
@@ -83,9 +95,11 @@ private:
     struct RendererTexture {
         SDL_Renderer* renderer;
         SDL_Texture* texture;
+        TextureLook look;
     };
-    /// Decoder side: reads the file into `surface` or `error`, and marks the sprite decoded.
-    void Decode();
+    /// Decoder side: reads the file into `surface` (scaled by `scale`, at most 1) or `error`, and marks
+    /// the sprite decoded.
+    void Decode(float scale = 1.0f);
 
     std::string fullPath;  // empty: pixels made in code
     SpriteDecoder* decoder = nullptr;
@@ -95,6 +109,7 @@ private:
     std::atomic<int> state{DECODED};
     int pixelWidth = 0;
     int pixelHeight = 0;
+    TextureLook look{{0, 0, 0, 0}, false};  // of the pixels decoded last
     float pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT;
     std::vector<RendererTexture> textures;
     // Live sprites, so that a renderer going away can drop its textures from all of them.

@@ -76,7 +76,7 @@ void SpriteDecoder::WorkerLoop() {
             from.pop_front();
             busy.push_back(sprite);
         }
-        sprite->Decode();
+        sprite->Decode(decodeScale.load());
         {
             std::lock_guard lock(mutex);
             std::erase(busy, sprite);

@@ -3,6 +3,7 @@
 // for a PNG: the pictures the screen shows first, the ones loaded ahead of their use behind them. A World
 // service (World::SetService<SpriteDecoder>); the sprites loaded into that World's asset store use it.
 // It must outlive them, or see each of them go first (a sprite cancels its own decoding as it goes).
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -30,6 +31,11 @@ public:
     /// Sprites waiting for a worker.
     std::size_t Queued() const;
 
+    /// The scale pictures are decoded at: screen pixels per pixel of the art, as the renderer draws them
+    /// (at most 1). Pictures decoded at the size they are drawn are copied, not stretched, every frame.
+    void SetScale(float scale) { decodeScale.store(scale > 0 && scale < 1 ? scale : 1.0f); }
+    float Scale() const { return decodeScale.load(); }
+
 private:
     void WorkerLoop();
 
@@ -40,6 +46,7 @@ private:
     std::deque<Sprite*> background;
     std::vector<Sprite*> busy;  // the sprites the workers are on
     bool stopping = false;
+    std::atomic<float> decodeScale{1.0f};
     std::vector<std::thread> workers;
 };
 

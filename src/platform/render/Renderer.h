@@ -82,6 +82,8 @@ public:
     const FrameStats& LastFrame() const { return stats; }
 
 private:
+    /// Tells the World's SpriteDecoder the scale the canvases are drawn at (at most 1).
+    void DecodeAtDrawnSize(World& world, Vector2 screenSize);
     void DrawNode(GameObject& g, const Affine2D& toWorld, const CanvasScaler& scaler);
     void DrawImage(Image& image, const Affine2D& toWorld, const CanvasScaler& scaler);
     /// The sprite's texture for the target; null when it is not to be drawn in this frame.
@@ -89,13 +91,16 @@ private:
     void DrawText(Text& text, const Affine2D& toWorld, const CanvasScaler& scaler);
     /// Draws local-space geometry: as one copy of a rectangle when it is an axis-aligned quad, else as
     /// triangles.
+    /// content: the part of the texture with anything in it (null: all of it).
     void DrawGeometry(SDL_Texture* texture, int textureWidth, int textureHeight, SDL_Color color,
-                      FillGeometry::Shape shape, const Affine2D& toWorld, const CanvasScaler& scaler);
+                      FillGeometry::Shape shape, const Affine2D& toWorld, const CanvasScaler& scaler,
+                      const SDL_Rect* content = nullptr);
 
     SDL_Renderer* target;
     Assets& assets;
     bool waitForPictures;
     double uploadLeft = 0;  // seconds of this frame still free for making textures
+    bool decodedAtScale = false;
     TextCache texts;
     FrameStats stats;
     std::vector<Canvas*> canvases;
