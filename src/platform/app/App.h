@@ -39,7 +39,8 @@ struct AppOptions {
     std::string demo;
     std::string adsMode = "ok";  // the stand-in ad SDK's fault mode
     std::string adsTraceFile;
-    bool adsDebug = false;  // the game's ads manager logs in detail
+    bool adsDebug = false;       // the game's ads manager logs in detail
+    std::string frameTimesFile;  // window: one line per rendered frame
 };
 
 /// Who the game is, as the program shows it.

@@ -13,6 +13,14 @@ namespace platform {
 namespace {
 
 constexpr std::size_t OFFLINE_CHUNK = 1024;
+// The lead's margin in a window: where it starts, how much a tick's sample must at least lie ahead of what
+// the device has pulled, how slowly it shrinks, and how far it may grow.
+constexpr double START_MARGIN = 0.002;
+constexpr std::int64_t SAFE_SAMPLES = 48;
+constexpr double SHRINK_EVERY = 2.0, SHRINK_STEP = 0.0001;
+constexpr double MAX_MARGIN = 0.25;
+// A silent mix whose game clock is this many ticks behind its time is placed on the device's clock again.
+constexpr double REANCHOR_TICKS = 2.0;
 constexpr float MIN_PITCH = 1.0f / 1024.0f;
 constexpr float MAX_PITCH = 64.0f;
 
@@ -93,8 +101,8 @@ AudioEngine::AudioEngine(AudioEngineSettings s) : settings(std::move(s)) {
     if (settings.sampleRate <= 0)
         settings.sampleRate = 48000;
     settings.bufferFrames = std::clamp(settings.bufferFrames, 16, VoiceMixer::MAX_BLOCK);
-    latency = settings.latencySamples >= 0 ? settings.latencySamples
-                                           : settings.bufferFrames + settings.sampleRate / 40;
+    gridLead = settings.latencySamples >= 0 ? settings.latencySamples
+                                            : settings.bufferFrames + settings.sampleRate / 40;
     waitForClips = settings.waitForClips < 0 ? settings.offline : settings.waitForClips != 0;
 
     const bool compact = settings.compactClips < 0 ? !settings.offline : settings.compactClips != 0;
@@ -132,10 +140,14 @@ AudioEngine::AudioEngine(AudioEngineSettings s) : settings(std::move(s)) {
         if (device.Open(settings.sampleRate, settings.bufferFrames, &AudioEngine::RenderCallback, this)) {
             Log::Info("AudioEngine => audio device open ({0}, {1} Hz, {2} frames a buffer)",
                       device.DriverName(), settings.sampleRate, device.BufferFrames());
+            if (settings.latencySamples < 0)
+                gridLead = device.BufferFrames();
+            ahead = START_MARGIN;
         } else {
             Log::Warning("AudioEngine => no audio device (" + device.Error() + "); the game runs silent");
         }
     }
+    minLatency = maxLatency = LatencySamples();
 }
 
 AudioEngine::~AudioEngine() {
@@ -162,7 +174,11 @@ void AudioEngine::UseMixer(AudioMixer* mixer) {
 }
 
 std::int64_t AudioEngine::TargetSample(double gameTime) const {
-    return static_cast<std::int64_t>(std::llround(gameTime * settings.sampleRate)) + deviceOffset + latency;
+    return static_cast<std::int64_t>(std::llround(gameTime * settings.sampleRate)) + deviceOffset + gridLead;
+}
+
+int AudioEngine::LatencySamples() const {
+    return gridLead + static_cast<int>(std::lround(ahead * settings.sampleRate));
 }
 
 AudioEngine::Slot* AudioEngine::Find(VoiceHandle voice) {
@@ -410,21 +426,18 @@ void AudioEngine::HandleNaturalEnds(std::int64_t upTo) {
 }
 
 void AudioEngine::EndTick(World& world) {
+    tickSeconds = world.GetSettings().fixedStep;
     EndTick(world.GameTime());
 }
 
 void AudioEngine::EndTick(double gameTime) {
-    if (device.IsOpen() && !settings.offline && !clockOriginSet) {
-        // The device has been playing since the engine was made; game time 0 is wherever it is now.
-        const double deviceNow = AudioClockSeconds();
-        deviceOffset = std::max<std::int64_t>(
-            0, std::llround(deviceNow * settings.sampleRate) - std::llround(gameTime * settings.sampleRate));
-        clockOrigin = deviceNow - gameTime;
-        clockOriginSet = true;
-    }
+    if (PacesClock())
+        FollowDevice(gameTime);
     // Never stamp a command before one already sent: the mixer carries them out in order.
     const std::int64_t stamp = std::max(TargetSample(gameTime), lastTarget);
     lastTarget = stamp;
+    if (PacesClock())
+        AdaptLead(stamp, gameTime);
 
     for (std::size_t i = 0; i < listeners.size(); ++i)
         listeners[i]->BeforeAudioFlush(*this);
@@ -511,10 +524,59 @@ void AudioEngine::EndTick(double gameTime) {
         HandleMessages();
     } else {
         DrainRecording();
-        const double drift = AudioClockSeconds() - gameTime;
-        maxDrift = std::max(maxDrift, std::fabs(drift - clockOrigin));
     }
     trace.Flush();
+}
+
+bool AudioEngine::IsSilent() const {
+    if (!deferred.empty())
+        return false;
+    for (const Pending& p : pending)
+        if (p.kind == Pending::Kind::START)
+            return false;
+    for (const Slot& s : slots)
+        if (s.started && !s.ended)
+            return false;
+    return true;
+}
+
+void AudioEngine::FollowDevice(double gameTime) {
+    const double device = AudioClockSeconds();
+    if (!clockOriginSet || (ClockLag(gameTime) > REANCHOR_TICKS * tickSeconds && IsSilent())) {
+        // The device has been playing since the engine was made; game time 0 goes where that puts this
+        // tick's time, the margin ahead of the device.
+        reanchors += clockOriginSet ? 1 : 0;
+        clockOrigin = device - gameTime + ahead;
+        deviceOffset = std::llround(clockOrigin * settings.sampleRate);
+        clockOriginSet = true;
+    }
+    maxLag = std::max(maxLag, ClockLag(gameTime));
+}
+
+void AudioEngine::AdaptLead(std::int64_t stamp, double gameTime) {
+    const std::int64_t slack = stamp - voiceMixer->SamplePosition();
+    if (slack < SAFE_SAMPLES) {
+        // A start in this tick would have been late, or nearly: the loop runs the next ticks sooner.
+        ahead =
+            std::min(MAX_MARGIN, ahead + static_cast<double>(2 * SAFE_SAMPLES - slack) / settings.sampleRate);
+        ++leadGrowths;
+        calmSince = gameTime;
+        minSlack = INT64_MAX;
+    } else {
+        minSlack = std::min(minSlack, slack);
+        if (gameTime - calmSince >= SHRINK_EVERY) {
+            if (minSlack > 3 * SAFE_SAMPLES)
+                ahead = std::max(0.0, ahead - SHRINK_STEP);
+            calmSince = gameTime;
+            minSlack = INT64_MAX;
+        }
+    }
+    minLatency = std::min(minLatency, LatencySamples());
+    maxLatency = std::max(maxLatency, LatencySamples());
+}
+
+double AudioEngine::ClockTarget() const {
+    return AudioClockSeconds() - clockOrigin + ahead;
 }
 
 void AudioEngine::RenderOffline(std::int64_t upTo) {
