@@ -32,7 +32,8 @@ public:
     using Decoder = std::function<void(const std::string& path, int mixRate, AudioClip& clip)>;
 
     /// compact: the clips keep 16-bit samples (see AudioClip.h).
-    explicit AudioClipCache(int mixRate = 48000, int workerThreads = 2, Decoder decoder = {}, bool compact = false);
+    explicit AudioClipCache(int mixRate = 48000, int workerThreads = 2, Decoder decoder = {},
+                            bool compact = false);
     ~AudioClipCache();
     AudioClipCache(const AudioClipCache&) = delete;
     AudioClipCache& operator=(const AudioClipCache&) = delete;

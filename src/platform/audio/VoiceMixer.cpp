@@ -35,7 +35,6 @@ float SoftClip(float x) {
     return x < 0 ? -y : y;
 }
 
-
 // The frames of a clip as the mixer reads them: float or 16-bit samples (scaled by a power of two, so that
 // nothing but the storage changes), a mono clip on both sides.
 template <class Sample, int CHANNELS>
@@ -332,7 +331,8 @@ bool VoiceMixer::MixVoice(Voice& v, float* bus, int frames) {
     if (v.compact != nullptr)
         return v.channels == 1 ? MixFrames<std::int16_t, 1>(v, v.compact, bus, frames)
                                : MixFrames<std::int16_t, 2>(v, v.compact, bus, frames);
-    return v.channels == 1 ? MixFrames<float, 1>(v, v.data, bus, frames) : MixFrames<float, 2>(v, v.data, bus, frames);
+    return v.channels == 1 ? MixFrames<float, 1>(v, v.data, bus, frames)
+                           : MixFrames<float, 2>(v, v.data, bus, frames);
 }
 
 void VoiceMixer::RenderBlock(float* out, int frames, std::int64_t blockStart) {

@@ -66,7 +66,7 @@ public:
 private:
     struct Voice {
         const AudioClip* clip = nullptr;
-        const float* data = nullptr;           // float samples, or
+        const float* data = nullptr;            // float samples, or
         const std::int16_t* compact = nullptr;  // 16-bit ones
         int channels = 2;
         std::int64_t frames = 0;

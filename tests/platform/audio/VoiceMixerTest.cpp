@@ -125,7 +125,9 @@ TEST(VoiceMixer, CompactAndMonoClipsMixAsTheirFloatStereoTwins) {
         const char* name;
         int channels;
         bool compact;
-    } cases[] = {{"float stereo", 2, false}, {"compact stereo", 2, true}, {"float mono", 1, false},
+    } cases[] = {{"float stereo", 2, false},
+                 {"compact stereo", 2, true},
+                 {"float mono", 1, false},
                  {"compact mono", 1, true}};
     std::vector<float> reference;
     for (const Case& c : cases) {
