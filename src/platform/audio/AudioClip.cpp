@@ -31,7 +31,8 @@ void AudioClip::Publish(int channelCount, std::vector<float>&& interleaved, std:
             const float scaled = std::nearbyint(std::clamp(interleaved[i], -1.0f, 1.0f) * 32768.0f);
             compactSamples[i] = static_cast<std::int16_t>(std::min(scaled, 32767.0f));
         }
-        interleaved = {};
+        // Assigning {} would keep the float buffer's capacity: twice the clip's 16-bit size, held for good.
+        interleaved = std::vector<float>();
     }
     samples = std::move(interleaved);
     error = std::move(why);

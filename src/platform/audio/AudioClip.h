@@ -58,10 +58,10 @@ public:
     const std::int16_t* CompactData() const {
         return IsReady() && !Resolve()->compactSamples.empty() ? Resolve()->compactSamples.data() : nullptr;
     }
-    /// Bytes its samples take.
+    /// Bytes its samples hold in memory.
     std::size_t SampleBytes() const {
         const AudioClip* c = Resolve();
-        return c->samples.size() * sizeof(float) + c->compactSamples.size() * sizeof(std::int16_t);
+        return c->samples.capacity() * sizeof(float) + c->compactSamples.capacity() * sizeof(std::int16_t);
     }
 
     /// True once decoding has finished, with or without success. A clip that is not ready must not be

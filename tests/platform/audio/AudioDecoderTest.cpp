@@ -227,8 +227,9 @@ TEST(AudioDecoder, ConvertsTheRateWithoutChangingTheLength) {
 
 namespace {
 
-// A compact clip holds 16 bits a sample: the very samples of a 16-bit file, and those of a 24-bit one
-// within half a step of 16 bits; the float clip of the same file is what the mixer would read.
+// A compact clip holds 16 bits a sample, and nothing of the floats it was decoded into: the very samples
+// of a 16-bit file, and those of a 24-bit one within half a step of 16 bits; the float clip of the same
+// file is what the mixer would read.
 TEST(AudioDecoder, ACompactClipKeepsTheSamplesToSixteenBits) {
     test::TempFolder dir{"compact-clip"};
     struct Case {
