@@ -237,7 +237,17 @@ void AppRun::TakeScreenshotWhenDue() {
         world->GameTime() + GAME_TIME_TOLERANCE < options.screenshotAt)
         return;
     screenshotTaken = true;
-    screenshot(options.screenshotFile);
+    if (deferScreenshots)
+        waitingScreenshot = options.screenshotFile;
+    else
+        screenshot(options.screenshotFile);
+}
+
+void AppRun::TakeWaitingScreenshot() {
+    if (waitingScreenshot.empty())
+        return;
+    screenshot(waitingScreenshot);
+    waitingScreenshot.clear();
 }
 
 void AppRun::Quit() {

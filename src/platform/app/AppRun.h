@@ -45,6 +45,13 @@ public:
     /// One tick with the script around it; false when the run is over (the script's end or failure, the
     /// time asked for, or a quit).
     bool Step();
+    /// From now on a screenshot that falls due in a tick waits for TakeWaitingScreenshot, for a loop whose
+    /// ticks run on another thread than its drawing.
+    void DeferScreenshots() { deferScreenshots = true; }
+    /// A deferred screenshot is due (read it with the World held, as the ticks write it).
+    bool ScreenshotWaiting() const { return !waitingScreenshot.empty(); }
+    /// The drawing thread, the World held: takes the screenshot that is waiting, if one is.
+    void TakeWaitingScreenshot();
     /// The game time asked for with --seconds has passed.
     bool TimeUp() const;
     /// Quits as a player would and finishes the outputs; returns the exit status.
@@ -89,6 +96,8 @@ private:
     std::unique_ptr<ScriptRunner> script;
     std::function<void(const std::string&)> screenshot;
     bool screenshotTaken = false;
+    bool deferScreenshots = false;
+    std::string waitingScreenshot;
     bool screenshotLost = false;
     int status = 0;
 };

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/World.h"
+#include "platform/media/Sprite.h"
 #include "platform/render/GameWindow.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Assets.h"
@@ -42,7 +42,17 @@ WindowLoop::~WindowLoop() {
 int WindowLoop::Run() {
     if (!Open())
         return run.Status() != 0 ? run.Status() : 1;
-    Loop();
+    Sprite::RetireTexturesOnDestruction(true);
+    run.DeferScreenshots();
+    ticks = std::thread([this] { TickLoop(); });
+    DrawLoop();
+    {
+        std::lock_guard held(worldLock);  // so that a tick waiting for its screenshot hears of it
+        ended = true;
+    }
+    screenshot.notify_all();
+    ticks.join();
+    Sprite::RetireTexturesOnDestruction(false);
     ReportClock();
     const int status = run.Finish();
     renderer.reset();
@@ -67,7 +77,7 @@ bool WindowLoop::Open() {
         if (!frameTimes)
             Log::Error("Cannot write the frame times to " + o.frameTimesFile);
         else
-            std::fputs("# seconds work_ms ticks_ms draw_ms\n", frameTimes);
+            std::fputs("# seconds work_ms draw_ms present_ms\n", frameTimes);
     }
     const int display = SDL_GetWindowDisplayIndex(window->GetWindow());
     SDL_DisplayMode mode{};
@@ -78,31 +88,56 @@ bool WindowLoop::Open() {
     return true;
 }
 
-void WindowLoop::Loop() {
+void WindowLoop::DrawLoop() {
     World& world = run.GetWorld();
-    AudioEngine& audio = run.Audio();
-    for (;;) {
-        const Clock::time_point workStart = Clock::now();
+    while (!ended) {
+        std::unique_lock held(worldLock);
         if (!HandleEvents())
             return;
         Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
-        const int due = TicksDue();
-        for (int i = 0; i < due; ++i) {
-            // Input is read before every tick, so that a press waits for no frame.
-            if (i > 0 && !HandleEvents())
+        if (run.ScreenshotWaiting()) {
+            run.TakeWaitingScreenshot();
+            screenshot.notify_all();
+        }
+        if (Clock::now() >= nextFrame) {
+            DrawFrame(held);
+            // A frame that came late starts the count again, rather than drawing twice to catch up.
+            nextFrame = std::max(nextFrame + frameInterval, Clock::now());
+        } else {
+            held.unlock();
+        }
+        // Input is looked at every millisecond between frames, so that a press waits for no frame.
+        const double wait = std::min(0.001, Seconds(nextFrame - Clock::now()));
+        if (wait > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+}
+
+void WindowLoop::TickLoop() {
+    World& world = run.GetWorld();
+    AudioEngine& audio = run.Audio();
+    while (!ended) {
+        int due = 0;
+        {
+            std::lock_guard held(worldLock);
+            due = TicksDue();
+        }
+        for (int i = 0; i < due && !ended; ++i) {
+            std::unique_lock held(worldLock);
+            if (!run.Step()) {
+                ended = true;
                 return;
-            if (!run.Step())
-                return;
+            }
             if (audio.PacesClock() && world.GameTime() > 1.0)
                 steadyLag = std::max(steadyLag, audio.ClockLag(world.GameTime()));
+            // A screenshot shows the very tick it was asked for: the next tick waits for it.
+            screenshot.wait(held, [this] { return ended || !run.ScreenshotWaiting(); });
         }
-        const Clock::time_point now = Clock::now();
-        if (now >= nextFrame) {
-            DrawFrame(workStart);
-            // A frame that came late starts the count again, rather than drawing twice to catch up.
-            nextFrame = std::max(nextFrame + frameInterval, now);
+        double wait = 0;
+        {
+            std::lock_guard held(worldLock);
+            wait = SecondsToNextTick();
         }
-        const double wait = std::min(SecondsToNextTick(), Seconds(nextFrame - Clock::now()));
         if (wait > 0)
             std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
@@ -151,21 +186,23 @@ double WindowLoop::SecondsToNextTick() const {
     return world.GameTime() + step - audio.ClockTarget();
 }
 
-void WindowLoop::DrawFrame(Clock::time_point workStart) {
+void WindowLoop::DrawFrame(std::unique_lock<std::mutex>& worldHeld) {
     const Clock::time_point drawStart = Clock::now();
     renderer->Draw(run.GetWorld());
-    window->Present();
     if (!wholeFrameSaid && renderer->LastFrame().waiting == 0) {
         wholeFrameSaid = true;
         Log::Info(
             fmt::format("App => the first frame with every picture drawn, {:.3f} s after the window opened",
                         Seconds(Clock::now() - started)));
     }
+    worldHeld.unlock();  // the log, like the World, is the ticks' again
+    const Clock::time_point presentStart = Clock::now();
+    window->Present();
     if (!frameTimes)
         return;
     const Clock::time_point end = Clock::now();
-    std::fprintf(frameTimes, "%.4f %.3f %.3f %.3f\n", Seconds(end - started), Seconds(end - workStart) * 1000,
-                 Seconds(drawStart - workStart) * 1000, Seconds(end - drawStart) * 1000);
+    std::fprintf(frameTimes, "%.4f %.3f %.3f %.3f\n", Seconds(end - started), Seconds(end - drawStart) * 1000,
+                 Seconds(presentStart - drawStart) * 1000, Seconds(end - presentStart) * 1000);
 }
 
 void WindowLoop::ReportClock() {

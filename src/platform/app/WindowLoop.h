@@ -1,13 +1,19 @@
 #pragma once
-// WindowLoop: the back end a player meets, a window with real sound. The loop wakes at the tick rate: it
-// reads the input before every tick and runs each tick when its time has come on the sound card's clock
-// (the wall clock when there is no sound card), so that a tick runs close to its own time and a drop is
-// heard within the lead the sound engine keeps; it draws a frame when the display wants one (its refresh
-// rate, without waiting for its vertical blank, which would hold the ticks back), and sleeps in between.
-// A stall is caught up with at most maxTicksPerFrame ticks at a time, input read between them.
+// WindowLoop: the back end a player meets, a window with real sound, on two threads. The tick thread wakes
+// at the tick rate and runs each tick when its time has come on the sound card's clock (the wall clock
+// when there is no sound card), so that a tick runs close to its own time and a drop is heard within the
+// lead the sound engine keeps. The main thread reads the window's input as it comes and draws a frame when
+// the display wants one. They share the World under one lock: a tick holds it, and so does the drawing while
+// it reads the World into the renderer's commands; the presenting of the frame, where the pixels are drawn
+// and which takes most of a frame's time, runs without it, beside the ticks. A stall is caught up with at
+// most maxTicksPerFrame ticks at a time.
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/app/AppRun.h"
 
@@ -30,14 +36,18 @@ private:
     using Clock = std::chrono::steady_clock;
 
     bool Open();
-    void Loop();
-    /// Feeds the window's events to the game; false once the player asked to quit.
+    /// The main thread: input and frames, until the player or the game ends the run.
+    void DrawLoop();
+    /// The tick thread.
+    void TickLoop();
+    /// Feeds the window's events to the game (the World held); false once the player asked to quit.
     bool HandleEvents();
     /// The ticks the clock asks for now (at most maxTicksPerFrame).
     int TicksDue();
     /// Seconds until the next tick is due, by the same clock.
     double SecondsToNextTick() const;
-    void DrawFrame(Clock::time_point workStart);
+    /// Draws a frame; `worldHeld` is released before the frame is presented.
+    void DrawFrame(std::unique_lock<std::mutex>& worldHeld);
     void ReportClock();
 
     AppRun& run;
@@ -45,12 +55,16 @@ private:
     std::unique_ptr<Renderer> renderer;
     std::FILE* frameTimes = nullptr;
     Clock::time_point started;
-    Clock::time_point lastWall;
+    Clock::time_point lastWall;  // the tick thread's
     Clock::time_point nextFrame;
     Clock::duration frameInterval{};
-    double steadyLag = 0;
-    bool wholeFrameSaid =
-        false;  // the largest lag of the game clock behind the device's after the first second
+    double steadyLag = 0;  // the largest lag of the game clock behind the device's after the first second
+    bool wholeFrameSaid = false;
+
+    std::mutex worldLock;                // the World, the run and the renderer's reading of them
+    std::condition_variable screenshot;  // a tick waits on it for its screenshot to be taken
+    std::atomic<bool> ended{false};      // the run is over: by the player (main thread) or the game (ticks)
+    std::thread ticks;
 };
 
 }  // namespace platform

@@ -17,7 +17,7 @@ constexpr std::size_t OFFLINE_CHUNK = 1024;
 // the device has pulled, how slowly it shrinks, and how far it may grow.
 constexpr double START_MARGIN = 0.002;
 constexpr std::int64_t SAFE_SAMPLES = 48;
-constexpr double SHRINK_EVERY = 2.0, SHRINK_STEP = 0.0001;
+constexpr double SHRINK_EVERY = 4.0;
 constexpr double MAX_MARGIN = 0.25;
 // A silent mix whose game clock is this many ticks behind its time is placed on the device's clock again.
 constexpr double REANCHOR_TICKS = 2.0;
@@ -565,8 +565,11 @@ void AudioEngine::AdaptLead(std::int64_t stamp, double gameTime) {
     } else {
         minSlack = std::min(minSlack, slack);
         if (gameTime - calmSince >= SHRINK_EVERY) {
-            if (minSlack > 3 * SAFE_SAMPLES)
-                ahead = std::max(0.0, ahead - SHRINK_STEP);
+            // Half of what the tightest tick had to spare beyond the safe amount goes: the margin settles at
+            // what the loop's measured jitter needs, within a few windows.
+            const std::int64_t spare = minSlack - 3 * SAFE_SAMPLES;
+            if (spare > 0)
+                ahead = std::max(0.0, ahead - static_cast<double>(spare) / 2.0 / settings.sampleRate);
             calmSince = gameTime;
             minSlack = INT64_MAX;
         }

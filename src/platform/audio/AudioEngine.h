@@ -24,7 +24,9 @@
 // that time: the margin the lead keeps in hand for the loop's jitter. The engine measures, at every EndTick,
 // how far the tick's sample lies ahead of what the device has pulled. When that is too little (a start in
 // this tick would have been late, or nearly), the margin grows at once: the loop runs the next ticks sooner.
-// While it is ample, the margin shrinks slowly (a tenth of a millisecond every two seconds). Either way the
+// While it is ample, the margin shrinks: every four seconds without a growth, by half of what the tightest
+// tick of those seconds had to spare beyond 3 ms, so that it settles at what the loop's jitter needs (the
+// longest drawn frame, mostly). Either way the
 // grid stays where it is, so every start stays on its exact sample and loops N ticks apart stay N * 200
 // samples apart. LatencySamples() is the whole lead: the buffer plus the margin.
 //

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <mutex>
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -16,6 +17,15 @@ namespace platform {
 
 namespace {
 Sprite* liveSprites = nullptr;
+
+// Textures of sprites that went while the drawing ran on another thread, waiting for it.
+struct RetiredTexture {
+    SDL_Renderer* renderer;
+    SDL_Texture* texture;
+};
+std::mutex retiredMutex;
+std::vector<RetiredTexture> retired;
+bool retireOnDestruction = false;  // guarded by retiredMutex
 
 std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -117,8 +127,13 @@ Sprite::~Sprite() {
     if (decoder && state.load(std::memory_order_acquire) == QUEUED)
         decoder->Cancel(*this);
     Unlink();
-    for (RendererTexture& t : textures)
-        SDL_DestroyTexture(t.texture);
+    std::lock_guard lock(retiredMutex);
+    for (RendererTexture& t : textures) {
+        if (retireOnDestruction)
+            retired.push_back({t.renderer, t.texture});
+        else
+            SDL_DestroyTexture(t.texture);
+    }
     if (surface)
         SDL_FreeSurface(surface);
 }
@@ -203,7 +218,23 @@ SDL_Texture* Sprite::GetTexture(SDL_Renderer* renderer) {
     return texture;
 }
 
+void Sprite::RetireTexturesOnDestruction(bool on) {
+    std::lock_guard lock(retiredMutex);
+    retireOnDestruction = on;
+}
+
+void Sprite::DestroyRetiredTextures(SDL_Renderer* renderer) {
+    std::lock_guard lock(retiredMutex);
+    std::erase_if(retired, [renderer](const RetiredTexture& t) {
+        if (t.renderer != renderer)
+            return false;
+        SDL_DestroyTexture(t.texture);
+        return true;
+    });
+}
+
 void Sprite::ReleaseTextures(SDL_Renderer* renderer) {
+    DestroyRetiredTextures(renderer);
     for (Sprite* s = liveSprites; s; s = s->nextLive) {
         auto it =
             std::remove_if(s->textures.begin(), s->textures.end(), [renderer](const RendererTexture& t) {

@@ -85,6 +85,13 @@ public:
 
     /// Drops every sprite's texture for renderer; call before destroying that renderer.
     static void ReleaseTextures(SDL_Renderer* renderer);
+    /// While on, a sprite that goes hands its textures to the thread that draws (DestroyRetiredTextures)
+    /// instead of destroying them itself: the game's ticks may run beside the presenting of a frame, which
+    /// still reads them.
+    static void RetireTexturesOnDestruction(bool on);
+    /// Destroys the textures for renderer that sprites handed over as they went; the drawing thread calls
+    /// it between frames.
+    static void DestroyRetiredTextures(SDL_Renderer* renderer);
 
 private:
     friend class SpriteDecoder;

@@ -69,6 +69,7 @@ Renderer::~Renderer() {
 }
 
 void Renderer::Draw(World& world) {
+    Sprite::DestroyRetiredTextures(target);
     stats = FrameStats{};
     uploadLeft = UPLOAD_SECONDS_PER_FRAME;
     int w = 0, h = 0;
