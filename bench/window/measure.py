@@ -5,8 +5,8 @@ same run, the SDL_mixer peer of bench/window/peer.cpp playing the same loops fro
 
     bench/window/measure.py [--build build/release] [--display :21] [--runs 3] [--stage 1]
 
-Prints per run and in a summary: cold start (launch to the first frame that shows the whole main menu, seen
-on the X screen), drop to sound (the client's button release to the sound's first sample at the device),
+Prints per run and in a summary: cold start (launch to the first frame that shows the menu's backdrop, whose
+buttons answer from then on, and to the whole menu once its entrance has played, seen on the X screen), drop to sound (the client's button release to the sound's first sample at the device),
 loop boundary error, peak resident memory with seven performers for 60 s, the late starts and clock gap
 the game reports at quit, the longest frame of the window's frame-time record, and the ratios to the peer.
 
@@ -41,6 +41,10 @@ GUYS = [(197 + 147 * i, 470) for i in range(7)]
 # button. The menu counts as drawn when every point shows the colour it has once everything is loaded.
 MENU_PROBES = [(640, 180), (290, 330), (210, 400), (640, 330), (560, 400), (985, 330), (905, 400),
                (660, 624), (300, 505), (985, 505)]
+# Points of the menu's backdrop (curtains, valance, floor): every button of the menu answers from its first
+# frame on, while the cards play their entrance, so the first frame that shows the backdrop is the first
+# one the player can use.
+BACKDROP_PROBES = [(30, 300), (1250, 300), (640, 8), (400, 660)]
 DROP_ICONS = [1, 6, 11, 16, 2, 12, 17, 3, 7, 13, 18, 4]
 SEVEN = [1, 2, 6, 11, 12, 16, 17]
 
@@ -304,7 +308,9 @@ def run_game(args, work, pointer, screen, reference, stage_loops, loop_frames):
     data = os.path.join(work, "data")
     os.makedirs(data)
     with open(os.path.join(data, "prefs.json"), "w") as f:
-        f.write('{"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 30}}')
+        # A returning player past the age gate who has answered the review prompt, so that no panel
+        # covers the stage in the middle of the drops.
+        f.write('{"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 30, "REVIEW": 2}}')
     command = [args.game, "--data", data, "--log", os.path.join(work, "log.txt")]
     if args.assets:
         command += ["--assets", args.assets]
@@ -314,15 +320,21 @@ def run_game(args, work, pointer, screen, reference, stage_loops, loop_frames):
         command += ["--frame-times", frame_times]
     s = Session(args, work, command)
     result = {}
-    # Cold start: the first picture of the screen that shows the whole menu.
+    # Cold start: the first picture of the screen that shows the menu's backdrop (the first usable frame),
+    # and the first that shows the whole menu, its entrance played.
     deadline = s.launched + 20
     while time.monotonic() < deadline:
-        if reference is not None and matches(screen.pixels(MENU_PROBES), reference):
-            result["cold_start"] = time.monotonic() - s.launched
-            break
-        if reference is None and time.monotonic() > s.launched + 5:
-            result["reference"] = screen.pixels(MENU_PROBES)
-            break
+        if reference is None:
+            if time.monotonic() > s.launched + 5:
+                result["reference"] = (screen.pixels(BACKDROP_PROBES), screen.pixels(MENU_PROBES))
+                break
+        else:
+            now = time.monotonic()
+            if "first_frame" not in result and matches(screen.pixels(BACKDROP_PROBES), reference[0]):
+                result["first_frame"] = now - s.launched
+            if matches(screen.pixels(MENU_PROBES), reference[1]):
+                result["cold_start"] = now - s.launched
+                break
         time.sleep(0.002)
     time.sleep(0.3)
     pointer.click(PLAY_BUTTON[args.stage])
@@ -452,8 +464,10 @@ def main():
 def report(who, run, r):
     d = r.get("drops", [])
     line = f"{who} run {run}:"
+    if "first_frame" in r:
+        line += f" first usable frame {r['first_frame']:.3f} s,"
     if "cold_start" in r:
-        line += f" cold start {r['cold_start']:.3f} s,"
+        line += f" menu settled {r['cold_start']:.3f} s,"
     if d:
         line += f" drop to sound median {statistics.median(d):.1f} ms p95 {percentile(d, 95):.1f} ms ({len(d)} drops),"
     b = r.get("boundary", [])
@@ -476,9 +490,12 @@ def summary(games, peers):
     gd, pd = pooled(games, "drops"), pooled(peers, "drops")
     gb, pb = pooled(games, "boundary"), pooled(peers, "boundary")
     print("summary over", len(games), "runs:")
+    first = [g["first_frame"] for g in games if "first_frame" in g]
+    if first:
+        print(f"  cold start to the first usable frame: {min(first):.3f} to {max(first):.3f} s")
     cold = [g["cold_start"] for g in games if "cold_start" in g]
     if cold:
-        print(f"  cold start: {min(cold):.3f} to {max(cold):.3f} s")
+        print(f"  cold start to the settled menu (its entrance included): {min(cold):.3f} to {max(cold):.3f} s")
     if gd:
         print(f"  drop to sound: game median {statistics.median(gd):.1f} ms, p95 {percentile(gd, 95):.1f} ms", end="")
         if pd:
