@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/media/SpriteDecoder.h"
+#include "platform/media/SvgImage.h"
 
 namespace platform {
 
@@ -265,6 +266,8 @@ void Sprite::Unlink() {
 }
 
 std::unique_ptr<Sprite> LoadSprite(const std::string& fullPath, Assets& assets) {
+    if (SvgImage::IsSvgPath(fullPath))
+        return LoadSvgSprite(fullPath);
     int w = 0, h = 0;
     if (ReadPngSize(fullPath, w, h)) {
         World* world = assets.GetWorld();
