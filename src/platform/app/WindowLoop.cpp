@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/app/WindowMemory.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/World.h"
 #include "platform/media/Sprite.h"
@@ -66,6 +67,7 @@ bool WindowLoop::Open() {
     window = std::make_unique<GameWindow>(run.Identity().title, o.width, o.height, false);
     if (!window->IsOpen())
         return false;
+    run.RememberWindow(window.get());
     Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
     if (!AppRun::ScreenFits(window->GetRenderer()))
         return false;
@@ -94,6 +96,7 @@ void WindowLoop::DrawLoop() {
         std::unique_lock held(worldLock);
         if (!HandleEvents())
             return;
+        run.Window().Update(Seconds(Clock::now() - started));
         Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
         if (run.ScreenshotWaiting()) {
             run.TakeWaitingScreenshot();
