@@ -1,5 +1,6 @@
 #include "platform/app/App.h"
 #include "platform/app/Application.h"
+#include "platform/app/AssetFolder.h"
 
 #include <SDL.h>
 
@@ -36,16 +37,6 @@
 namespace platform {
 
 namespace {
-
-std::string DefaultAssetsFolder(const char* argv0) {
-    if (const char* env = std::getenv("QUIBBLO_ASSETS"))
-        return env;
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
-    if (ec)
-        exe = std::filesystem::absolute(argv0, ec);
-    return (exe.parent_path() / "assets").string();
-}
 
 // The largest window or surface side the program takes; the renderer may take less (see Main).
 constexpr int MAX_SIZE = 16384;
@@ -159,7 +150,9 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
     cli.add_option("--audio-trace", o.audioTraceFile, "write one line per voice start and stop to this file");
     cli.add_option("--audio-buffer", o.audioBuffer, "audio device buffer in frames (at most 512)")
         ->check(CLI::Range(16, 512));
-    cli.add_option("--assets", o.assetsFolder, "the asset folder (default: assets beside the program)");
+    cli.add_option("--assets", o.assetsFolder,
+                   "the asset folder (default: $QUIBBLO_ASSETS, else assets beside the program, else the "
+                   "installed share/quibblo)");
     cli.add_option("--demo", o.demo, "show an engine demo scene instead of the game (ui)");
     cli.add_option("--ads", o.adsMode, "how the stand-in ad SDK answers (default ok)")
         ->check(CLI::IsMember({"ok", "init-fails", "no-fill", "open-fails", "slow", "silent"}));
@@ -227,8 +220,9 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
     ws.seed = o.seed;
     run.world = std::make_unique<World>(ws);
     World& world = *run.world;
-    run.assets = std::make_unique<Assets>(
-        o.assetsFolder.empty() ? DefaultAssetsFolder(argv[0]) : o.assetsFolder, &world);
+    const std::filesystem::path assetsFolder = AssetFolder::Choose(
+        o.assetsFolder, std::getenv("QUIBBLO_ASSETS"), AssetFolder::ProgramFolder(argv[0]));
+    run.assets = std::make_unique<Assets>(assetsFolder.string(), &world);
 
     AudioEngineSettings as;
     as.offline = o.headless;
