@@ -9,7 +9,7 @@ set(QUIBBLO_APP_ID com.tessarine.quibblo)
 set(QUIBBLO_PACKAGE_MAINTAINER "Quibblo developers <quibblo@tessarine.invalid>"
     CACHE STRING "The Debian package's maintainer, name and address")
 set(QUIBBLO_SCREENSHOT_URL ""
-    CACHE STRING "Where the screenshots the build takes are published (https://...); none: no screenshots in the metainfo")
+    CACHE STRING "Where the quibblo_screenshots target's images are published (https://...); none: no screenshots in the metainfo")
 set(QUIBBLO_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
 set(QUIBBLO_ICON_SIZES 16 24 32 48 64 128 256 512)
 find_program(QUIBBLO_HELP2MAN help2man REQUIRED)
@@ -43,7 +43,9 @@ add_custom_command(
   VERBATIM)
 list(APPEND QUIBBLO_PACKAGING_OUTPUTS ${QUIBBLO_MAN_PAGE})
 
-# A mix on each stage, for the software centre: a headless run of packaging/screenshots.txt.
+# A mix on each stage, for the software centre: a headless run of packaging/screenshots.txt. Its own
+# target (cmake --build --preset release --target quibblo_screenshots), since the images are published
+# rather than packaged, and a relinked program would otherwise play three stages at every build.
 set(QUIBBLO_SCREENSHOTS stage1 stage2 stage4)
 set(QUIBBLO_SCREENSHOT_FILES)
 foreach(shot ${QUIBBLO_SCREENSHOTS})
@@ -57,7 +59,7 @@ add_custom_command(
           ${CMAKE_SOURCE_DIR}/packaging/TakeScreenshots.cmake
   COMMENT "Taking the screenshots"
   VERBATIM)
-list(APPEND QUIBBLO_PACKAGING_OUTPUTS ${QUIBBLO_SCREENSHOT_FILES})
+add_custom_target(quibblo_screenshots DEPENDS ${QUIBBLO_SCREENSHOT_FILES})
 
 set(QUIBBLO_METAINFO_SCREENSHOTS "")
 if(QUIBBLO_SCREENSHOT_URL)
