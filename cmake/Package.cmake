@@ -77,7 +77,7 @@ if(QUIBBLO_SCREENSHOT_URL)
 endif()
 # The release date and the changelog entry's time follow SOURCE_DATE_EPOCH when it is set.
 string(TIMESTAMP QUIBBLO_RELEASE_DATE "%Y-%m-%d" UTC)
-string(TIMESTAMP QUIBBLO_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP QUIBBLO_CHANGELOG_DATE "%a, %d %b %Y 00:00:00 +0000" UTC)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/${QUIBBLO_APP_ID}.metainfo.xml.in
                ${QUIBBLO_PACKAGING_DIR}/${QUIBBLO_APP_ID}.metainfo.xml @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${QUIBBLO_PACKAGING_DIR}/changelog @ONLY)

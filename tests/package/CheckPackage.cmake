@@ -72,6 +72,8 @@ elseif(STEP STREQUAL "deb")
   need(dpkg-shlibdeps)
   file(REMOVE_RECURSE ${DEB_DIR})
   run(out ${CPACK} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${DEB_DIR})
+  # Its staging copy of the install is 180 MB that nothing reads again.
+  file(REMOVE_RECURSE ${DEB_DIR}/_CPack_Packages)
 
 elseif(STEP STREQUAL "deb_contents")
   need(dpkg-deb)
