@@ -2,21 +2,16 @@
 
 #include <system_error>
 
-// The share folder relative to bin, from the install layout the build was configured with; a compile
-// that does not say (the fuzzers compile the engine's sources on their own) takes the standard one.
-#ifndef QUIBBLO_SHARE_FROM_BIN
-#define QUIBBLO_SHARE_FROM_BIN "../share/quibblo"
-#endif
-
 namespace platform {
 
 std::filesystem::path AssetFolder::Choose(const std::string& given, const char* environment,
-                                          const std::filesystem::path& programFolder) {
+                                          const std::filesystem::path& programFolder,
+                                          const std::filesystem::path& installed) {
     if (!given.empty())
         return given;
     if (environment && *environment)
         return environment;
-    const std::vector<std::filesystem::path> places = InstalledPlaces(programFolder);
+    const std::vector<std::filesystem::path> places = Places(programFolder, installed);
     for (const auto& place : places) {
         std::error_code ec;
         if (std::filesystem::is_directory(place, ec))
@@ -25,8 +20,12 @@ std::filesystem::path AssetFolder::Choose(const std::string& given, const char* 
     return places.front();
 }
 
-std::vector<std::filesystem::path> AssetFolder::InstalledPlaces(const std::filesystem::path& programFolder) {
-    return {programFolder / "assets", (programFolder / QUIBBLO_SHARE_FROM_BIN).lexically_normal()};
+std::vector<std::filesystem::path> AssetFolder::Places(const std::filesystem::path& programFolder,
+                                                       const std::filesystem::path& installed) {
+    std::vector<std::filesystem::path> places{programFolder / "assets"};
+    if (!installed.empty())
+        places.push_back((programFolder / installed).lexically_normal());
+    return places;
 }
 
 std::filesystem::path AssetFolder::ProgramFolder(const char* argv0) {

@@ -1,6 +1,6 @@
-// Where the program finds its assets: the option and the variable win; otherwise a build folder's assets
-// beside the program, then an installed prefix's share/quibblo, then (nothing found) the place beside
-// the program, which the errors that follow name.
+// Where the program finds its assets: the option and the game's variable win; otherwise a build folder's
+// assets beside the program, then an installed prefix's share/quibblo, then (nothing found) the place
+// beside the program, which the errors that follow name.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +23,7 @@ TEST(AssetFolderTest, ChoosesTheFirstPlaceThatHoldsAssets) {
         std::string given;
         const char* environment;
         std::string expected;  // relative to the prefix, unless it is the option's or the variable's
+        const char* installed = "../share/quibblo";  // the game's installed place, from bin
     };
     const Case cases[] = {
         {"a build folder", {"bin/assets"}, {}, "", nullptr, "bin/assets"},
@@ -43,6 +44,7 @@ TEST(AssetFolderTest, ChoosesTheFirstPlaceThatHoldsAssets) {
          "/elsewhere/assets"},
         {"an empty variable is unset", {"share/quibblo"}, {}, "", "", "share/quibblo"},
         {"the option over the variable", {"bin/assets"}, {}, "/given", "/elsewhere/assets", "/given"},
+        {"a game with no installed place", {"share/quibblo"}, {}, "", nullptr, "bin/assets", ""},
     };
     for (const Case& c : cases) {
         platform::test::TempFolder prefix("asset-folder");
@@ -52,7 +54,8 @@ TEST(AssetFolderTest, ChoosesTheFirstPlaceThatHoldsAssets) {
         for (const std::string& file : c.files)
             prefix.Write(file, "not a folder");
         const fs::path expected = c.expected.front() == '/' ? fs::path(c.expected) : prefix / c.expected;
-        EXPECT_EQ(AssetFolder::Choose(c.given, c.environment, prefix / "bin"), expected) << c.name;
+        EXPECT_EQ(AssetFolder::Choose(c.given, c.environment, prefix / "bin", c.installed), expected)
+            << c.name;
     }
 }
 
