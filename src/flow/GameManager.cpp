@@ -1,5 +1,6 @@
 #include "flow/GameManager.h"
 
+#include "packs/PackLibrary.h"
 #include "platform/app/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -74,22 +75,26 @@ Stage* GameManager::CurrentStage() const {
 // --- stages ------------------------------------------------------------------------------------
 
 Stage* GameManager::CreateStage(std::size_t index) {
-    if (!stageContainer) {
-        platform::Log::Error("GameManager => the scene gives no stage container: no stage is made");
-        return nullptr;
-    }
     const platform::Template* prefab = index < stragePrefabs.size() ? stragePrefabs[index] : nullptr;
     if (!prefab) {
         platform::Log::Error("GameManager => stragePrefabs has no stage template at index {0} ({1} listed)",
                              index, stragePrefabs.size());
         return nullptr;
     }
+    return CreateStage(*prefab);
+}
+
+Stage* GameManager::CreateStage(const platform::Template& prefab) {
+    if (!stageContainer) {
+        platform::Log::Error("GameManager => the scene gives no stage container: no stage is made");
+        return nullptr;
+    }
     platform::World& world = GetWorld();
     platform::GameObject* copy =
-        prefab->Instantiate(world, stageContainer.Get(), world.GetService<platform::Assets>());
+        prefab.Instantiate(world, stageContainer.Get(), world.GetService<platform::Assets>());
     Stage* stage = copy ? copy->GetComponent<Stage>() : nullptr;
     if (!stage) {
-        platform::Log::Error("GameManager => the stage template \"" + prefab->File() + "\" has no Stage");
+        platform::Log::Error("GameManager => the stage template \"" + prefab.File() + "\" has no Stage");
         if (copy)
             world.Destroy(copy);
         return nullptr;
@@ -105,6 +110,19 @@ void GameManager::StartNewStage(int stage) {
     currentStage = nullptr;
     if (std::optional<std::size_t> index = TemplateIndexOf(stage))
         CreateStage(*index);
+}
+
+void GameManager::StartPackStage(std::size_t pack) {
+    if (Stage* current = CurrentStage())
+        GetWorld().Destroy(&current->GetGameObject());
+    currentStage = nullptr;
+    PackLibrary* packs = GetWorld().GetService<PackLibrary>();
+    platform::Assets* assets = GetWorld().GetService<platform::Assets>();
+    const platform::Template* prefab = packs && assets ? packs->StageTemplate(pack, *assets) : nullptr;
+    if (prefab)
+        CreateStage(*prefab);
+    else if (!packs)
+        platform::Log::Error("GameManager => there are no stage packs: no stage is made");
 }
 
 void GameManager::ChangeStage(int stage) {

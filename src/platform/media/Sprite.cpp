@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
+#include "platform/media/SvgImage.h"
 
 namespace platform {
 
@@ -99,6 +100,8 @@ void Sprite::Unlink() {
 }
 
 std::unique_ptr<Sprite> LoadSprite(const std::string& fullPath, Assets&) {
+    if (SvgImage::IsSvgPath(fullPath))
+        return LoadSvgSprite(fullPath);
     SDL_Surface* loaded = IMG_Load(fullPath.c_str());
     if (!loaded) {
         Log::Error("Sprite: cannot load \"{0}\": {1}", fullPath, IMG_GetError());
