@@ -21,9 +21,11 @@ namespace platform {
 class AudioEngine;
 class DesktopAdSdk;
 class EventSystem;
+class GameWindow;
 class Keyboard;
 class PreferenceStore;
 class Renderer;
+class WindowMemory;
 
 class AppRun {
 public:
@@ -37,6 +39,9 @@ public:
     bool StartServices(const char* argv0);
     /// False, after an error line, when the screen is larger than `target` can draw.
     static bool ScreenFits(SDL_Renderer* target);
+    /// Gives the window (null headless) its stored size, place and full screen, and offers the World the
+    /// full-screen switch; before StartGame.
+    void RememberWindow(GameWindow* window);
     /// Once the back end has its screen: input, the ad SDK, the first scene, the script's hooks. False
     /// (Status() 1) when the scene cannot be made.
     bool StartGame(Renderer& renderer, SDL_Renderer* target);
@@ -55,6 +60,7 @@ public:
     AudioEngine& Audio() { return *audio; }
     EventSystem& Events() { return *events; }
     Keyboard& Keys() { return *keys; }
+    WindowMemory& Window() { return *windowMemory; }
     DesktopAdSdk& Ads() { return *ads; }
     Application& GetApplication() { return application; }
     ScriptRunner* Script() { return script.get(); }
@@ -74,6 +80,7 @@ private:
     StderrLogSink stderrLog;
     bool stderrLogAdded = false;
     std::unique_ptr<PreferenceStore> prefs;
+    std::unique_ptr<WindowMemory> windowMemory;  // saves into prefs: goes after the World, before prefs
     DesktopUrlOpener urls;
     DesktopVibration vibration;
     Application application;
