@@ -1,4 +1,5 @@
 #include "platform/app/AppRun.h"
+#include "platform/app/AssetFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,20 +22,6 @@
 #include "platform/ui/Screen.h"
 
 namespace platform {
-
-namespace {
-
-std::string DefaultAssetsFolder(const char* argv0, const std::string& variable) {
-    if (const char* env = variable.empty() ? nullptr : std::getenv(variable.c_str()))
-        return env;
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
-    if (ec)
-        exe = std::filesystem::absolute(argv0, ec);
-    return (exe.parent_path() / "assets").string();
-}
-
-}  // namespace
 
 AppRun::AppRun(AppOptions options_, const GameSetup& game_) : options(std::move(options_)), game(game_) {}
 
@@ -112,9 +99,11 @@ void AppRun::StartWorld(const char* argv0) {
     world = std::make_unique<World>(ws);
     pictures = std::make_unique<SpriteDecoder>(2);
     world->SetService<SpriteDecoder>(pictures.get());
-    assets = std::make_unique<Assets>(
-        o.assetsFolder.empty() ? DefaultAssetsFolder(argv0, game.identity.assetsVariable) : o.assetsFolder,
-        world.get());
+    const GameIdentity& who = game.identity;
+    const std::filesystem::path assetsFolder = AssetFolder::Choose(
+        o.assetsFolder, who.assetsVariable.empty() ? nullptr : std::getenv(who.assetsVariable.c_str()),
+        AssetFolder::ProgramFolder(argv0), who.installedAssets);
+    assets = std::make_unique<Assets>(assetsFolder.string(), world.get());
 
     AudioEngineSettings as;
     as.offline = o.headless;
