@@ -228,7 +228,7 @@ void AudioEngine::Stop(VoiceHandle voice) {
     Queue(*s, voice, c);
 }
 
-void AudioEngine::SetVolume(VoiceHandle voice, float volume) {
+void AudioEngine::SetVolume(VoiceHandle voice, float volume, int rampFrames) {
     Slot* s = Find(voice);
     if (s == nullptr || s->ended)
         return;
@@ -238,6 +238,7 @@ void AudioEngine::SetVolume(VoiceHandle voice, float volume) {
     AudioCommand c;
     c.type = AudioCommand::Type::SET_VOLUME;
     c.value = volume;
+    c.rampFrames = static_cast<std::uint16_t>(std::clamp(rampFrames, 0, 65535));
     Queue(*s, voice, c);
 }
 

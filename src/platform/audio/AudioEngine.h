@@ -125,8 +125,9 @@ public:
     VoiceHandle Play(const PlayRequest& request);
     /// Stops the voice (a short fade from this tick's sample on).
     void Stop(VoiceHandle voice);
-    /// Linear volume, ramped.
-    void SetVolume(VoiceHandle voice, float volume);
+    /// Linear volume, ramped over rampFrames (0: the mixer's usual ramp, VoiceMixer::RAMP_FRAMES). A voice
+    /// whose start has not been sent yet starts at this volume, unramped.
+    void SetVolume(VoiceHandle voice, float volume, int rampFrames = 0);
     void SetPitch(VoiceHandle voice, float pitch);
     /// True from Play until the clip has played to its end or the voice was stopped, as of the last
     /// EndTick: computed here from the start sample and the clip's length, never from the audio thread,
