@@ -154,7 +154,8 @@ void Stage::HandleEndDrag_LoopIcon() {
         guy.Disappeare();
         icon.Disable();
         icon.MoveToOriginalPosition(0);
-        SpawnBeatboxer(*prefab, guy, icon);
+        if (Beatboxer* beatboxer = SpawnBeatboxer(*prefab, guy, icon))
+            onLoopDropped.Invoke(beatboxer);
     } else if (selectedLoopIcon) {
         selectedLoopIcon->MoveToOriginalPosition(0.3f);
     }
