@@ -9,6 +9,9 @@
 #include "platform/scene/Template.h"
 #include "platform/services/PreferenceStore.h"
 #include "platform/services/UrlOpener.h"
+#include "mix/MixFile.h"
+#include "mix/MixPlayer.h"
+#include "platform/core/Random.h"
 #include "stage/Stage.h"
 #include "ui/MainMenuPanel.h"
 #include "ui/ReviewPanel.h"
@@ -73,7 +76,7 @@ Stage* GameManager::CurrentStage() const {
 
 // --- stages ------------------------------------------------------------------------------------
 
-Stage* GameManager::CreateStage(std::size_t index) {
+Stage* GameManager::CreateStage(std::size_t index, std::optional<std::uint32_t> seed) {
     if (!stageContainer) {
         platform::Log::Error("GameManager => the scene gives no stage container: no stage is made");
         return nullptr;
@@ -85,6 +88,9 @@ Stage* GameManager::CreateStage(std::size_t index) {
         return nullptr;
     }
     platform::World& world = GetWorld();
+    platform::RandomGenerator& random = platform::Random::Shared();
+    const std::uint32_t stageSeed = seed ? *seed : random.NextU32();
+    random.Seed(stageSeed);
     platform::GameObject* copy =
         prefab->Instantiate(world, stageContainer.Get(), world.GetService<platform::Assets>());
     Stage* stage = copy ? copy->GetComponent<Stage>() : nullptr;
@@ -94,6 +100,8 @@ Stage* GameManager::CreateStage(std::size_t index) {
             world.Destroy(copy);
         return nullptr;
     }
+    stage->stageNumber = STAGE_NUMBERS[index];
+    stage->seed = stageSeed;
     currentStage = stage;
     stage->onStopAllLoops.Add(this, &GameManager::HandleAllLoopsStopedEvent);
     return stage;
@@ -105,6 +113,28 @@ void GameManager::StartNewStage(int stage) {
     currentStage = nullptr;
     if (std::optional<std::size_t> index = TemplateIndexOf(stage))
         CreateStage(*index);
+}
+
+MixPlayer* GameManager::PlayMix(const MixFile& mix) {
+    if (Stage* current = CurrentStage())
+        GetWorld().Destroy(&current->GetGameObject());
+    currentStage = nullptr;
+    const std::optional<std::size_t> index = TemplateIndexOf(mix.stage);
+    Stage* stage = index ? CreateStage(*index, mix.seed) : nullptr;
+    if (!stage)
+        return nullptr;
+    if (mix.horrorGuy > 0)
+        stage->SetUp(mix.horrorGuy);  // before its first frame: it places the horror performer
+    MixPlayer* player = stage->GetComponent<MixPlayer>();
+    if (!player) {
+        platform::Log::Error("GameManager => the stage template of stage {0} cannot play mixes (no MixPlayer)",
+                             mix.stage);
+        return nullptr;
+    }
+    player->Play(mix);
+    if (mainMenuPanel)
+        mainMenuPanel->Hide();
+    return player;
 }
 
 void GameManager::ChangeStage(int stage) {
