@@ -22,8 +22,8 @@ constexpr const char* MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 // "2025-06-01T12:30:05Z" read as UTC, or false.
 bool ReadUtc(const std::string& text, std::tm& out) {
     out = {};
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ", &out.tm_year, &out.tm_mon, &out.tm_mday, &out.tm_hour,
-                    &out.tm_min, &out.tm_sec) != 6)
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ", &out.tm_year, &out.tm_mon, &out.tm_mday,
+                    &out.tm_hour, &out.tm_min, &out.tm_sec) != 6)
         return false;
     out.tm_year -= 1900;
     out.tm_mon -= 1;
@@ -61,7 +61,8 @@ std::optional<fs::path> MixLibrary::Keep(const fs::path& folder, const MixFile& 
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
-        error = fmt::format("Cannot keep the mix: cannot make the folder {0}: {1}", folder.string(), ec.message());
+        error = fmt::format("Cannot keep the mix: cannot make the folder {0}: {1}", folder.string(),
+                            ec.message());
         return std::nullopt;
     }
     // "2025-06-01_12-30-05_stage1.json", then "..._stage1-2.json" for a second one in the same second.
@@ -89,8 +90,8 @@ std::string MixLibrary::Describe(const MixFile& mix) {
         // Shown in the player's own time.
         const std::time_t t = timegm(&utc);
         if (const std::tm* local = std::localtime(&t))
-            when = fmt::format("{0} {1} {2:02d}:{3:02d}", local->tm_mday, MONTHS[local->tm_mon], local->tm_hour,
-                               local->tm_min);
+            when = fmt::format("{0} {1} {2:02d}:{3:02d}", local->tm_mday, MONTHS[local->tm_mon],
+                               local->tm_hour, local->tm_min);
     }
     const std::string stage = mix.stageName.empty() ? "Stage " + std::to_string(mix.stage) : mix.stageName;
     return fmt::format("{0}, {1}, {2}", stage, when, Clock(mix.LengthSeconds()));

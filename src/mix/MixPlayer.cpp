@@ -87,8 +87,8 @@ void MixPlayer::Play(const MixFile& toPlay) {
         cover->SetActive(true);
     if (titleText)
         titleText->SetText("Replaying " + (mix.stageName.empty() ? "a mix" : mix.stageName));
-    platform::Log::Info("MixPlayer => playing a mix of {0} on stage {1}", MixLibrary::Clock(mix.LengthSeconds()),
-                        mix.stage);
+    platform::Log::Info("MixPlayer => playing a mix of {0} on stage {1}",
+                        MixLibrary::Clock(mix.LengthSeconds()), mix.stage);
     ShowProgress();
 }
 
@@ -155,7 +155,8 @@ void MixPlayer::Drop(const MixAction& action) {
     auto it = icons.find(action.icon);
     LoopIcon* icon = it != icons.end() ? it->second.Get() : nullptr;
     const int guys = static_cast<int>(stage->idleGuyList.size());
-    IdleGuy* guy = action.guy <= guys ? stage->idleGuyList[static_cast<std::size_t>(action.guy - 1)].Get() : nullptr;
+    IdleGuy* guy =
+        action.guy <= guys ? stage->idleGuyList[static_cast<std::size_t>(action.guy - 1)].Get() : nullptr;
     if (!icon) {
         Skip(action, fmt::format("the stage has no loop icon {0}", action.icon));
     } else if (action.icon == Stage::HORROR_ICON_ID) {

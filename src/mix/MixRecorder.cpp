@@ -40,7 +40,8 @@ void MixRecorder::Start() {
         return;
     stageNumber = stage->stageNumber;
     seed = stage->seed;
-    horrorGuy = stage->idleGuyPositionNeedSpawn != Stage::NO_HORROR_SPAWN ? stage->idleGuyPositionNeedSpawn : 0;
+    horrorGuy =
+        stage->idleGuyPositionNeedSpawn != Stage::NO_HORROR_SPAWN ? stage->idleGuyPositionNeedSpawn : 0;
     if (stage->currentBeatboxers.empty())
         return;
     mixStart = Now();
@@ -149,9 +150,9 @@ void MixRecorder::End() {
     if (mixStart < 0)
         tape.clear();
     onRecordingChanged.Invoke(false);
-    const bool dropped = mix.horrorGuy > 0 || std::any_of(mix.actions.begin(), mix.actions.end(), [](const MixAction& a) {
-                             return a.kind == MixAction::Kind::DROP;
-                         });
+    const bool dropped =
+        mix.horrorGuy > 0 || std::any_of(mix.actions.begin(), mix.actions.end(),
+                                         [](const MixAction& a) { return a.kind == MixAction::Kind::DROP; });
     if (!dropped) {
         platform::Log::Info("MixRecorder => nothing was played: the recording is not kept");
         return;

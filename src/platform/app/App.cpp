@@ -15,6 +15,7 @@
 #include "platform/app/Script.h"
 #include "platform/app/ScriptRunner.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/ExportRenderer.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/GameWindow.h"
@@ -27,6 +28,7 @@
 #include "platform/services/DesktopVibration.h"
 #include "platform/services/FilePreferenceStore.h"
 #include "platform/services/MemoryPreferenceStore.h"
+#include "platform/services/UserFolders.h"
 #include "platform/services/ads/DesktopAdSdk.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/EventSystem.h"
@@ -92,10 +94,12 @@ struct Run {
     std::unique_ptr<FileLogSink> fileLog;
     StderrLogSink stderrLog;
     std::unique_ptr<PreferenceStore> prefs;
+    UserFolders folders;
     DesktopUrlOpener urls;
     DesktopVibration vibration;
     Application application;
     std::unique_ptr<Assets> assets;
+    ExportRenderer exporter;  // before the engine that writes into it
     std::unique_ptr<AudioEngine> audio;
     std::unique_ptr<World> world;
     std::unique_ptr<EventSystem> events;
@@ -199,6 +203,9 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
         Log::AddSink(run.fileLog.get());
     }
 
+    if (game.configure && !game.configure(o))
+        return 1;
+
     std::optional<Script> script;
     if (!o.scriptFile.empty()) {
         std::ifstream in(o.scriptFile, std::ios::binary);
@@ -216,7 +223,10 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
 
     // Services.
     std::string data = o.dataFolder.empty() ? FilePreferenceStore::DefaultFolder() : o.dataFolder;
-    if (data.empty()) {
+    if (o.memoryOnly) {
+        data.clear();
+        run.prefs = std::make_unique<MemoryPreferenceStore>();
+    } else if (data.empty()) {
         Log::Warning("No folder for the stored preferences; settings will not be kept");
         run.prefs = std::make_unique<MemoryPreferenceStore>();
     } else {
@@ -237,8 +247,22 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
     as.tracePath = o.audioTraceFile;
     as.mixerPath = run.assets->FullPath("audio/mixer.json");
     run.audio = std::make_unique<AudioEngine>(as);
+    if (!o.exportFile.empty()) {
+        std::string error;
+        const ExportRenderer::Tags tags{o.exportTitle, "Quibblo", std::string("Quibblo ") + QUIBBLO_VERSION,
+                                        ""};
+        if (!run.exporter.Open(o.exportFile, as.sampleRate, tags, error)) {
+            Log::Error("Cannot export to " + o.exportFile + ": " + error);
+            return 1;
+        }
+        run.exporter.SetProgressStream(o.exportProgress ? stdout : nullptr);
+        run.audio->SetOutputTap(&run.exporter);
+        world.SetService<ExportRenderer>(&run.exporter);
+    }
 
     world.SetService<PreferenceStore>(run.prefs.get());
+    run.folders.data = data;
+    world.SetService<UserFolders>(&run.folders);
     run.urls.SetHeadless(o.headless);
     world.SetService<UrlOpener>(&run.urls);
     world.SetService<Vibration>(&run.vibration);
@@ -422,7 +446,14 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
     // makes it a failure for whoever asked.
     const bool logLost = run.fileLog && run.fileLog->Lost();
     const bool audioLost = run.audio->FinishOutputs();
-    if (status == 0 && (screenshotLost || logLost || audioLost))
+    bool exportLost = false;
+    if (!o.exportFile.empty()) {
+        std::string error;
+        exportLost = !run.exporter.Finish(status == 0, error) && status == 0;
+        if (exportLost)
+            Log::Error("Cannot export to " + o.exportFile + ": " + error);
+    }
+    if (status == 0 && (screenshotLost || logLost || audioLost || exportLost))
         status = 3;
     return status;
 }

@@ -153,6 +153,8 @@ bool AudioEngine::FinishOutputs() {
 void AudioEngine::Record(const float* interleaved, std::int64_t frames) {
     if (!recorder.Write(interleaved, frames))
         Log::Error("AudioEngine => cannot record to \"{0}\": {1}", settings.recordPath, recorder.Error());
+    if (outputTap)
+        outputTap->Write(interleaved, frames);
 }
 
 void AudioEngine::UseMixer(AudioMixer* mixer) {

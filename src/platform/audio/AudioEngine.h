@@ -108,6 +108,16 @@ public:
         ~TickListener() = default;
     };
 
+    /// Given every block of the master output as it is rendered (offline) or drained (in a window, while
+    /// recording), after the recording has taken it: a song being written, for one.
+    class OutputTap {
+    public:
+        virtual void Write(const float* interleaved, std::int64_t frames) = 0;
+
+    protected:
+        ~OutputTap() = default;
+    };
+
     explicit AudioEngine(AudioEngineSettings settings = {});
     ~AudioEngine();
     AudioEngine(const AudioEngine&) = delete;
@@ -135,6 +145,9 @@ public:
     bool IsPlaying(VoiceHandle voice) const;
     /// The mix sample on which the voice started (or will start); -1 before its first EndTick.
     std::int64_t StartSample(VoiceHandle voice) const;
+
+    /// Not owned; null takes it away.
+    void SetOutputTap(OutputTap* tap) { outputTap = tap; }
 
     /// Listeners are not owned; one removes itself before it goes.
     void AddTickListener(TickListener* listener);
@@ -244,6 +257,7 @@ private:
     std::unordered_map<const AudioClip*, int> clipUsers;  // voices that hold a clip, as the mixer sees it
     std::vector<std::string> unloadRequests;
     std::vector<TickListener*> listeners;
+    OutputTap* outputTap = nullptr;
     std::int64_t lastTarget = 0;
     std::int64_t droppedCommands = 0;
     std::int64_t deferredPlays = 0;
