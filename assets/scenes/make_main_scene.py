@@ -6,6 +6,8 @@ only copies it):
 
     python3 assets/scenes/make_main_scene.py
 
+With --out DIR it writes the same files below DIR instead of assets/ (the tests compare the two).
+
 Units are those of the 1920x1080 reference canvas, y up, (0, 0) at the centre of the screen; the top 150
 units stay free for the banner, as on the stages. The scene is
 one root, "Game", so that the managers' references reach the panels (every reference is a path from it):
@@ -14,17 +16,21 @@ one root, "Game", so that the managers' references reach the panels (every refer
       GameManager     the game's flow (kept across loads: it moves itself to the root when created)
       AudioManager    the stored volumes, applied to the mixer at start
       UI              canvas 0: the stage container, then the main menu over it
-      Overlay         canvas 20: the review prompt, then the screen blocker over everything
+      Overlay         canvas 20: the review prompt, then the screen blocker over both
+      WelcomePanel    the first start's age gate (templates/ui/welcome_panel.json), canvas 100
+      AdsManager      the ads and their pacing
+      MobileDebug     the on-screen debug console (templates/ui/mobile_debug.json), canvas 1000
 
-Canvas orders 10 (over the menu, under the prompt) and 30 (over everything) are left free for the
-first-run age gate and the on-screen debug console.
+Canvases are drawn in their order, the highest last: the age gate over the prompt, the console over all.
 """
+import argparse
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "templates"))
-from make_templates import (CHARACTER_SIZE, FEET_PIVOT, dumps, face_layers, image,  # noqa: E402
+import make_templates  # noqa: E402
+from make_templates import (ASSETS, CHARACTER_SIZE, FEET_PIVOT, dumps, face_layers, image,  # noqa: E402
                             track, write)
 
 BOLD = "fonts/DejaVuSans-Bold.ttf"
@@ -329,11 +335,19 @@ def scene():
              "children": [{"name": "StageContainer", "rect": {"stretch": True}}, main_menu()]},
             {"name": "Overlay", "components": [{"type": "Canvas", "sortingOrder": 20}],
              "children": [review_panel(), screen_blocker()]},
+            {"template": "templates/ui/welcome_panel.json", "name": "WelcomePanel"},
+            {"name": "AdsManager", "components": [{
+                "type": "AdsManager", "debug": False, "delayForInitAds": 10,
+                "timeIntervalShowInterstitialAds": 180, "coinRewardedAdsAmount": 100}]},
+            {"template": "templates/ui/mobile_debug.json", "name": "MobileDebug"},
         ],
     }]}
 
 
 def main():
+    parser = argparse.ArgumentParser(description="Writes the game's scene and its menus' controllers.")
+    parser.add_argument("--out", default=ASSETS, help="the folder to write below (default: assets/)")
+    make_templates.OUT = parser.parse_args().out  # where write() puts the files
     write("scenes/main.json", scene())
     write("anim/menu/main_menu.json", main_menu_controller())
     write("anim/menu/review_panel.json", review_panel_controller())

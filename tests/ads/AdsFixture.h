@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/services/TempFolder.h"
 #include "ads/AdsManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -20,6 +19,9 @@
 #include "platform/services/ads/DesktopAdSdk.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+#include "support/Traces.h"
 #include "ui/MobileDebug.h"
 
 namespace adstest {
@@ -99,14 +101,8 @@ protected:
             calls.push_back(call);
         return calls;
     }
-    std::vector<std::pair<double, std::string>> TimedCalls() const {
-        std::ifstream in(TracePath());
-        std::vector<std::pair<double, std::string>> calls;
-        for (std::string line; std::getline(in, line);) {
-            const std::size_t tab = line.find('\t');
-            calls.emplace_back(std::stod(line.substr(0, tab)), line.substr(tab + 1));
-        }
-        return calls;
+    std::vector<platform::test::AdsTraceLine> TimedCalls() const {
+        return platform::test::ReadAdsTrace(TracePath());
     }
     int CountCalls(const std::string& call) const {
         const auto calls = Calls();
@@ -120,7 +116,7 @@ protected:
         return -1;
     }
 
-    platform::test::TempFolder folder;
+    platform::test::TempFolder folder{"ads"};
     platform::MemoryPreferenceStore prefs;
     platform::LogCapture log;
     platform::World world{Step()};

@@ -3,20 +3,18 @@
 // minutes, and the stand-in's fault modes. With QUIBBLO_SHOTS set, the screenshots are kept there.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/GameRun.h"
 
 namespace {
 
@@ -28,80 +26,45 @@ using Lines = std::vector<std::string>;
 constexpr float SLIDER_X_AT_12_7 = 640 + (-360 + 720 * (12.7f - 4) / 96) * 2 / 3.0f;
 constexpr float SLIDER_Y = 360 + 100 * 2 / 3.0f;
 
-Lines ReadLines(const fs::path& p) {
-    Lines out;
-    std::ifstream in(p);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
-
-struct Call {
-    double time;
-    std::string what;  // "NAME\tARGUMENTS"
-};
-
 class AdsInTheGameTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("quibblo-ads-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     /// A returning player of that age (none: the key is not stored).
     void StoreReturningPlayer(int age = 30, bool withAge = true) {
-        std::ofstream(dir / "data" / "prefs.json")
-            << R"({"int": {"GDPR": 1)" << (withAge ? ", \"PLAYER_YEAR_OLD\": " + std::to_string(age) : "")
-            << "}}";
+        if (withAge)
+            run.StoreReturningPlayer(age);
+        else
+            run.StoreInts({{"GDPR", 1}});
     }
-    std::string Command(const std::string& script, const std::string& options) {
-        std::ofstream(dir / "script.txt") << script;
-        return std::string(QUIBBLO_BINARY) + " --headless --seed 4 --data " + (dir / "data").string() +
-               " --script " + (dir / "script.txt").string() + " --ads-trace " + (dir / "ads.tsv").string() +
-               " --audio-trace " + (dir / "audio.tsv").string() + " --log " + (dir / "log.txt").string() +
-               " " + options + " > " + (dir / "out.txt").string() + " 2>&1";
+    /// The arguments of a headless run on the script, with the ads trace in the run's folder.
+    std::string Arguments(const std::string& script, const std::string& options) const {
+        return run.ScriptedArguments(script,
+                                     "--seed 4 --ads-trace " + AdsTracePath().string() + " " + options);
     }
     /// Runs the game on a script; its exit status.
     int Play(const std::string& script, const std::string& options = "") {
-        int raw = std::system(Command(script, options).c_str());
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return run.Run(Arguments(script, options));
     }
-    std::vector<Call> Trace() const {
-        std::vector<Call> calls;
-        for (const std::string& line : ReadLines(dir / "ads.tsv")) {
-            const std::size_t tab = line.find('\t');
-            calls.push_back({std::stod(line.substr(0, tab)), line.substr(tab + 1)});
-        }
-        return calls;
+    fs::path AdsTracePath() const { return run.Folder() / "ads.tsv"; }
+    std::vector<platform::test::AdsTraceLine> Trace() const {
+        return platform::test::ReadAdsTrace(AdsTracePath());
     }
     int Count(const std::string& what, double from = -1) const {
         int n = 0;
-        for (const Call& c : Trace())
-            n += c.what == what && c.time >= from ? 1 : 0;
+        for (const auto& c : Trace())
+            n += c.call == what && c.time >= from ? 1 : 0;
         return n;
     }
     double TimeOf(const std::string& what, double from = -1) const {
-        for (const Call& c : Trace())
-            if (c.what == what && c.time >= from)
+        for (const auto& c : Trace())
+            if (c.call == what && c.time >= from)
                 return c.time;
         return -1;
     }
     bool LogHas(const std::string& line) const {
-        const Lines lines = ReadLines(dir / "log.txt");
+        const Lines lines = run.Log();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
-    std::map<std::string, int> StoredInts() const {
-        std::ifstream in(dir / "data" / "prefs.json");
-        nlohmann::json prefs = nlohmann::json::parse(in, nullptr, false);
-        std::map<std::string, int> out;
-        if (prefs.is_object() && prefs.contains("int"))
-            for (auto it = prefs["int"].begin(); it != prefs["int"].end(); ++it)
-                out[it.key()] = it->get<int>();
-        return out;
-    }
+    std::map<std::string, int> StoredInts() const { return run.StoredInts(); }
     /// The game times at which the last performer's voices of a mix stopped: the ticks after which no
     /// performer's voice plays any more, from the audio trace, where a command lands LATENCY samples after
     /// its tick.
@@ -119,20 +82,14 @@ protected:
             if (voices == 0)
                 playing.clear();
         };
-        for (const std::string& line : ReadLines(dir / "audio.tsv")) {
-            std::istringstream fields(line);
-            std::string at, what, path, clip;
-            std::getline(fields, at, '\t');
-            std::getline(fields, what, '\t');
-            std::getline(fields, path, '\t');
-            std::getline(fields, clip, '\t');
-            if (path.find("/Beatboxer ") == std::string::npos)
+        for (const platform::test::AudioTraceLine& t : run.AudioTrace()) {
+            if (t.path.find("/Beatboxer ") == std::string::npos)
                 continue;
-            if (std::stoll(at) != sample) {
+            if (t.sample != sample) {
                 closeSample();
-                sample = std::stoll(at);
+                sample = t.sample;
             }
-            playing[path + clip] += what == "start" ? 1 : -1;
+            playing[t.path + t.clip] += t.what == "start" ? 1 : -1;
         }
         closeSample();
         return ends;
@@ -142,10 +99,11 @@ protected:
         const char* shots = std::getenv("QUIBBLO_SHOTS");
         if (shots)
             fs::create_directories(shots);
-        return "screenshot " + ((shots ? fs::path(shots) : dir) / (name + ".png")).string() + "\n";
+        return "screenshot " + ((shots ? fs::path(shots) : run.Folder().Path()) / (name + ".png")).string() +
+               "\n";
     }
 
-    fs::path dir;
+    platform::test::GameRun run{"ads"};
 };
 
 // Two performers from one second on; the stop-all button ends the mix `secondsLater` seconds after the
@@ -156,20 +114,21 @@ std::string Mix(const char* first, const char* second, double secondsLater) {
 }
 
 TEST_F(AdsInTheGameTest, TheFirstStartAsksTheAgeOverTheMenuAndAcceptSavesItAtOnce) {
-    fs::remove_all(dir / "data");
+    fs::remove_all(run.Data());
     const std::string script =
         "wait 1\n" + Shot("age_gate_first_start") + "press " + std::to_string(SLIDER_X_AT_12_7) + " " +
         std::to_string(SLIDER_Y) + "\nrelease " + std::to_string(SLIDER_X_AT_12_7) + " " +
         std::to_string(SLIDER_Y) + "\nwait 0.2\n" + Shot("age_gate_at_12") + "tap AcceptButton\nwait 3000\n";
     // The game is killed while it still runs, long before it would quit and save on its own.
-    const std::string command = Command(script, "") + " & echo $! > " + (dir / "pid").string();
+    const std::string command =
+        run.Command(Arguments(script, "")) + " & echo $! > " + (run.Folder() / "pid").string();
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::map<std::string, int> stored;
     for (int i = 0; i < 1000 && stored.count("GDPR") == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         stored = StoredInts();
     }
-    const int pid = std::stoi(ReadLines(dir / "pid").at(0));
+    const int pid = std::stoi(run.Folder().Read("pid"));
     ::kill(pid, SIGKILL);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(stored["GDPR"], 1);
@@ -180,7 +139,7 @@ TEST_F(AdsInTheGameTest, TheFirstStartAsksTheAgeOverTheMenuAndAcceptSavesItAtOnc
     // The next start: no age gate, and its objects are gone.
     EXPECT_EQ(Play("wait 0.5\ntap AcceptButton\n"), 2);
     EXPECT_TRUE(
-        LogHas("[error] " + (dir / "script.txt").string() + ":2: no active object named \"AcceptButton\""));
+        LogHas("[error] " + run.ScriptPath().string() + ":2: no active object named \"AcceptButton\""));
     EXPECT_EQ(Play("wait 0.5\n" + Shot("no_age_gate_next_start") + "tap Stage1Button\nwait 1\nquit\n"), 0);
 }
 
@@ -201,13 +160,13 @@ TEST_F(AdsInTheGameTest, ThePrivacyFlagsFollowTheStoredAgeAndComeBeforeTheStart)
         SCOPED_TRACE(c.stored ? std::to_string(c.age) : std::string("none"));
         StoreReturningPlayer(c.age, c.stored);
         ASSERT_EQ(Play("wait 1.5\nquit\n"), 0);
-        const std::vector<Call> calls = Trace();
+        const std::vector<platform::test::AdsTraceLine> calls = Trace();
         ASSERT_GE(calls.size(), 5u);
-        EXPECT_EQ(calls[0].what, std::string("age-restricted\t") + c.child);
-        EXPECT_EQ(calls[1].what, std::string("consent\t") + c.consent);
-        EXPECT_EQ(calls[2].what, std::string("do-not-sell\t") + c.doNotSell);
-        EXPECT_EQ(calls[3].what, "initialise\t");
-        EXPECT_EQ(calls[4].what, "event\tinitialised true");
+        EXPECT_EQ(calls[0].call, std::string("age-restricted\t") + c.child);
+        EXPECT_EQ(calls[1].call, std::string("consent\t") + c.consent);
+        EXPECT_EQ(calls[2].call, std::string("do-not-sell\t") + c.doNotSell);
+        EXPECT_EQ(calls[3].call, "initialise\t");
+        EXPECT_EQ(calls[4].call, "event\tinitialised true");
     }
 }
 
@@ -266,8 +225,7 @@ TEST_F(AdsInTheGameTest, EachFaultModeLeavesTheGamePlayingWithItsOwnLines) {
             "wait 1\ntap Stage1Button\nwait 183\n" + Mix("LoopIcon 2", "LoopIcon 7", 2) + "wait 12\n" +
             Shot(std::string("mode_") + c.mode) + (c.adOnScreen ? "tap AdCloseButton\nwait 8\n" : "") +
             "tap ExitButton\nwait 2\ntap Stage2Button\nwait 40\nquit\n";
-        ASSERT_EQ(Play(script, std::string("--ads-debug --ads ") + c.mode), 0)
-            << ReadLines(dir / "out.txt").back();
+        ASSERT_EQ(Play(script, std::string("--ads-debug --ads ") + c.mode), 0) << run.Output();
         for (const std::string& line : c.logLines)
             EXPECT_TRUE(LogHas(line)) << line;
         EXPECT_EQ(Count("interstitial-show\t"), c.shows);
@@ -283,7 +241,8 @@ TEST_F(AdsInTheGameTest, EachFaultModeLeavesTheGamePlayingWithItsOwnLines) {
 
 TEST_F(AdsInTheGameTest, AnUnknownFaultModeIsRefused) {
     EXPECT_NE(Play("quit\n", "--ads sometimes"), 0);
-    EXPECT_NE(ReadLines(dir / "out.txt").front().find("--ads"), std::string::npos);
+    const std::string output = run.Output();
+    EXPECT_NE(output.substr(0, output.find('\n')).find("--ads"), std::string::npos) << output;
 }
 
 }  // namespace

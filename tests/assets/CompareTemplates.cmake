@@ -1,5 +1,6 @@
-# Runs assets/templates/make_templates.py into OUT and compares every file it writes with the checked-in
-# one below SOURCE/assets. Without Python 3 it says so and the test counts as skipped.
+# Runs assets/templates/make_templates.py and assets/scenes/make_main_scene.py into OUT and compares every
+# file they write with the checked-in one below SOURCE/assets. Without Python 3 it says so and the test
+# counts as skipped.
 #   cmake -DSOURCE=<repo> -DOUT=<folder> -P CompareTemplates.cmake
 find_program(PYTHON3 NAMES python3)
 if(NOT PYTHON3)
@@ -7,15 +8,16 @@ if(NOT PYTHON3)
   return()
 endif()
 file(REMOVE_RECURSE ${OUT})
-execute_process(COMMAND ${PYTHON3} ${SOURCE}/assets/templates/make_templates.py --out ${OUT}
-                RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "make_templates.py failed (${result})")
-endif()
+foreach(script templates/make_templates.py scenes/make_main_scene.py)
+  execute_process(COMMAND ${PYTHON3} ${SOURCE}/assets/${script} --out ${OUT} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${script} failed (${result})")
+  endif()
+endforeach()
 file(GLOB_RECURSE written RELATIVE ${OUT} ${OUT}/*)
 list(LENGTH written count)
 if(count EQUAL 0)
-  message(FATAL_ERROR "make_templates.py wrote nothing below ${OUT}")
+  message(FATAL_ERROR "the scripts wrote nothing below ${OUT}")
 endif()
 set(stale)
 foreach(rel ${written})
@@ -27,7 +29,7 @@ foreach(rel ${written})
 endforeach()
 if(stale)
   list(JOIN stale "\n  " lines)
-  message(FATAL_ERROR "These checked-in files are not what make_templates.py writes; run it and commit "
-                      "what it writes:\n  ${lines}")
+  message(FATAL_ERROR "These checked-in files are not what make_templates.py and make_main_scene.py write; "
+                      "run them and commit what they write:\n  ${lines}")
 endif()
-message("${count} files are what make_templates.py writes")
+message("${count} files are what make_templates.py and make_main_scene.py write")

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "LoopMeasure.h"
 #include "PatternParser.h"
+#include "support/Files.h"
 
 namespace quibblo::tools {
 namespace {
@@ -22,12 +22,7 @@ namespace fs = std::filesystem;
 const fs::path SOURCE = fs::path(QUIBBLO_SOURCE_DIR) / "assets";
 const fs::path BUILT = fs::path(QUIBBLO_BUILD_DIR) / "assets";
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using platform::test::ReadFile;
 
 std::vector<fs::path> FilesUnder(const fs::path& root, const std::string& extension) {
     std::vector<fs::path> files;
@@ -44,7 +39,7 @@ std::vector<fs::path> FilesUnder(const fs::path& root, const std::string& extens
 
 // Width and height from a PNG's header chunk.
 std::pair<int, int> PngSize(const fs::path& path) {
-    const std::string bytes = ReadText(path);
+    const std::string bytes = ReadFile(path);
     if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) {
         return {0, 0};
     }
@@ -87,7 +82,7 @@ TEST(RenderedAssetsTest, EveryLoopIsFitToLoop) {
         const fs::path rel = fs::relative(source, SOURCE / "music");
         const fs::path flac = BUILT / "music" / fs::path(rel).replace_extension(".flac");
         const fs::path envelope = BUILT / "music" / fs::path(rel).replace_extension(".env.json");
-        const NotePattern pattern = PatternParser::Parse(ReadText(source), source.string());
+        const NotePattern pattern = PatternParser::Parse(ReadFile(source), source.string());
 
         const LoopMeasurement m = LoopMeasure::MeasureFile(flac.string());
         EXPECT_EQ(m.sampleRate, 48000);
@@ -97,7 +92,7 @@ TEST(RenderedAssetsTest, EveryLoopIsFitToLoop) {
         EXPECT_NEAR(m.integratedLufs, QUIBBLO_LOUDNESS_TARGET, 1.0);
         EXPECT_LE(m.boundaryStep, 2.0 * m.nearbyStep + 1e-4);
 
-        const auto json = nlohmann::json::parse(ReadText(envelope));
+        const auto json = nlohmann::json::parse(ReadFile(envelope));
         EXPECT_EQ(json.at("frameRate").get<int>(), 60);
         EXPECT_EQ(json.at("loopSamples").get<long long>(), m.frames);
         const auto values = json.at("values").get<std::vector<float>>();
@@ -123,7 +118,7 @@ TEST(RenderedAssetsTest, StagesHaveTwoLoopsPerPerformerOfOneLength) {
             ASSERT_TRUE(id >= 1 && id <= 20 && (loop == 1 || loop == 2)) << file;
             ++count[static_cast<std::size_t>(id)];
             const long long frames =
-                PatternParser::Parse(ReadText(source), source.string()).LoopSamples(48000);
+                PatternParser::Parse(ReadFile(source), source.string()).LoopSamples(48000);
             if (length < 0) {
                 length = frames;
             }
@@ -141,7 +136,7 @@ TEST(RenderedAssetsTest, DrawingsAreRasterisedAtTwiceTheirSize) {
     ASSERT_FALSE(svgs.empty());
     for (const fs::path& svg : svgs) {
         SCOPED_TRACE(svg.string());
-        const std::string text = ReadText(svg);
+        const std::string text = ReadFile(svg);
         const int width = SvgAttribute(text, "width");
         const int height = SvgAttribute(text, "height");
         ASSERT_GT(width, 0);
@@ -165,10 +160,9 @@ TEST(RenderedAssetsTest, CharactersHaveEveryLayerAndEveryPerformerAnIcon) {
         }
         ++books;
         const fs::path out = BUILT / "art" / stage.path().filename();
-        std::istringstream lines(ReadText(book));
         int performers = 0;
         bool idle = false;
-        for (std::string line; std::getline(lines, line);) {
+        for (const std::string& line : platform::test::ReadLines(book)) {
             std::istringstream words(line);
             std::string keyword;
             std::string name;
@@ -203,7 +197,7 @@ TEST(RenderedAssetsTest, FontsAndTemplatesAreCopied) {
     }
     for (const fs::path& json : FilesUnder(SOURCE, ".json")) {
         const fs::path copy = BUILT / fs::relative(json, SOURCE);
-        EXPECT_EQ(ReadText(copy), ReadText(json)) << json;
+        EXPECT_EQ(ReadFile(copy), ReadFile(json)) << json;
     }
 }
 

@@ -12,8 +12,9 @@ if(TARGET quibblo_music_tools)
             --target ${QUIBBLO_LOUDNESS_TARGET})
 endif()
 
-# The checked-in templates and controllers are what assets/templates/make_templates.py writes: regenerated
-# into the build folder and compared, when Python 3 is there (the build itself does without it).
+# The checked-in templates, scene and controllers are what assets/templates/make_templates.py and
+# assets/scenes/make_main_scene.py write: regenerated into the build folder and compared, when Python 3
+# is there (the build itself does without it).
 add_test(NAME assets.templates_match_make_templates
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DOUT=${CMAKE_BINARY_DIR}/regenerated_templates
           -P ${CMAKE_CURRENT_LIST_DIR}/CompareTemplates.cmake)

@@ -7,11 +7,12 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/AudioTestFiles.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/services/CountingVibration.h"
 #include "platform/services/MemoryPreferenceStore.h"
+#include "support/CountingVibration.h"
+#include "support/LogCapture.h"
+#include "support/SoundFiles.h"
 
 using namespace platform;
 using quibblo::AudioManager;
@@ -27,9 +28,9 @@ protected:
         world.AddSystem(engine.get());
         world.SetService<PreferenceStore>(&prefs);
         world.SetService<Vibration>(&vibration);
-        audiotest::Fill(songA, 48000 * 4, [](long, int) { return 0.1f; });
-        audiotest::Fill(songB, 48000 * 4, [](long, int) { return 0.1f; });
-        audiotest::Fill(blip, 4800, [](long, int) { return 0.1f; });
+        test::Fill(songA, 48000 * 4, [](long, int) { return 0.1f; });
+        test::Fill(songB, 48000 * 4, [](long, int) { return 0.1f; });
+        test::Fill(blip, 4800, [](long, int) { return 0.1f; });
     }
     ~AudioManagerTest() override { world.RemoveSystem(engine.get()); }
 

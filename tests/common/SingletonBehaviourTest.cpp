@@ -6,6 +6,7 @@
 
 #include "common/SingletonBehaviour.h"
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
 
 using namespace platform;
 

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/ui/Text.h"
+#include "support/LogCapture.h"
 
 using namespace platform;
 using quibblo::Utils;

@@ -5,11 +5,8 @@
 // 20th performer). Services: an in-memory preference store, a recording URL opener, the program's
 // Application and a review stand-in that answers as the test says.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,7 +21,6 @@
 #include "platform/scene/Assets.h"
 #include "platform/scene/Template.h"
 #include "platform/services/MemoryPreferenceStore.h"
-#include "platform/services/RecordingUrlOpener.h"
 #include "platform/services/StandInInAppReview.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -32,6 +28,9 @@
 #include "stage/IdleGuy.h"
 #include "stage/LoopIcon.h"
 #include "stage/Stage.h"
+#include "support/LogCapture.h"
+#include "support/RecordingUrlOpener.h"
+#include "support/TempFolder.h"
 #include "ui/MainMenuPanel.h"
 #include "ui/ReviewPanel.h"
 #include "ui/ScreenBlocker.h"
@@ -176,7 +175,6 @@ protected:
     static constexpr float DT = 1.0f / 60.0f;
 
     FlowFixture() {
-        std::filesystem::create_directories(dir);
         Write("stage_1.json", StageJson("One", false));
         Write("stage_2.json", StageJson("Two", true));
         Write("stage_4.json", StageJson("Four", false));
@@ -189,11 +187,7 @@ protected:
         world.SetService<platform::UrlOpener>(&urls);
         world.SetService<platform::Application>(&application);
     }
-    ~FlowFixture() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+    void Write(const std::string& name, const std::string& text) { dir.Write(name, text); }
 
     /// Loads the scene and runs its first frame: the menu is up.
     void Load(const FlowOptions& o = {}) {
@@ -266,19 +260,13 @@ protected:
         return n;
     }
 
-    static std::filesystem::path NewFolder() {
-        static std::atomic<int> folders{0};
-        return std::filesystem::temp_directory_path() /
-               ("quibblo-flow-" + std::to_string(::getpid()) + "-" + std::to_string(folders++));
-    }
-
-    std::filesystem::path dir = NewFolder();
+    platform::test::TempFolder dir{"flow"};
     platform::MemoryPreferenceStore prefs;
     platform::RecordingUrlOpener urls;
     platform::Application application;
     std::unique_ptr<platform::InAppReviewService> reviews;
     platform::World world;
-    platform::Assets assets{dir.string(), &world};
+    platform::Assets assets{dir.Path().string(), &world};
     platform::LogCapture log;
     quibblo::GameManager* gameManager = nullptr;
 };

@@ -11,14 +11,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "../platform/services/TempFolder.h"
 #include "ads/AdsManager.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioEngine.h"
@@ -27,7 +24,6 @@
 #include "platform/scene/Assets.h"
 #include "platform/scene/Template.h"
 #include "platform/services/MemoryPreferenceStore.h"
-#include "platform/services/RecordingUrlOpener.h"
 #include "platform/services/ads/DesktopAdSdk.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasScaler.h"
@@ -37,6 +33,10 @@
 #include "platform/ui/Screen.h"
 #include "stage/Conductor.h"
 #include "stage/Stage.h"
+#include "support/LogCapture.h"
+#include "support/RecordingUrlOpener.h"
+#include "support/TempFolder.h"
+#include "support/Traces.h"
 #include "ui/MobileDebug.h"
 
 using namespace platform;
@@ -101,7 +101,7 @@ private:
     double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
 
     std::mt19937 rng;
-    test::TempFolder folder;
+    test::TempFolder folder{"soak"};
     MemoryPreferenceStore prefs;
     RecordingUrlOpener urls;
     Application application;
@@ -268,18 +268,13 @@ std::vector<std::string> AdsSoak::CheckTheMixStayedInStep() {
     constexpr long long RATE = 48000;
     const long long latency = audio->LatencySamples();
     std::vector<std::string> faults;
-    std::ifstream in(folder.Path() / "audio.tsv");
     std::size_t run = 0;
     long long origin = -1;
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::string at, what, path;
-        std::getline(fields, at, '\t');
-        std::getline(fields, what, '\t');
-        std::getline(fields, path, '\t');
-        if (what != "start" || path.find("/Beatboxer ") == std::string::npos)
+    for (const test::AudioTraceLine& t : test::ReadAudioTrace(folder / "audio.tsv")) {
+        if (t.what != "start" || t.path.find("/Beatboxer ") == std::string::npos)
             continue;
-        const long long sample = std::stoll(at);
+        const long long sample = t.sample;
+        const std::string line = std::to_string(sample) + " " + t.path + " " + t.clip;
         const double time = static_cast<double>(sample - latency) / RATE;
         // The clock run this start belongs to: the last one started at or before it.
         while (run + 1 < clocks.size() && clocks[run + 1].startedAt <= time + 1e-6) {

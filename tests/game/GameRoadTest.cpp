@@ -2,77 +2,37 @@
 // back, the review prompt with each review stand-in, and the horror switch, checked through the log, the
 // stored preferences and the audio trace.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/GameRun.h"
+
 namespace {
 
-namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 class GameRoadTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("quibblo-road-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::create_directories(dir / "data");
-        Store(0);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { Store(0); }
 
     /// Runs the game headless on a script; its log lines.
     Lines Play(const std::string& script, const std::string& options = "") {
-        std::ofstream(dir / "script.txt") << script;
-        const fs::path log = dir / "log.txt";
-        std::string command = std::string(QUIBBLO_BINARY) + " --headless --seed 5 --data " +
-                              (dir / "data").string() + " --script " + (dir / "script.txt").string() +
-                              " --log " + log.string() + " " + options + " > " + (dir / "out.txt").string() +
-                              " 2>&1";
-        int raw = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
-        Lines lines;
-        std::ifstream in(log);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
+        EXPECT_EQ(run.Play(script, "--seed 5 " + options), 0) << run.Output();
+        return run.Log();
     }
-    /// The stored ints of prefs.json.
-    std::map<std::string, int> StoredInts() const {
-        std::ifstream in(dir / "data" / "prefs.json");
-        nlohmann::json prefs = nlohmann::json::parse(in, nullptr, false);
-        std::map<std::string, int> out;
-        if (prefs.is_object() && prefs.contains("int"))
-            for (auto it = prefs["int"].begin(); it != prefs["int"].end(); ++it)
-                out[it.key()] = it->get<int>();
-        return out;
-    }
+    std::map<std::string, int> StoredInts() const { return run.StoredInts(); }
     /// A returning player who accepted the age gate on an earlier run, with that many mixes counted.
     void Store(int mixes) const {
-        std::ofstream(dir / "data" / "prefs.json")
-            << R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 30, "MixMusicCount": )" << mixes << "}}";
-    }
-    /// The lines of `expected` that are in `lines`, in order; the first one missing is reported.
-    static void ExpectInOrder(const Lines& lines, const Lines& expected) {
-        std::size_t at = 0;
-        for (const std::string& line : lines)
-            if (at < expected.size() && line == expected[at])
-                ++at;
-        EXPECT_EQ(at, expected.size()) << "missing, in order: " << (at < expected.size() ? expected[at] : "");
+        run.StoreInts({{"GDPR", 1}, {"PLAYER_YEAR_OLD", 30}, {"MixMusicCount", mixes}});
     }
     static std::size_t Count(const Lines& lines, const std::string& line) {
         return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
     }
 
-    fs::path dir;
+    platform::test::GameRun run{"road"};
 };
 
 const char* ROAD = R"(wait 1
@@ -93,15 +53,15 @@ quit
 
 TEST_F(GameRoadTest, FromTheMenuToAMixAndBackThenAnotherStage) {
     Lines log = Play(ROAD);
-    ExpectInOrder(log, {
-                           "[info] GameManager => RequestInAppReview()",
-                           "[info] Drop Loop 1 to  guy 2",
-                           "[info] Drop Loop 6 to  guy 5",
-                           "[info] GameManager => StopAllLoops(2)",
-                           "[info] GameManager => HandleAllLoopsStopedEvent",
-                           "[info] GameManager => StopAllLoops(0)",
-                           "[info] GameManager => RequestInAppReview()",
-                       });
+    platform::test::ExpectInOrder(log, {
+                                           "[info] GameManager => RequestInAppReview()",
+                                           "[info] Drop Loop 1 to  guy 2",
+                                           "[info] Drop Loop 6 to  guy 5",
+                                           "[info] GameManager => StopAllLoops(2)",
+                                           "[info] GameManager => HandleAllLoopsStopedEvent",
+                                           "[info] GameManager => StopAllLoops(0)",
+                                           "[info] GameManager => RequestInAppReview()",
+                                       });
     EXPECT_EQ(Count(log, "[info] GameManager => HandleAllLoopsStopedEvent"), 1u)
         << "leaving an empty stage is no mix";
     for (const std::string& line : log)
@@ -125,8 +85,6 @@ TEST_F(GameRoadTest, TheReviewPromptWithEachReviewService) {
     };
     for (const ReviewRoad& road : roads) {
         SCOPED_TRACE(std::string(road.service) + " " + road.answer);
-        fs::remove_all(dir / "data");
-        fs::create_directories(dir / "data");
         Store(10);
         Lines log = Play(std::string(R"(wait 1
 tap Stage1Button
@@ -158,7 +116,6 @@ quit
 // The horror icon dropped on character 5 of stage 1 while two performers sing: they stop, the horror
 // stage stands a fifth of a second later and its horror performer sings on the rhythm clock.
 TEST_F(GameRoadTest, TheHorrorIconTakesStageOneToTheHorrorStageInTime) {
-    const fs::path trace = dir / "trace.tsv";
     Lines log = Play(R"(wait 1
 tap Stage1Button
 wait 1.5
@@ -169,31 +126,22 @@ wait 2
 drag "LoopIcon 999" "IdleGuy 5"
 wait 13
 quit
-)",
-                     "--audio-trace " + trace.string());
-    ExpectInOrder(log, {
-                           "[info] Drop Loop 999 to  guy 5",
-                           "[info] ChangeStage(2) with selected Idle GUY 5",
-                           "[info] GameManager => StopAllLoops(2)",
-                           "[info] GameManager => HandleAllLoopsStopedEvent",
-                           "[info] GameManager => RequestInAppReview()",
-                           "[info] Stage => SpawnTheBeatboxerForHorrorMode()",
-                           "[info] GameManager => HandleBeatboxerReadyToPerform()",
-                       });
+)");
+    platform::test::ExpectInOrder(log, {
+                                           "[info] Drop Loop 999 to  guy 5",
+                                           "[info] ChangeStage(2) with selected Idle GUY 5",
+                                           "[info] GameManager => StopAllLoops(2)",
+                                           "[info] GameManager => HandleAllLoopsStopedEvent",
+                                           "[info] GameManager => RequestInAppReview()",
+                                           "[info] Stage => SpawnTheBeatboxerForHorrorMode()",
+                                           "[info] GameManager => HandleBeatboxerReadyToPerform()",
+                                       });
     // The horror performer's loops start on the loop boundaries of stage 2's clock: 80 beats a minute,
     // 16 beats a loop, 12 s or 576000 samples at 48 kHz.
     std::vector<long long> starts;
-    std::ifstream in(trace);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::string sample, what, path, clip;
-        std::getline(fields, sample, '\t');
-        std::getline(fields, what, '\t');
-        std::getline(fields, path, '\t');
-        std::getline(fields, clip, '\t');
-        if (what == "start" && clip.rfind("p20_loop", 0) == 0)
-            starts.push_back(std::stoll(sample));
-    }
+    for (const platform::test::AudioTraceLine& t : run.AudioTrace())
+        if (t.what == "start" && t.clip.rfind("p20_loop", 0) == 0)
+            starts.push_back(t.sample);
     ASSERT_GE(starts.size(), 2u);
     EXPECT_EQ(starts[1] - starts[0], 576000);
 }

@@ -1,86 +1,41 @@
 // A whole mix played by a script on stage 1, headless, checked through the audio trace and the log:
 // every performer starts on the boundaries of the one rhythm clock, alternating its two loops.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/GameRun.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-struct TraceLine {
-    long long sample;
-    std::string what, path, clip;
-};
-
-std::vector<TraceLine> ReadTrace(const fs::path& p) {
-    std::vector<TraceLine> out;
-    std::ifstream in(p);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        TraceLine t;
-        std::string sample;
-        std::getline(fields, sample, '\t');
-        std::getline(fields, t.what, '\t');
-        std::getline(fields, t.path, '\t');
-        std::getline(fields, t.clip, '\t');
-        t.sample = std::stoll(sample);
-        out.push_back(t);
-    }
-    return out;
-}
-
-std::vector<std::string> ReadLines(const fs::path& p) {
-    std::vector<std::string> out;
-    std::ifstream in(p);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
+using platform::test::AudioTraceLine;
 
 class StageMixTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("quibblo-mix-" + std::to_string(::getpid()));
-        fs::create_directories(dir / "data");
-        // A returning player: the age gate was accepted on an earlier run.
-        std::ofstream(dir / "data" / "prefs.json") << R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 30}})";
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    void SetUp() override { run.StoreReturningPlayer(); }
+    platform::test::GameRun run{"mix"};
 };
 
 TEST_F(StageMixTest, PerformersJoinOnTheLoopBoundariesAndAlternateTheirLoops) {
     // Stage 1: 100 beats a minute, 16 beats a loop: 9.6 s, 460800 samples at 48 kHz.
     const long long LOOP = 460800;
-    fs::path script = dir / "mix.txt";
-    std::ofstream(script) << "wait 1\n"
-                             "drag \"LoopIcon 1\" \"IdleGuy 2\"\n"
-                             "wait 1\n"
-                             "drag \"LoopIcon 11\" \"IdleGuy 5\"\n"
-                             "wait 28.8\n"  // three loops
-                             "swipe \"Beatboxer 2\" 0 -150\n"
-                             "wait 1\n"
-                             "tap StopAllLoopButton\n"
-                             "wait 2\n"
-                             "quit\n";
-    fs::path trace = dir / "trace.tsv", log = dir / "log.txt";
-    std::string command = std::string(QUIBBLO_BINARY) + " --headless --seed 1 --stage 1 --data " +
-                          (dir / "data").string() + " --script " + script.string() + " --audio-trace " +
-                          trace.string() + " --log " + log.string() + " > " + (dir / "out.txt").string() +
-                          " 2>&1";
-    int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+    const std::string script =
+        "wait 1\n"
+        "drag \"LoopIcon 1\" \"IdleGuy 2\"\n"
+        "wait 1\n"
+        "drag \"LoopIcon 11\" \"IdleGuy 5\"\n"
+        "wait 28.8\n"  // three loops
+        "swipe \"Beatboxer 2\" 0 -150\n"
+        "wait 1\n"
+        "tap StopAllLoopButton\n"
+        "wait 2\n"
+        "quit\n";
+    ASSERT_EQ(run.Play(script, "--seed 1 --stage 1"), 0) << run.Output();
 
-    std::map<std::string, std::vector<TraceLine>> starts;
-    for (const TraceLine& t : ReadTrace(trace))
+    std::map<std::string, std::vector<AudioTraceLine>> starts;
+    for (const AudioTraceLine& t : run.AudioTrace())
         if (t.what == "start")
             starts[t.path.substr(t.path.rfind('/') + 1)].push_back(t);
     const auto& first = starts["Beatboxer 2"];
@@ -120,12 +75,7 @@ TEST_F(StageMixTest, PerformersJoinOnTheLoopBoundariesAndAlternateTheirLoops) {
         "[info] LoopIcon 11  =>  Enable()",
         "[info] RiseUp()5",
     };
-    std::vector<std::string> lines = ReadLines(log);
-    std::size_t at = 0;
-    for (const std::string& line : lines)
-        if (at < expected.size() && line == expected[at])
-            ++at;
-    EXPECT_EQ(at, expected.size()) << "missing, in order: " << (at < expected.size() ? expected[at] : "");
+    platform::test::ExpectInOrder(run.Log(), expected);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/core/World.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Template.h"
+#include "support/LogCapture.h"
 
 using namespace platform;
 

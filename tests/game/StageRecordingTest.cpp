@@ -1,18 +1,17 @@
 // A minute of seven performers on each stage, recorded by the program and measured: the mix stays
 // below full scale between samples too, and no loop boundary clicks.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "LoopMeasure.h"
+#include "support/GameRun.h"
 
 namespace {
 
@@ -20,27 +19,17 @@ namespace fs = std::filesystem;
 
 class StageRecordingTest : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("quibblo-record-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
-        fs::create_directories(dir / "data");
-        // A returning player: the age gate was accepted on an earlier run.
-        std::ofstream(dir / "data" / "prefs.json") << R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 30}})";
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    /// Runs the program on mix.txt with a recording and a trace, and measures what it wrote.
-    void CheckRecording(const char* mixName);
-    fs::path dir;
+    void SetUp() override { run.StoreReturningPlayer(); }
+    /// Runs the program on the script with a recording and a trace, and measures what it wrote.
+    void CheckRecording(const std::string& script, const char* mixName);
+    platform::test::GameRun run{"record"};
 };
 
-void StageRecordingTest::CheckRecording(const char* mixName) {
-    fs::path wav = dir / "mix.wav", trace = dir / "trace.tsv";
-    std::string command = std::string(QUIBBLO_BINARY) + " --headless --seed 3 --stage " +
-                          std::to_string(GetParam()) + " --data " + (dir / "data").string() + " --script " +
-                          (dir / "mix.txt").string() + " --record " + wav.string() + " --audio-trace " +
-                          trace.string() + " > " + (dir / "out.txt").string() + " 2>&1";
-    int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+void StageRecordingTest::CheckRecording(const std::string& script, const char* mixName) {
+    const fs::path wav = run.Folder() / "mix.wav";
+    ASSERT_EQ(
+        run.Play(script, "--seed 3 --stage " + std::to_string(GetParam()) + " --record " + wav.string()), 0)
+        << run.Output();
 
     int channels = 0, rate = 0;
     std::vector<float> mix = quibblo::tools::LoopMeasure::ReadFile(wav.string(), channels, rate);
@@ -53,12 +42,11 @@ void StageRecordingTest::CheckRecording(const char* mixName) {
     EXPECT_GT(m.integratedLufs, -30.0) << "the mix is not near silence";
 
     // At every loop start the step between two samples stays within what the music does nearby.
-    std::ifstream in(trace);
     int boundaries = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (line.find("\tstart\t") == std::string::npos)
+    for (const platform::test::AudioTraceLine& t : run.AudioTrace()) {
+        if (t.what != "start")
             continue;
-        long long at = std::stoll(line.substr(0, line.find('\t')));
+        const long long at = t.sample;
         if (at < 2 || static_cast<std::size_t>(at + 4800) * 2 > mix.size())
             continue;
         auto step = [&](long long i, int c) { return std::fabs(mix[2 * i + c] - mix[2 * (i - 1) + c]); };
@@ -89,8 +77,7 @@ TEST_P(StageRecordingTest, SevenPerformersForAMinute) {
         for (int guy = 1; guy <= 7; ++guy)
             script << "drag \"LoopIcon " << mixOf.icons[guy - 1] << "\" \"IdleGuy " << guy << "\" 0.2\n";
         script << "wait 60\nquit\n";
-        std::ofstream(dir / "mix.txt") << script.str();
-        CheckRecording(mixOf.name);
+        CheckRecording(script.str(), mixOf.name);
     }
 }
 

@@ -8,8 +8,10 @@
 
 #include "StageFixture.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/AudioTestFiles.h"
 #include "stage/SwipeDetection.h"
+#include "support/LogCapture.h"
+#include "support/SoundFiles.h"
+#include "support/TempFolder.h"
 
 using namespace platform;
 using quibblo::Beatboxer;
@@ -114,11 +116,11 @@ TEST_F(BeatboxerInTimeTest, PerformersJoiningLaterWaitForTheNextLoopAndAlternate
 }
 
 TEST_F(BeatboxerInTimeTest, AClipThatIsNotOneLoopOfTheStageIsNamedOnce) {
-    audiotest::TempDir dir;
-    const std::string path = dir.File("Long_Loop.wav");
+    test::TempFolder dir{"audio"};
+    const std::string path = (dir / "Long_Loop.wav").string();
     // A second long, on a stage whose loop lasts 16 beats at 200 a minute: 4.8 s.
-    ASSERT_TRUE(audiotest::WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 48000,
-                                      audiotest::Sine(220, 48000)));
+    ASSERT_TRUE(
+        test::WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 48000, test::Sine(220, 48000)));
     const AudioClip* clip = engine->Clips().Get(path);
     LogCapture log;
     for (int guy : {1, 2}) {

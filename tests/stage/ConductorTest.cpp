@@ -8,6 +8,7 @@
 #include "platform/ui/Image.h"
 #include "stage/Conductor.h"
 #include "stage/StopAllLoopButton.h"
+#include "support/LogCapture.h"
 
 using namespace platform;
 using quibblo::Conductor;

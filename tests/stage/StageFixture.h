@@ -27,6 +27,7 @@
 #include "stage/Stage.h"
 #include "stage/StageServices.h"
 #include "stage/StopAllLoopButton.h"
+#include "support/LogCapture.h"
 
 namespace stagetest {
 

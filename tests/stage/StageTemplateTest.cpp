@@ -1,16 +1,16 @@
 // A stage copied from template files, as the game loads it: every editor field of the stage's classes
 // is read by name, references resolve inside the template, and the copy plays.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "StageFixture.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/scene/Assets.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 using namespace platform;
 using quibblo::Beatboxer;
@@ -71,7 +71,6 @@ std::string PerformerJson(const std::string& mark) {
 class StageTemplateTest : public ::testing::Test {
 protected:
     StageTemplateTest() {
-        std::filesystem::create_directories(dir);
         Write("stage.json", STAGE_JSON);
         Write("idle_guy.json", IDLE_GUY_JSON);
         Write("performer_a.json", PerformerJson("A"));
@@ -81,17 +80,12 @@ protected:
         canvas = world.CreateGameObject("Canvas");
         canvas->AddComponent<Canvas>();
     }
-    ~StageTemplateTest() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+    void Write(const std::string& name, const std::string& text) { dir.Write(name, text); }
 
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("quibblo-stage-" + std::to_string(::getpid()));
+    test::TempFolder dir{"stage"};
     stagetest::RecordingServices services;
     World world;
-    Assets assets{dir.string(), &world};
+    Assets assets{dir.Path().string(), &world};
     LogCapture log;
     GameObject* canvas = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "stage/Test.h"
+#include "support/LogCapture.h"
 
 using namespace platform;
 

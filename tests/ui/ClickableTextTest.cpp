@@ -6,12 +6,13 @@
 
 #include <string>
 
-#include "../platform/render/TestAssets.h"
 #include "../platform/ui/UiTestScene.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Assets.h"
-#include "platform/services/RecordingUrlOpener.h"
 #include "platform/ui/RichText.h"
+#include "support/LogCapture.h"
+#include "support/RecordingUrlOpener.h"
+#include "support/UiAssets.h"
 
 using namespace platform;
 
@@ -52,9 +53,9 @@ protected:
         scene.Up(canvasPoint);
     }
 
-    rendertest::TestAssets files;
+    test::TempFolder files = test::UiAssetFolder();
     uitest::UiScene scene{1280, 720};
-    Assets assets{files.Root().string(), &scene.world};
+    Assets assets{files.Path().string(), &scene.world};
     RecordingUrlOpener urls;
     LogCapture log;
     RichText* label = nullptr;

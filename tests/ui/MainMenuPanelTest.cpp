@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "flow/FlowFixture.h"
-#include "platform/services/RecordingAndroidBridge.h"
+#include "support/RecordingAndroidBridge.h"
 
 using namespace platform;
 using quibblo::MainMenuPanel;

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "../platform/render/TestAssets.h"
 #include "platform/core/World.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Template.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Text.h"
+#include "support/UiAssets.h"
 
 using namespace platform;
 
@@ -63,9 +63,9 @@ protected:
             world.Tick();
     }
 
-    rendertest::TestAssets files;
+    test::TempFolder files = test::UiAssetFolder();
     World world;
-    Assets assets{files.Root().string(), &world};
+    Assets assets{files.Path().string(), &world};
     EventSystem events{world};
     Keyboard keys{world};
     std::unique_ptr<Template> scene;

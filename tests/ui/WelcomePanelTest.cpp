@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "support/LogCapture.h"
 
 using namespace platform;
 

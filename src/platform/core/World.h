@@ -6,7 +6,8 @@
 // asks for, at most maxTicksPerFrame, and drops the rest, so that a stall cannot spiral.
 //
 // World::Tick(dt), in this order:
-//   1. advance the clock: the tick count, the frame time step (dt) and the game clock (sum of steps);
+//   1. advance the clock: the tick count, the frame time step (dt) and the game clock (the steps added
+//      up in double precision);
 //   2. Start hooks of the components created since the last tick (those enabled and active);
 //   3. deliver input (systems' DeliverInput: the UI event system);
 //   4. Update hooks, in the order the components were enabled;
@@ -33,8 +34,9 @@
 
 namespace platform {
 
-/// Game-time comparisons allow this much error: the clock is a sum of float steps, so three steps of
-/// 0.1 s add up to a hair less than 0.3 s in single precision. A microsecond is far below a tick.
+/// Game-time comparisons allow this much error: the clock adds up binary steps, which miss most decimal
+/// times by a hair (ten steps of 0.1 s add up to a little less than 1 s). A microsecond is far below a
+/// tick.
 inline constexpr double GAME_TIME_TOLERANCE = 1e-6;
 
 /// An engine subsystem that takes part in the tick (event system, animators, audio).
@@ -89,8 +91,9 @@ public:
     }
 
     // --- the frame loop ------------------------------------------------------------------------
-    /// One tick of the fixed step. The game clock adds the step in double precision, so that tick N is at
-    /// exactly N steps (an audio start lands on whole samples for as long as the game runs).
+    /// One tick of the fixed step. The game clock adds the step in double precision, so that tick N stays
+    /// within nanoseconds of N steps (after 30 minutes at 1/240 s, under a thousandth of a sample at
+    /// 48 kHz): an audio start lands on its whole sample for as long as the game runs.
     void Tick() { Step(settings.fixedStep); }
     void Tick(float dt) { Step(dt); }
     /// Runs the ticks that wallSeconds of real time ask for; returns how many ran.

@@ -2,7 +2,7 @@
 // AndroidBridge: the game's way to the Android platform's own classes: get a class by name, create an
 // object, read a static field, call a method, and find the activity the game runs in. The Android build
 // supplies the implementation (over JNI); elsewhere the World has none, and RecordingAndroidBridge
-// stands in for it in tests, writing down every call.
+// (tests/support) stands in for it in tests, writing down every call.
 //
 // Objects on the other side are held by JavaObject handles; the bridge owns what they refer to for as
 // long as the game runs (a share builds a handful of them).

@@ -7,11 +7,13 @@
 
 #include <string>
 
-#include "AnimTestSupport.h"
+#include "AnimatorFixture.h"
 #include "platform/core/Log.h"
 #include "platform/render/Sprite.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/Image.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 using namespace platform;
 using namespace platform::test;
@@ -119,13 +121,13 @@ const PropertyCase PROPERTY_CASES[] = {
 };
 
 TEST(AnimationClipProperties, EachKindFollowsItsKeys) {
-    AnimTempFolder folder;
-    WritePng(folder.Path() + "/a.png", {1, 0, 0, 1});
-    WritePng(folder.Path() + "/b.png", {0, 0, 1, 1});
+    test::TempFolder folder{"anim"};
+    WritePng((folder / "a.png").string(), {1, 0, 0, 1});
+    WritePng((folder / "b.png").string(), {0, 0, 1, 1});
     for (const PropertyCase& c : PROPERTY_CASES) {
         SCOPED_TRACE(c.what);
         World world;
-        Assets assets(folder.Path(), &world);
+        Assets assets(folder.Path().string(), &world);
         LogCapture log;
         std::string clip =
             std::string(R"({ "length": 1, "tracks": [ { "path": ")") + c.path + "\", " + c.track + " } ] }";

@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "AnimTestSupport.h"
+#include "AnimatorFixture.h"
 #include "platform/anim/AnimatorSystem.h"
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
 
 using namespace platform;
 using namespace platform::test;

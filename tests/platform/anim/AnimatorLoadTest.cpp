@@ -4,11 +4,13 @@
 
 #include <string>
 
-#include "AnimTestSupport.h"
+#include "AnimatorFixture.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Template.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 using namespace platform;
 using namespace platform::test;
@@ -103,7 +105,7 @@ TEST(AnimatorControllerFile, BadFilesNameTheFileAndThePlace) {
 }
 
 TEST(AnimatorControllerFile, LoadedThroughTheAssetsWithClipFilesSharedByPath) {
-    AnimTempFolder folder;
+    test::TempFolder folder{"anim"};
     folder.Write("anim/fade_clip.json",
                  R"({ "tracks": [ { "property": "alpha", "keys": [[0, 1], [0.25, 0]] } ] })");
     folder.Write("anim/blocker.json", R"({
@@ -112,7 +114,7 @@ TEST(AnimatorControllerFile, LoadedThroughTheAssetsWithClipFilesSharedByPath) {
                   { "name": "FadeAgain", "clip": "anim/fade_clip.json" } ],
       "transitions": [ { "from": "*", "to": "Fade", "conditions": [ { "trigger": "fadeout" } ] } ] })");
     World world;
-    Assets assets(folder.Path(), &world);
+    Assets assets(folder.Path().string(), &world);
     LogCapture log;
     auto* controller = assets.Load<AnimatorController>("anim/blocker.json");
     ASSERT_NE(controller, nullptr) << AllLines(log);
@@ -125,34 +127,34 @@ TEST(AnimatorControllerFile, LoadedThroughTheAssetsWithClipFilesSharedByPath) {
 }
 
 TEST(AnimatorControllerFile, ErrorsInFilesNameTheFileThatHasThem) {
-    AnimTempFolder folder;
+    test::TempFolder folder{"anim"};
     folder.Write("anim/broken_clip.json",
                  R"({ "tracks": [ { "property": "scale", "keys": [[0, "big"]] } ] })");
     folder.Write("anim/broken.json", R"({ "states": [ { "name": "A", "clip": "anim/broken_clip.json" } ],
       "transitions": [ { "from": "A", "to": "B", "exitTime": 1 } ] })");
     folder.Write("anim/unparsable_clip.json", R"({ "tracks": )");
     World world;
-    Assets assets(folder.Path(), &world);
+    Assets assets(folder.Path().string(), &world);
     LogCapture log;
     EXPECT_NE(assets.Load<AnimatorController>("anim/broken.json"), nullptr);
-    EXPECT_TRUE(
-        HasErrorWith(log, folder.Path() + "/anim/broken.json: transitions/0/to: ", "unknown state \"B\""))
+    EXPECT_TRUE(HasErrorWith(
+        log, (folder / "anim/broken.json").string() + ": transitions/0/to: ", "unknown state \"B\""))
         << AllLines(log);
-    EXPECT_TRUE(
-        HasErrorWith(log, folder.Path() + "/anim/broken_clip.json: tracks/0/keys/0: ", "expected a scale"))
+    EXPECT_TRUE(HasErrorWith(
+        log, (folder / "anim/broken_clip.json").string() + ": tracks/0/keys/0: ", "expected a scale"))
         << AllLines(log);
     EXPECT_EQ(assets.Load<AnimationClip>("anim/unparsable_clip.json"), nullptr);
-    EXPECT_TRUE(HasErrorWith(log, folder.Path() + "/anim/unparsable_clip.json: ", "does not parse"))
+    EXPECT_TRUE(HasErrorWith(log, (folder / "anim/unparsable_clip.json").string() + ": ", "does not parse"))
         << AllLines(log);
 }
 
 TEST(AnimatorInTemplates, ControllerFieldLoadsTheAssetAndTheAnimatorPlaysIt) {
-    AnimTempFolder folder;
+    test::TempFolder folder{"anim"};
     folder.Write("anim/spin.json", R"({ "states": [ { "name": "Spin", "clip": { "loop": true, "length": 1,
         "tracks": [ { "path": "Wheel", "property": "rotation", "keys": [[0, 0], [1, 360]] } ] } } ] })");
     EXPECT_TRUE(ComponentRegistry::Has("Animator"));
     World world;
-    Assets assets(folder.Path(), &world);
+    Assets assets(folder.Path().string(), &world);
     LogCapture log;
     auto tmpl = Template::Parse(R"({ "name": "Toy",
         "components": [ { "type": "Animator", "controller": "anim/spin.json" } ],

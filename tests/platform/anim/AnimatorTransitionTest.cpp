@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "AnimTestSupport.h"
+#include "AnimatorFixture.h"
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
 
 using namespace platform;
 using namespace platform::test;

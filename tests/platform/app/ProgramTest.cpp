@@ -1,65 +1,38 @@
 // The program as a player or a script runs it: options, exit statuses, the log file, quitting.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <set>
 #include <string>
+
+#include "support/Files.h"
+#include "support/GameRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+using platform::test::CountOf;
+using platform::test::GameRun;
 
 struct Result {
     int status = -1;
     std::string output;  // standard output and standard error
 };
 
-// Runs the game; `environment` comes before it on the shell's command line (by default SDL's dummy
-// drivers, chosen on purpose, so that no window is needed).
-Result RunGame(const std::string& args,
-               const std::string& environment = "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy") {
-    std::string command = environment + " " + QUIBBLO_BINARY + " " + args + " 2>&1";
-    Result r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return r;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        r.output.append(buffer, n);
-    int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class ProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("quibblo-program-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+    /// Runs the game on its data folder; `environment` comes before it on the shell's command line.
+    Result RunGame(const std::string& args, const std::string& environment = GameRun::NO_DEVICES) {
+        const int status = run.Run(args, environment);
+        return {status, run.Output()};
     }
-    void TearDown() override { fs::remove_all(dir); }
     fs::path Write(const std::string& name, const std::string& text) {
-        fs::path p = dir / name;
-        std::ofstream(p) << text;
-        return p;
+        return run.Folder().Write(name, text);
     }
-    std::string Headless(const std::string& more) {
-        return "--headless --data " + (dir / "data").string() + " " + more;
-    }
-    fs::path dir;
+    std::string Headless(const std::string& more) { return "--headless " + more; }
+
+    GameRun run{"program"};
 };
 
 TEST_F(ProgramTest, VersionAndHelp) {
@@ -70,6 +43,34 @@ TEST_F(ProgramTest, VersionAndHelp) {
     EXPECT_EQ(h.status, 0);
     EXPECT_NE(h.output.find("--headless"), std::string::npos);
     EXPECT_NE(h.output.find("--script"), std::string::npos);
+}
+
+// The options a text names: every "--name" in it, a name being lower-case letters and dashes.
+std::set<std::string> OptionsIn(const std::string& text) {
+    auto inName = [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; };
+    std::set<std::string> names;
+    for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < text.size() && inName(text[end]))
+            ++end;
+        if (end > at + 2 && text[at + 2] != '-')
+            names.insert(text.substr(at, end - at));
+    }
+    return names;
+}
+
+TEST_F(ProgramTest, TheReadmeListsTheOptionsTheHelpPrints) {
+    const std::set<std::string> help = OptionsIn(RunGame("--help").output);
+    const std::string readme = platform::test::ReadFile(fs::path(QUIBBLO_SOURCE_DIR) / "README.md");
+    const std::size_t from = readme.find("quibblo [options]\n");
+    ASSERT_NE(from, std::string::npos) << "the README's list of options";
+    const std::set<std::string> listed = OptionsIn(readme.substr(from, readme.find("```", from) - from));
+    EXPECT_GT(help.size(), 10u);
+    for (const std::string& name : help)
+        EXPECT_TRUE(listed.count(name)) << name << " is missing from the README's list of options";
+    for (const std::string& name : listed)
+        EXPECT_TRUE(help.count(name))
+            << name << " is in the README's list, but the program has no such option";
 }
 
 TEST_F(ProgramTest, ABadScriptStopsTheRunWithStatusTwoAndNamesTheLine) {
@@ -88,23 +89,25 @@ TEST_F(ProgramTest, ABadScriptStopsTheRunWithStatusTwoAndNamesTheLine) {
         EXPECT_EQ(r.status, 2) << c.script << r.output;
         EXPECT_NE(r.output.find(script.string() + c.expected), std::string::npos) << r.output;
     }
-    Result missing = RunGame(Headless("--script " + (dir / "none.txt").string()));
+    Result missing = RunGame(Headless("--script " + (run.Folder() / "none.txt").string()));
     EXPECT_EQ(missing.status, 2);
 
-    fs::path log = dir / "bad.log";
+    fs::path log = run.Folder() / "bad.log";
     fs::path script = Write("bad.txt", "jump\n");
     RunGame(Headless("--script " + script.string() + " --log " + log.string()));
-    EXPECT_NE(ReadAll(log).find("[error] " + script.string() + ":1: unknown command \"jump\"\n"),
-              std::string::npos)
-        << ReadAll(log);
+    EXPECT_NE(
+        platform::test::ReadFile(log).find("[error] " + script.string() + ":1: unknown command \"jump\"\n"),
+        std::string::npos)
+        << platform::test::ReadFile(log);
 }
 
 TEST_F(ProgramTest, AScriptedRunEndsWithItsScriptAndQuitsAsAPlayerWould) {
     fs::path script = Write("ok.txt", "# a short run\nwait 0.5\nframes 10\nquit\n");
-    fs::path log = dir / "run.log";
+    fs::path log = run.Folder() / "run.log";
     Result r = RunGame(Headless("--script " + script.string() + " --log " + log.string()));
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_TRUE(fs::exists(dir / "data" / "prefs.json")) << "the preferences are saved when the game quits";
+    EXPECT_TRUE(fs::exists(run.Folder() / "data" / "prefs.json"))
+        << "the preferences are saved when the game quits";
     EXPECT_TRUE(fs::exists(log));
 }
 
@@ -181,11 +184,10 @@ std::string WithScript(std::string text, const fs::path& script) {
 
 TEST_P(BadInput, StopsOrFailsTheRunWithAMessageThatSaysWhy) {
     const BadInputCase& c = GetParam();
-    fs::path script = dir / "script.txt";
+    fs::path script = run.Folder() / "script.txt";
     if (!c.script.empty()) {
         Write("script.txt", c.script);
         // A script that plays: a returning player, past the first start's age gate.
-        fs::create_directories(dir / "data");
         Write("data/prefs.json", R"({"int": {"GDPR": 1}})");
     }
     Result r = RunGame(Headless(WithScript(c.args, script)));
@@ -201,7 +203,7 @@ TEST_P(BadInput, StopsOrFailsTheRunWithAMessageThatSaysWhy) {
 TEST_F(ProgramTest, WithoutADisplayTheWindowSaysToRunHeadless) {
     // The video drivers SDL tries keep a little memory to the end, in modules they unload, which a
     // sanitizer build would report as leaks of ours (as in the window test).
-    Result r = RunGame("--data " + (dir / "data").string() + " --seconds 0.2",
+    Result r = RunGame("--seconds 0.2",
                        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 "
                        "SDL_AUDIODRIVER=dummy");
     EXPECT_EQ(r.status, 1) << r.output;
@@ -212,7 +214,7 @@ TEST_F(ProgramTest, WithoutADisplayTheWindowSaysToRunHeadless) {
 
     // Asked for by name, the off-screen driver is the caller's choice.
     Result offscreen =
-        RunGame("--data " + (dir / "data").string() + " --seconds 0.2",
+        RunGame("--seconds 0.2",
                 "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 "
                 "SDL_AUDIODRIVER=dummy");
     EXPECT_EQ(offscreen.status, 0) << offscreen.output;
@@ -220,7 +222,7 @@ TEST_F(ProgramTest, WithoutADisplayTheWindowSaysToRunHeadless) {
 
 TEST_F(ProgramTest, MissingFontsAreNamedOnceAtStart) {
     // The game's assets without their fonts.
-    fs::path assets = dir / "assets";
+    fs::path assets = run.Folder() / "assets";
     fs::create_directories(assets);
     for (const auto& entry : fs::directory_iterator(fs::path(QUIBBLO_BUILD_DIR) / "assets"))
         if (entry.path().filename() != "fonts")
@@ -228,38 +230,28 @@ TEST_F(ProgramTest, MissingFontsAreNamedOnceAtStart) {
     const std::string font = (assets / "fonts" / "DejaVuSans.ttf").string();
     // Said at start even when nothing is drawn; drawing texts later does not say it again. A file that
     // is there but no font is said the same way.
-    struct Run {
+    struct FontCase {
         bool junkFile;  // a file that is no font, where there was none
         bool draw;      // a screenshot, so that the texts are drawn
         const char* why;
     };
-    for (const Run run : {Run{false, false, "cannot read"}, Run{false, true, "cannot read"},
-                          Run{true, false, "cannot open"}, Run{true, true, "cannot open"}}) {
-        if (run.junkFile) {
-            fs::create_directories(assets / "fonts");
-            std::ofstream(font) << "not a font";
-        }
-        const std::string draw = run.draw ? " --screenshot-at 0.2 " + (dir / "shot.png").string() : "";
+    for (const FontCase c : {FontCase{false, false, "cannot read"}, FontCase{false, true, "cannot read"},
+                             FontCase{true, false, "cannot open"}, FontCase{true, true, "cannot open"}}) {
+        if (c.junkFile)
+            platform::test::WriteFile(font, "not a font");
+        const std::string draw = c.draw ? " --screenshot-at 0.2 " + (run.Folder() / "shot.png").string() : "";
         Result r = RunGame(Headless("--demo ui --seconds 0.4 --assets " + assets.string() + draw));
         EXPECT_EQ(r.status, 0) << r.output;
-        const std::string error = std::string("[error] Font: ") + run.why + " \"" + font + "\"";
+        const std::string error = std::string("[error] Font: ") + c.why + " \"" + font + "\"";
         EXPECT_NE(r.output.find(error), std::string::npos) << r.output;
-        std::size_t errors = 0;
-        for (std::size_t at = 0; (at = r.output.find("[error]", at)) != std::string::npos; ++at)
-            ++errors;
-        EXPECT_EQ(errors, 1u) << r.output;
+        EXPECT_EQ(CountOf(r.output, "[error]"), 1u) << r.output;
     }
 
     // The game's menu names the bold font in many labels: each font file is still named once, and the
     // first label that asks for it once.
     fs::remove_all(assets / "fonts");
     Result menu = RunGame(Headless("--seconds 0.4 --assets " + assets.string()));
-    auto count = [&](const std::string& text) {
-        std::size_t n = 0;
-        for (std::size_t at = 0; (at = menu.output.find(text, at)) != std::string::npos; ++at)
-            ++n;
-        return n;
-    };
+    auto count = [&](const std::string& text) { return CountOf(menu.output, text); };
     for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
         const std::string path = (assets / "fonts" / file).string();
         EXPECT_EQ(count("[error] Font: cannot read \"" + path + "\""), 1u) << file << "\n" << menu.output;
@@ -268,7 +260,7 @@ TEST_F(ProgramTest, MissingFontsAreNamedOnceAtStart) {
 }
 
 TEST_F(ProgramTest, SecondsRunsThatLongInGameTime) {
-    fs::path log = dir / "run.log";
+    fs::path log = run.Folder() / "run.log";
     Result r = RunGame(Headless("--seconds 2 --dt 0.01 --log " + log.string()));
     EXPECT_EQ(r.status, 0) << r.output;
 }

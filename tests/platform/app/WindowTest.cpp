@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "platform/ui/DemoSceneCheck.h"
+#include "support/GameRun.h"
 
 namespace {
 
@@ -25,23 +25,13 @@ std::string Joined(const std::vector<std::string>& lines) {
     return out;
 }
 
-int RunCommand(const std::string& command) {
-    int raw = std::system(command.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
 class WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("quibblo-window-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
     void TearDown() override {
         if (xvfb > 0) {
             ::kill(xvfb, SIGTERM);
             ::waitpid(xvfb, nullptr, 0);
         }
-        fs::remove_all(dir);
     }
 
     // Starts Xvfb on a display of its own; false when no X server could be started.
@@ -73,24 +63,21 @@ protected:
         return false;
     }
 
-    std::string Game(const std::string& args) const {
-        return std::string("SDL_AUDIODRIVER=dummy ") + QUIBBLO_BINARY + " --data " + (dir / "data").string() +
-               " " + args + " > " + (dir / "out.txt").string() + " 2>&1";
-    }
-
-    fs::path dir;
+    platform::test::GameRun run{"window"};
     pid_t xvfb = -1;
     int display = 0;
 };
 
 TEST_F(WindowTest, TheDemoSceneInARealWindow) {
     ASSERT_TRUE(StartX()) << "Xvfb must be installed (scripts/setup.sh installs it)";
-    fs::path shot = dir / "window.png";
+    fs::path shot = run.Folder() / "window.png";
     // The X and GL libraries the window loads keep a little memory to the end (some in modules they
     // unload), which a sanitizer build would report as leaks of ours; the headless runs keep that check.
-    std::string command = "ASAN_OPTIONS=detect_leaks=0 DISPLAY=:" + std::to_string(display) + " " +
-                          Game("--demo ui --size 1280x720 --seconds 1.5 --screenshot-at 1 " + shot.string());
-    ASSERT_EQ(RunCommand(command), 0) << command;
+    ASSERT_EQ(
+        run.Run("--demo ui --size 1280x720 --seconds 1.5 --screenshot-at 1 " + shot.string(),
+                "ASAN_OPTIONS=detect_leaks=0 DISPLAY=:" + std::to_string(display) + " SDL_AUDIODRIVER=dummy"),
+        0)
+        << run.Output();
     ASSERT_TRUE(fs::exists(shot));
     auto problems = platform::demo::CheckDemoScreenshot(shot.string(), 1280, 720);
     EXPECT_TRUE(problems.empty()) << Joined(problems);
@@ -99,31 +86,27 @@ TEST_F(WindowTest, TheDemoSceneInARealWindow) {
 TEST_F(WindowTest, TheDemoSceneHeadlessAtTwoAspects) {
     const std::pair<int, int> sizes[] = {{1280, 720}, {1000, 1000}};
     for (auto [w, h] : sizes) {
-        fs::path shot = dir / ("headless-" + std::to_string(w) + ".png");
+        fs::path shot = run.Folder() / ("headless-" + std::to_string(w) + ".png");
         std::string size = std::to_string(w) + "x" + std::to_string(h);
-        ASSERT_EQ(RunCommand(Game("--headless --demo ui --size " + size +
-                                  " --seconds 0.5 --screenshot-at 0.25 " + shot.string())),
-                  0);
+        ASSERT_EQ(run.Run("--headless --demo ui --size " + size + " --seconds 0.5 --screenshot-at 0.25 " +
+                          shot.string()),
+                  0)
+            << run.Output();
         auto problems = platform::demo::CheckDemoScreenshot(shot.string(), w, h);
         EXPECT_TRUE(problems.empty()) << size << "\n" << Joined(problems);
     }
 }
 
 TEST_F(WindowTest, AScriptedDragMovesThePictureOnScreen) {
-    fs::path shot = dir / "dragged.png";
-    fs::path script = dir / "drag.txt";
+    fs::path shot = run.Folder() / "dragged.png";
     // The picture's centre is at canvas (-620, -330): at 1280x720 that is pixel (227, 580). Drag it by
     // 200 pixels to the right, which is 300 canvas units.
-    {
-        std::FILE* f = std::fopen(script.c_str(), "w");
-        std::fputs(
-            "press 227 580\nframes 2\nmove 327 580\nframes 2\nmove 427 580\nframes 2\nrelease 427 "
-            "580\nframes 2\n",
-            f);
-        std::fprintf(f, "screenshot %s\nquit\n", shot.c_str());
-        std::fclose(f);
-    }
-    ASSERT_EQ(RunCommand(Game("--headless --demo ui --size 1280x720 --script " + script.string())), 0);
+    const fs::path script = run.Folder().Write(
+        "drag.txt",
+        "press 227 580\nframes 2\nmove 327 580\nframes 2\nmove 427 580\nframes 2\nrelease 427 580\n"
+        "frames 2\nscreenshot " +
+            shot.string() + "\nquit\n");
+    ASSERT_EQ(run.Run("--headless --demo ui --size 1280x720 --script " + script.string()), 0) << run.Output();
     platform::demo::DemoCheckOptions moved;
     moved.draggableCentre = {-320, -330};
     auto problems = platform::demo::CheckDemoScreenshot(shot.string(), 1280, 720, moved);

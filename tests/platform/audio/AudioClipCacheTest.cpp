@@ -6,9 +6,11 @@
 #include <future>
 #include <set>
 
-#include "AudioTestFiles.h"
 #include "platform/audio/AudioDecoder.h"
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
+#include "support/SoundFiles.h"
+#include "support/TempFolder.h"
 
 using namespace platform;
 
@@ -24,18 +26,18 @@ struct GatedDecoder {
         return [this](const std::string&, int rate, AudioClip& clip) {
             ++calls;
             opened.wait();
-            audiotest::Fill(clip, rate, [](long, int) { return 0.25f; });
+            test::Fill(clip, rate, [](long, int) { return 0.25f; });
         };
     }
 };
 
 TEST(AudioClipCache, DecodesEachFileOnceAndSharesTheClip) {
-    audiotest::TempDir dir;
-    const std::string a = dir.File("Beat_01.wav"), b = dir.File("Beat_02.wav");
-    ASSERT_TRUE(audiotest::WriteSound(a, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 4800,
-                                      audiotest::Sine(440, 48000)));
-    ASSERT_TRUE(audiotest::WriteSound(b, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 9600,
-                                      audiotest::Sine(220, 48000)));
+    test::TempFolder dir{"audio"};
+    const std::string a = (dir / "Beat_01.wav").string(), b = (dir / "Beat_02.wav").string();
+    ASSERT_TRUE(
+        test::WriteSound(a, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 4800, test::Sine(440, 48000)));
+    ASSERT_TRUE(
+        test::WriteSound(b, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 9600, test::Sine(220, 48000)));
 
     std::atomic<int> calls{0};
     AudioClipCache cache(48000, 2, [&](const std::string& path, int rate, AudioClip& clip) {
@@ -53,7 +55,7 @@ TEST(AudioClipCache, DecodesEachFileOnceAndSharesTheClip) {
     EXPECT_EQ(first->Name(), "Beat_01");
     EXPECT_DOUBLE_EQ(first->Length(), 0.1);
     EXPECT_DOUBLE_EQ(cache.Get(b)->Length(), 0.2);
-    EXPECT_EQ(cache.Find(dir.File("never.wav")), nullptr);
+    EXPECT_EQ(cache.Find((dir / "never.wav").string()), nullptr);
 }
 
 TEST(AudioClipCache, GetNeverWaitsForTheDecoder) {
@@ -79,10 +81,10 @@ TEST(AudioClipCache, GetNeverWaitsForTheDecoder) {
 // The game asks about a clip (its name, its length) while a worker decodes it: it reads as empty until it
 // is ready, and the worker writes nothing the main thread reads. (The thread sanitizer run holds this.)
 TEST(AudioClipCache, AClipCanBeAskedAboutWhileItIsDecoded) {
-    audiotest::TempDir dir;
-    const std::string path = dir.File("Loop_07.wav");
-    ASSERT_TRUE(audiotest::WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, 44100 * 4,
-                                      audiotest::Sine(330, 44100)));
+    test::TempFolder dir{"audio"};
+    const std::string path = (dir / "Loop_07.wav").string();
+    ASSERT_TRUE(
+        test::WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, 44100 * 4, test::Sine(330, 44100)));
     AudioClipCache cache(48000, 1);
     const AudioClip* clip = cache.Get(path);
     std::set<std::int64_t> lengthsSeen;
@@ -100,17 +102,17 @@ TEST(AudioClipCache, AClipCanBeAskedAboutWhileItIsDecoded) {
 }
 
 TEST(AudioClipCache, ReportsABadFileOnceOnTheMainThread) {
-    audiotest::TempDir dir;
+    test::TempFolder dir{"audio"};
     LogCapture log;
     AudioClipCache cache(48000, 2);
-    cache.Prefetch({dir.File("gone.ogg")});
+    cache.Prefetch({(dir / "gone.ogg").string()});
     cache.WaitAll();
     EXPECT_TRUE(log.Texts(LogLevel::ERROR).empty());  // decoder threads never log
     cache.ReportFinished();
     cache.ReportFinished();
     ASSERT_EQ(log.Texts(LogLevel::ERROR).size(), 1u);
     EXPECT_EQ(log.Texts(LogLevel::ERROR)[0],
-              "AudioClip => cannot load \"" + dir.File("gone.ogg") + "\": file not found");
+              "AudioClip => cannot load \"" + (dir / "gone.ogg").string() + "\": file not found");
 }
 
 TEST(AudioClipCache, ADecoderThatThrowsStillEndsWithAnEmptyReadyClip) {
@@ -129,7 +131,7 @@ TEST(AudioClipCache, AClipHandedOverIsNotTouchedAgain) {
     std::promise<void> gate;
     std::shared_future<void> opened = gate.get_future().share();
     AudioClipCache cache(48000, 1, [&](const std::string&, int rate, AudioClip& clip) {
-        audiotest::Fill(clip, rate, [](long, int) { return 0.25f; });
+        test::Fill(clip, rate, [](long, int) { return 0.25f; });
         opened.wait();
         throw std::runtime_error("a late fault");
     });
@@ -202,10 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(LoopClip, IsNamedOnceWhenItDoesNotFitItsLoop) {
     const LoopClipCase& c = GetParam();
-    audiotest::TempDir dir;
-    const std::string path = dir.File("loop.wav");
-    ASSERT_TRUE(audiotest::WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.rate, c.channels,
-                                      std::lround(c.seconds * c.rate), audiotest::Sine(220, c.rate)));
+    test::TempFolder dir{"audio"};
+    const std::string path = (dir / "loop.wav").string();
+    ASSERT_TRUE(test::WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.rate, c.channels,
+                                 std::lround(c.seconds * c.rate), test::Sine(220, c.rate)));
     LogCapture log;
     AudioClipCache cache(48000, 1);
     // Asked while it is still decoding: the warning comes on the main thread once the clip is ready.
@@ -230,10 +232,10 @@ TEST_P(LoopClip, IsNamedOnceWhenItDoesNotFitItsLoop) {
 }
 
 TEST(AudioClipCache, ADecodedClipIsCheckedAtOnceAndAgainForAnotherLoop) {
-    audiotest::TempDir dir;
-    const std::string path = dir.File("loop.wav");
-    ASSERT_TRUE(audiotest::WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 96000,
-                                      audiotest::Sine(220, 48000)));
+    test::TempFolder dir{"audio"};
+    const std::string path = (dir / "loop.wav").string();
+    ASSERT_TRUE(
+        test::WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 96000, test::Sine(220, 48000)));
     LogCapture log;
     AudioClipCache cache(48000, 1);
     const AudioClip* clip = cache.Load(path);

@@ -4,13 +4,16 @@
 
 #include <fstream>
 
-#include "AudioTestFiles.h"
 #include "platform/audio/AudioClipCache.h"
 #include "platform/core/Log.h"
+#include "support/Files.h"
+#include "support/LogCapture.h"
+#include "support/SoundFiles.h"
+#include "support/TempFolder.h"
 
 using namespace platform;
-using audiotest::Sine;
-using audiotest::WriteSound;
+using test::Sine;
+using test::WriteSound;
 
 namespace {
 
@@ -24,12 +27,12 @@ struct FormatCase {
 
 class AudioDecoderFormats : public ::testing::TestWithParam<FormatCase> {
 protected:
-    audiotest::TempDir dir;
+    test::TempFolder dir{"audio"};
 };
 
 TEST_P(AudioDecoderFormats, DecodesToStereoAtTheMixerRate) {
     const FormatCase& c = GetParam();
-    const std::string path = dir.File(c.file);
+    const std::string path = (dir / c.file).string();
     const long frames = c.rate;  // one second
     // Left and right differ so that a swapped or duplicated channel shows.
     ASSERT_TRUE(WriteSound(path, c.format, c.rate, c.channels, frames, [&](long i, int ch) {
@@ -102,12 +105,12 @@ struct BadCase {
 
 class AudioDecoderBadInput : public ::testing::TestWithParam<BadCase> {
 protected:
-    audiotest::TempDir dir;
+    test::TempFolder dir{"audio"};
 };
 
 TEST_P(AudioDecoderBadInput, GivesAnEmptyClipAndNamesTheFileAndTheReason) {
     const BadCase& c = GetParam();
-    const std::string path = dir.File(std::string(c.name) + ".wav");
+    const std::string path = (dir / (std::string(c.name) + ".wav")).string();
     c.make(path);
 
     LogCapture log;
@@ -128,33 +131,25 @@ TEST_P(AudioDecoderBadInput, GivesAnEmptyClipAndNamesTheFileAndTheReason) {
     EXPECT_EQ(log.Texts(LogLevel::ERROR).size(), 1u);
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Files, AudioDecoderBadInput,
     ::testing::Values(
         BadCase{"missing", [](const std::string&) {}, "file not found"},
-        BadCase{"empty", [](const std::string& p) { WriteBytes(p, ""); }, "empty file"},
-        BadCase{"text", [](const std::string& p) { WriteBytes(p, "this is not a sound file, only text\n"); },
+        BadCase{"empty", [](const std::string& p) { test::WriteFile(p, ""); }, "empty file"},
+        BadCase{"text",
+                [](const std::string& p) { test::WriteFile(p, "this is not a sound file, only text\n"); },
                 "not a readable sound file"},
         BadCase{"cut_header",
                 [](const std::string& p) {
                     WriteSound(p, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 1000, Sine(440, 48000));
-                    WriteBytes(p, ReadBytes(p).substr(0, 20));
+                    test::WriteFile(p, test::ReadFile(p).substr(0, 20));
                 },
                 "not a readable sound file"},
         BadCase{"cut_data",
                 [](const std::string& p) {
                     WriteSound(p, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 2, 48000, Sine(440, 48000));
-                    const std::string all = ReadBytes(p);
-                    WriteBytes(p, all.substr(0, all.size() / 2));
+                    const std::string all = test::ReadFile(p);
+                    test::WriteFile(p, all.substr(0, all.size() / 2));
                 },
                 "truncated"},
         BadCase{"no_frames",
@@ -183,10 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AudioDecoder, ReadsFromMemoryAsFromAFile) {
-    audiotest::TempDir dir;
-    const std::string path = dir.File("clap.wav");
+    test::TempFolder dir{"audio"};
+    const std::string path = (dir / "clap.wav").string();
     ASSERT_TRUE(WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, 480, Sine(1000, 48000)));
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = test::ReadFile(path);
     AudioClip fromFile, fromMemory;
     ASSERT_TRUE(AudioDecoder::DecodeFile(path, 48000, fromFile));
     ASSERT_TRUE(AudioDecoder::DecodeMemory(bytes.data(), bytes.size(), "clap", 48000, fromMemory));
@@ -204,13 +199,13 @@ TEST(AudioDecoder, ReadsFromMemoryAsFromAFile) {
 }
 
 TEST(AudioDecoder, ConvertsTheRateWithoutChangingTheLength) {
-    audiotest::TempDir dir;
+    test::TempFolder dir{"audio"};
     struct Case {
         int rate;
         long frames;
     } cases[] = {{44100, 44100}, {22050, 11025}, {96000, 96000 * 2}, {8000, 8001}};
     for (const Case& c : cases) {
-        const std::string path = dir.File("r" + std::to_string(c.rate) + ".wav");
+        const std::string path = (dir / ("r" + std::to_string(c.rate) + ".wav")).string();
         ASSERT_TRUE(WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, c.rate, 1, c.frames,
                                [](long i, int) { return static_cast<float>(i % 2 == 0 ? 0.5 : -0.5); }));
         AudioClip clip;

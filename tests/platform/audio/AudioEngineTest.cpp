@@ -8,8 +8,11 @@
 #include <future>
 #include <thread>
 
-#include "AudioTestFiles.h"
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
+#include "support/SoundFiles.h"
+#include "support/TempFolder.h"
 
 using namespace platform;
 
@@ -27,31 +30,25 @@ protected:
     AudioEngineSettings Settings() {
         AudioEngineSettings s;
         s.offline = true;
-        s.recordPath = dir.File("out.wav");
+        s.recordPath = (dir / "out.wav").string();
         s.recordEncoding = WavWriter::Encoding::FLOAT_32;
-        s.tracePath = dir.File("trace.tsv");
+        s.tracePath = (dir / "trace.tsv").string();
         return s;
     }
     void RunTicks(AudioEngine& engine, int upTo) {
         while (tick < upTo)
             engine.EndTick(++tick * TICK);
     }
-    std::vector<float> Recording() { return audiotest::ReadSound(dir.File("out.wav")); }
-    std::vector<std::string> TraceLines() {
-        std::ifstream in(dir.File("trace.tsv"));
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<float> Recording() { return test::ReadSound((dir / "out.wav").string()); }
+    std::vector<std::string> TraceLines() { return dir.ReadLines("trace.tsv"); }
 
-    audiotest::TempDir dir;
+    test::TempFolder dir{"audio"};
     int tick = 0;
 };
 
 // A loop whose frames name their own position, 700 frames long (three and a half ticks).
 void PhaseLoop(AudioClip& clip) {
-    audiotest::Fill(clip, 700, [](long i, int ch) { return (ch == 0 ? 0.1f : -0.1f) * (1.0f + i) / 700.0f; });
+    test::Fill(clip, 700, [](long i, int ch) { return (ch == 0 ? 0.1f : -0.1f) * (1.0f + i) / 700.0f; });
 }
 
 TEST_F(OfflineEngine, PlaysOfOneTickShareASampleAndLaterOnesStayInPhase) {
@@ -109,7 +106,7 @@ TEST_F(OfflineEngine, TheSameRunGivesTheSameSamplesAndTrace) {
     AudioClip loop("Loop_A", 48000);
     PhaseLoop(loop);
     AudioClip hit("Hit", 48000);
-    audiotest::Fill(hit, 333, audiotest::Sine(1000, 48000, 0.3f));
+    test::Fill(hit, 333, test::Sine(1000, 48000, 0.3f));
     std::vector<float> first;
     std::vector<std::string> firstTrace;
     for (int run = 0; run < 2; ++run) {
@@ -151,7 +148,7 @@ class OfflineEngineLength : public OfflineEngine, public ::testing::WithParamInt
 TEST_P(OfflineEngineLength, IsPlayingFollowsTheClipLengthAndPitch) {
     const auto [frames, pitch] = GetParam();
     AudioClip clip("Hit", 48000);
-    audiotest::Fill(clip, frames, [](long, int) { return 0.25f; });
+    test::Fill(clip, frames, [](long, int) { return 0.25f; });
     AudioEngine engine(Settings());
     RunTicks(engine, 4);
     const VoiceHandle v = engine.Play({&clip, 1.0f, pitch, false, nullptr, "Tap"});
@@ -201,7 +198,7 @@ TEST_F(OfflineEngine, StopEndsPlayingAtOnceAndTracesTheTickSample) {
 
 TEST_F(OfflineEngine, AVolumeChangeThroughTheEngineDoesNotClick) {
     AudioClip tone("Tone", 48000);
-    audiotest::Fill(tone, 4800, audiotest::Sine(100, 48000, 0.8f));  // 100 Hz: 48 cycles, loops cleanly
+    test::Fill(tone, 4800, test::Sine(100, 48000, 0.8f));  // 100 Hz: 48 cycles, loops cleanly
     {
         AudioEngine engine(Settings());
         RunTicks(engine, 1);
@@ -298,7 +295,7 @@ TEST_F(OfflineEngine, AWindowDefersAPlayAndStartsItInPhaseWhenTheClipIsReady) {
     s.waitForClips = 0;
     s.decoder = [opened](const std::string&, int rate, AudioClip& clip) {
         opened.wait();
-        audiotest::Fill(clip, rate, [](long i, int) { return (1.0f + i) / 96000.0f; });
+        test::Fill(clip, rate, [](long i, int) { return (1.0f + i) / 96000.0f; });
     };
     AudioClip ready("Ready", 48000);
     PhaseLoop(ready);
@@ -340,7 +337,7 @@ TEST_F(OfflineEngine, OfflineAPlayWaitsForItsClip) {
     AudioEngineSettings s = Settings();
     s.decoder = [opened](const std::string&, int rate, AudioClip& clip) {
         opened.wait();
-        audiotest::Fill(clip, rate, [](long, int) { return 0.125f; });
+        test::Fill(clip, rate, [](long, int) { return 0.125f; });
     };
     std::int64_t start;
     {
@@ -364,47 +361,27 @@ TEST_F(OfflineEngine, OfflineAPlayWaitsForItsClip) {
 }
 
 TEST_F(OfflineEngine, UnloadWaitsUntilNoVoicePlaysTheClip) {
-    audiotest::WriteSound(dir.File("Short.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, 1000,
-                          audiotest::Sine(440, 48000));
+    test::WriteSound((dir / "Short.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, 1000,
+                     test::Sine(440, 48000));
     AudioEngine engine(Settings());
-    const AudioClip* clip = engine.Clips().Load(dir.File("Short.wav"));
+    const AudioClip* clip = engine.Clips().Load((dir / "Short.wav").string());
     const VoiceHandle v = engine.Play(Req(clip, 1, 1, false));
     RunTicks(engine, 1);
-    engine.UnloadClip(dir.File("Short.wav"));
+    engine.UnloadClip((dir / "Short.wav").string());
     RunTicks(engine, 2);
-    EXPECT_EQ(engine.Clips().Find(dir.File("Short.wav")), clip);  // still sounding
+    EXPECT_EQ(engine.Clips().Find((dir / "Short.wav").string()), clip);  // still sounding
     RunTicks(engine, 30);
     EXPECT_FALSE(engine.IsPlaying(v));
-    EXPECT_EQ(engine.Clips().Find(dir.File("Short.wav")), nullptr);
+    EXPECT_EQ(engine.Clips().Find((dir / "Short.wav").string()), nullptr);
 }
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name(name) {
-        if (const char* old = std::getenv(name))
-            previous = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (previous.empty())
-            unsetenv(name);
-        else
-            setenv(name, previous.c_str(), 1);
-    }
-
-private:
-    const char* name;
-    std::string previous;
-};
-
 TEST_F(OfflineEngine, WithoutADeviceAWindowRunsSilentAndKeepsTime) {
-    ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
+    test::ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
     AudioEngineSettings s = Settings();
     s.offline = false;
     LogCapture log;
     AudioClip clip("Hit", 48000);
-    audiotest::Fill(clip, 500, [](long, int) { return 0.5f; });
+    test::Fill(clip, 500, [](long, int) { return 0.5f; });
     AudioEngine engine(s);
     EXPECT_FALSE(engine.HasDevice());
     ASSERT_EQ(log.Texts(LogLevel::WARNING).size(), 1u);
@@ -421,12 +398,12 @@ TEST_F(OfflineEngine, WithoutADeviceAWindowRunsSilentAndKeepsTime) {
 // The window's back end with SDL's dummy driver: the device pulls the mix on its own thread, paced by
 // its own clock; the game stamps its commands from that clock; the recording holds what was played.
 TEST_F(OfflineEngine, TheDeviceDrivesTheMixAndTheRecordingHoldsIt) {
-    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    test::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     AudioEngineSettings s = Settings();
     s.offline = false;
     s.bufferFrames = 256;
     AudioClip clip("Hit", 48000);
-    audiotest::Fill(clip, 2400, [](long i, int) { return (1.0f + i) / 4800.0f; });
+    test::Fill(clip, 2400, [](long i, int) { return (1.0f + i) / 4800.0f; });
     std::int64_t start = -1;
     bool late = false;
     {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "AudioTestFiles.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
+#include "support/SoundFiles.h"
+#include "support/TempFolder.h"
 
 using namespace platform;
 
@@ -61,12 +63,12 @@ TEST_F(AudioMixerAsset, ParametersAreSetAndReadByNameAndClamped) {
 
 // Sfx at -6.02 dB halves what is routed to it, Master attenuates everything, and each change slides.
 TEST_F(AudioMixerAsset, ParametersAttenuateTheirGroupsInTheMix) {
-    audiotest::TempDir dir;
+    test::TempFolder dir{"audio"};
     AudioEngineSettings s;
-    s.recordPath = dir.File("mix.wav");
+    s.recordPath = (dir / "mix.wav").string();
     s.recordEncoding = WavWriter::Encoding::FLOAT_32;
     AudioClip dc("Dc", 48000);
-    audiotest::Fill(dc, 480, [](long, int) { return 0.4f; });
+    test::Fill(dc, 480, [](long, int) { return 0.4f; });
     std::int64_t sfxAt, masterAt, start;
     {
         AudioEngine e(s);
@@ -88,7 +90,7 @@ TEST_F(AudioMixerAsset, ParametersAttenuateTheirGroupsInTheMix) {
         for (; tick < 40; ++tick)
             e.EndTick(tick / 240.0);
     }
-    const auto out = audiotest::ReadSound(dir.File("mix.wav"));
+    const auto out = test::ReadSound((dir / "mix.wav").string());
     const auto at = [&](std::int64_t i) { return out[static_cast<std::size_t>(2 * i)]; };
     EXPECT_EQ(at(start - 1), 0.0f);
     EXPECT_NEAR(at(sfxAt - 1), 0.4f, 1e-6f);

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "AudioTestFiles.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Template.h"
+#include "support/LogCapture.h"
+#include "support/SoundFiles.h"
+#include "support/TempFolder.h"
 
 using namespace platform;
 
@@ -22,16 +24,16 @@ protected:
     AudioSourceWorld() {
         AudioEngineSettings s;
         s.offline = true;
-        s.recordPath = dir.File("out.wav");
+        s.recordPath = (dir / "out.wav").string();
         s.recordEncoding = WavWriter::Encoding::FLOAT_32;
-        s.tracePath = dir.File("trace.tsv");
+        s.tracePath = (dir / "trace.tsv").string();
         engine = std::make_unique<AudioEngine>(s);
         world.SetService<AudioEngine>(engine.get());
         world.AddSystem(engine.get());
         stage = world.CreateGameObject("Stage");
         singer = world.CreateGameObject("Singer", stage);
-        audiotest::Fill(loop, 1200, [](long i, int) { return 0.3f * (1.0f + i) / 1200.0f; });
-        audiotest::Fill(hit, 300, [](long, int) { return 0.1f; });
+        test::Fill(loop, 1200, [](long i, int) { return 0.3f * (1.0f + i) / 1200.0f; });
+        test::Fill(hit, 300, [](long, int) { return 0.1f; });
     }
     ~AudioSourceWorld() override {
         world.RemoveSystem(engine.get());
@@ -43,14 +45,10 @@ protected:
     }
     std::vector<std::string> Trace() {
         engine.reset();  // closes the files
-        std::ifstream in(dir.File("trace.tsv"));
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
+        return dir.ReadLines("trace.tsv");
     }
 
-    audiotest::TempDir dir;
+    test::TempFolder dir{"audio"};
     std::unique_ptr<AudioEngine> engine;
     World world;
     GameObject* stage;
@@ -112,7 +110,7 @@ TEST_F(AudioSourceWorld, PlayOneShotLayersASoundAndKeepsTheClip) {
 
 TEST_F(AudioSourceWorld, AVolumeWrittenEveryTickReachesTheVoiceSmoothly) {
     AudioClip dc("Dc", 48000);
-    audiotest::Fill(dc, 4800, [](long, int) { return 0.5f; });
+    test::Fill(dc, 4800, [](long, int) { return 0.5f; });
     auto* source = singer->AddComponent<AudioSource>();
     source->clip = &dc;
     source->loop = true;
@@ -125,7 +123,7 @@ TEST_F(AudioSourceWorld, AVolumeWrittenEveryTickReachesTheVoiceSmoothly) {
     }
     Ticks(20);
     engine.reset();
-    const auto out = audiotest::ReadSound(dir.File("out.wav"));
+    const auto out = test::ReadSound((dir / "out.wav").string());
     std::size_t first = 0;
     while (first < out.size() && out[first] == 0.0f)
         first += 2;
@@ -210,7 +208,7 @@ TEST(AudioSourceAlone, WithoutAnEngineItWarnsOnceAndStaysSilent) {
     World world;
     GameObject* g = world.CreateGameObject("Lonely");
     AudioClip clip("Clip", 48000);
-    audiotest::Fill(clip, 100, [](long, int) { return 0.1f; });
+    test::Fill(clip, 100, [](long, int) { return 0.1f; });
     LogCapture log;
     auto* source = g->AddComponent<AudioSource>();
     source->clip = &clip;
@@ -224,13 +222,13 @@ TEST(AudioSourceAlone, WithoutAnEngineItWarnsOnceAndStaysSilent) {
 // A template names its clip and output group by asset path; a source set to play on awake starts when
 // the template is copied, through the engine's shared clip.
 TEST_F(AudioSourceWorld, ATemplateSourceGetsItsClipAndGroupAndPlaysOnAwake) {
-    const auto root = dir.path / "assets";
+    const auto root = dir.Path() / "assets";
     std::filesystem::create_directories(root / "audio");
     std::filesystem::create_directories(root / "loops");
     std::filesystem::copy_file(std::string(QUIBBLO_SOURCE_DIR) + "/assets/audio/mixer.json",
                                root / "audio/mixer.json");
-    ASSERT_TRUE(audiotest::WriteSound((root / "loops/Beat_01.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16,
-                                      44100, 1, 44100, audiotest::Sine(440, 44100)));
+    ASSERT_TRUE(test::WriteSound((root / "loops/Beat_01.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                 44100, 1, 44100, test::Sine(440, 44100)));
     Assets assets(root.string(), &world);
     LogCapture log;
     auto tmpl = Template::Parse(R"({ "name": "Performer", "components": [

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "AudioTestFiles.h"
 #include "platform/audio/AudioClip.h"
+#include "support/SoundFiles.h"
 
 using namespace platform;
 
@@ -57,8 +57,7 @@ std::vector<float> Render(VoiceMixer& mixer, int frames, int buffer) {
 
 // Each frame names its own index, so the output shows exactly which frame sounds where.
 void IndexClip(AudioClip& clip, long frames) {
-    audiotest::Fill(clip, frames,
-                    [](long i, int ch) { return (ch == 0 ? 1.0f : -1.0f) * (i + 1) / 2048.0f; });
+    test::Fill(clip, frames, [](long i, int ch) { return (ch == 0 ? 1.0f : -1.0f) * (i + 1) / 2048.0f; });
 }
 
 struct StartCase {
@@ -106,7 +105,7 @@ TEST(VoiceMixer, ALateCommandStartsAtOnceAndIsCounted) {
 
 TEST(VoiceMixer, AVolumeChangeSlidesInsteadOfJumping) {
     AudioClip dc;
-    audiotest::Fill(dc, 1000, [](long, int) { return 0.7f; });  // below the limiter's threshold
+    test::Fill(dc, 1000, [](long, int) { return 0.7f; });  // below the limiter's threshold
     VoiceMixer mixer;
     mixer.Send(Start(0, dc, 0, 1.0f, true));
     mixer.Send(VoiceCommand(AudioCommand::Type::SET_VOLUME, 0, 700, 0.05f));
@@ -126,7 +125,7 @@ TEST(VoiceMixer, AVolumeChangeSlidesInsteadOfJumping) {
 
 TEST(VoiceMixer, AStopFadesOutThenFreesTheVoiceAndTheClip) {
     AudioClip dc;
-    audiotest::Fill(dc, 48000, [](long, int) { return 0.5f; });
+    test::Fill(dc, 48000, [](long, int) { return 0.5f; });
     VoiceMixer mixer;
     mixer.Send(Start(7, dc, 0));
     mixer.Send(VoiceCommand(AudioCommand::Type::STOP, 7, 1000));
@@ -206,7 +205,7 @@ class VoiceMixerGroupGain : public ::testing::TestWithParam<GainCase> {};
 TEST_P(VoiceMixerGroupGain, ScalesItsVoicesByTheDecibels) {
     const auto [db, gain] = GetParam();
     AudioClip dc;
-    audiotest::Fill(dc, 100, [](long, int) { return 0.2f; });
+    test::Fill(dc, 100, [](long, int) { return 0.2f; });
     VoiceMixer mixer;
     mixer.Send(GroupCommand(AudioCommand::Type::SET_GROUP_PARENT, 2, 0, 0, VoiceMixer::MASTER_GROUP));
     mixer.Send(GroupCommand(AudioCommand::Type::SET_GROUP_GAIN, 2, 0, db));
@@ -223,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Decibels, VoiceMixerGroupGain,
 
 TEST(VoiceMixer, NestedGroupsMultiplyAndAGroupGainChangeIsRamped) {
     AudioClip dc;
-    audiotest::Fill(dc, 100, [](long, int) { return 0.4f; });
+    test::Fill(dc, 100, [](long, int) { return 0.4f; });
     VoiceMixer mixer;
     // Master <- Sfx(1) <- Taps(2); given child first, so the tree must be ordered by the mixer.
     mixer.Send(GroupCommand(AudioCommand::Type::SET_GROUP_PARENT, 2, 0, 0, 1));
@@ -248,9 +247,8 @@ TEST(VoiceMixer, TheLimiterKeepsSevenFullScaleLoopsUnderFullScale) {
     const double hz[7] = {55, 110, 165, 220, 330, 440, 660};
     for (int v = 0; v < 7; ++v) {
         loops.push_back(std::make_unique<AudioClip>("loop", 48000));
-        audiotest::Fill(*loops.back(), 48000, [&](long i, int) {
-            return static_cast<float>(std::cos(2 * M_PI * hz[v] * i / 48000.0));
-        });
+        test::Fill(*loops.back(), 48000,
+                   [&](long i, int) { return static_cast<float>(std::cos(2 * M_PI * hz[v] * i / 48000.0)); });
         mixer.Send(Start(static_cast<std::uint16_t>(v), *loops.back(), 0, 1.0f, true));
     }
     const auto out = Render(mixer, 48000 * 2, 512);
@@ -270,7 +268,7 @@ TEST(VoiceMixer, TheLimiterKeepsSevenFullScaleLoopsUnderFullScale) {
 
 TEST(VoiceMixer, TheLimiterLeavesQuietMusicUntouched) {
     AudioClip clip;
-    audiotest::Fill(clip, 4800, [](long i, int) { return 0.75f * static_cast<float>(std::sin(i * 0.01)); });
+    test::Fill(clip, 4800, [](long i, int) { return 0.75f * static_cast<float>(std::sin(i * 0.01)); });
     VoiceMixer mixer;
     mixer.Send(Start(0, clip, 0));
     const auto out = Render(mixer, 4800, 480);

@@ -1,14 +1,14 @@
-// The game clock stays on the sample grid for as long as a session lasts: tick N stands at exactly N fixed
-// steps, so every start a tick asks for lands on a whole sample, 200 samples a tick apart at 48 kHz. A
-// clock that summed single-precision steps was about 4 samples off after 30 minutes.
+// The game clock stays on the sample grid for as long as a session lasts: tick N stands within a hair of N
+// fixed steps, so every start a tick asks for lands on a whole sample, 200 samples a tick apart at 48 kHz.
+// A clock that summed single-precision steps was about 4 samples off after 30 minutes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 
 #include "platform/audio/AudioEngine.h"
-#include "platform/audio/AudioTestFiles.h"
 #include "platform/core/World.h"
+#include "support/SoundFiles.h"
 
 using namespace platform;
 
@@ -40,7 +40,7 @@ TEST(GameClock, ThirtyMinutesOfTicksStayOnTheSampleGrid) {
     settings.offline = true;
     AudioEngine audio(settings);
     AudioClip click("Click", 48000);
-    audiotest::Fill(click, 64, [](long, int) { return 0.5f; });
+    test::Fill(click, 64, [](long, int) { return 0.5f; });
     {
         World world;
         world.SetService<AudioEngine>(&audio);

@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "support/LogCapture.h"
 
 using namespace platform;
 

@@ -4,31 +4,17 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <string>
+
+#include "support/ScopedEnv.h"
 
 namespace platform {
 namespace {
 
 class DummyVideo : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* old = getenv("SDL_VIDEODRIVER");
-        hadDriver = old != nullptr;
-        if (old)
-            oldDriver = old;
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-    }
-    void TearDown() override {
-        if (hadDriver) {
-            setenv("SDL_VIDEODRIVER", oldDriver.c_str(), 1);
-        } else {
-            unsetenv("SDL_VIDEODRIVER");
-        }
-    }
-    bool hadDriver = false;
-    std::string oldDriver;
+    test::ScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
 };
 
 SDL_Event Key(SDL_Keycode key) {

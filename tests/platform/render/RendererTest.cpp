@@ -2,6 +2,7 @@
 // stands, in its colours; the letterbox bars; the caches.
 #include "platform/render/Renderer.h"
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,15 +11,19 @@
 #include "platform/render/HeadlessSurface.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/Sprite.h"
-#include "platform/render/TestAssets.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RichText.h"
+#include "support/UiAssets.h"
 
 namespace platform::rendertest {
 namespace {
+
+using test::Near;
+using test::Rgba;
+using test::Unpack;
 
 const Color BACKGROUND{0.1f, 0.15f, 0.3f, 1};
 const Color RED{0.9f, 0.1f, 0.1f, 1};
@@ -28,8 +33,8 @@ const Color YELLOW{0.95f, 0.85f, 0.1f, 1};
 class RendererTest : public ::testing::Test {
 protected:
     RendererTest() {
-        files.WritePicture("art/square.png", 64, 64, [](int, int) { return true; });
-        files.WritePicture("art/disc.png", 64, 64, [](int x, int y) {
+        test::WritePicture(files / "art/square.png", 64, 64, [](int, int) { return true; });
+        test::WritePicture(files / "art/disc.png", 64, 64, [](int x, int y) {
             float dx = x + 0.5f - 32, dy = y + 0.5f - 32;
             return dx * dx + dy * dy <= 32 * 32;
         });
@@ -59,9 +64,9 @@ protected:
         return Unpack(surface.PixelAt(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y))));
     }
 
-    TestAssets files;
+    test::TempFolder files = test::UiAssetFolder();
     World world;
-    Assets assets{files.Root().string(), &world};
+    Assets assets{files.Path().string(), &world};
     GameObject* canvasObject = nullptr;
     Canvas* canvas = nullptr;
 };
@@ -231,7 +236,7 @@ TEST_F(RendererTest, ScreenshotWritesThePicture) {
     AddImage("Left", {-480, 0}, {960, 1080}, RED);
     Renderer renderer(surface.GetRenderer(), assets);
     renderer.Draw(world);
-    std::string path = (files.Root() / "shot.png").string();
+    std::string path = (files.Path() / "shot.png").string();
     ASSERT_TRUE(SaveScreenshot(surface.GetRenderer(), path));
     SDL_Surface* png = IMG_Load(path.c_str());
     ASSERT_NE(png, nullptr);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
 
 using namespace platform;
 

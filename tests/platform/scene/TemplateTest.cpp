@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -10,6 +9,8 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Template.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 using namespace platform;
 
@@ -76,20 +77,17 @@ namespace fs = std::filesystem;
 class TemplateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("quibblo-templates-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(root / "templates");
-        assets = std::make_unique<Assets>(root.string(), &world);
+        assets = std::make_unique<Assets>(root.Path().string(), &world);
     }
-    void TearDown() override { fs::remove_all(root); }
-    void Write(const std::string& path, const std::string& text) { std::ofstream(root / path) << text; }
+    void Write(const std::string& path, const std::string& text) { root.Write(path, text); }
     GameObject* Load(const std::string& path, GameObject* parent = nullptr) {
         const Template* t = assets->Load<Template>(path);
         return t ? t->Instantiate(world, parent, assets.get()) : nullptr;
     }
 
     World world;
-    fs::path root;
+    test::TempFolder root{"templates"};
     std::unique_ptr<Assets> assets;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
 
 namespace platform {
 namespace {

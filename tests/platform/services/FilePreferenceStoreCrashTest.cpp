@@ -21,7 +21,9 @@
 
 #include "platform/core/Log.h"
 #include "platform/services/FilePreferenceStore.h"
-#include "platform/services/TempFolder.h"
+#include "support/Files.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -55,7 +57,7 @@ void WriteGeneration(PreferenceStore& store, int generation) {
 
 // The generation the file holds, or a description of what is wrong with it.
 std::optional<int> ReadGeneration(const fs::path& file, std::string& problem) {
-    std::string text = test::ReadWholeFile(file);
+    std::string text = test::ReadFile(file);
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
         problem = fmt::format("does not parse ({0} bytes)", text.size());
@@ -99,7 +101,7 @@ std::optional<int> ReadGeneration(const fs::path& file, std::string& problem) {
 }
 
 TEST(FilePreferenceStoreCrash, AKillDuringSavesAlwaysLeavesTheLastOrTheNextWholeFile) {
-    test::TempFolder folder;
+    test::TempFolder folder{"prefs"};
     fs::path file = folder.Path() / "prefs.json";
     {
         FilePreferenceStore store(folder.Path());

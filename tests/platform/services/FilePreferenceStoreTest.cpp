@@ -12,12 +12,14 @@
 #include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <random>
 
 #include "platform/core/Log.h"
 #include "platform/services/FilePreferenceStore.h"
-#include "platform/services/TempFolder.h"
+#include "support/Files.h"
+#include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +41,7 @@ protected:
     fs::path PrefsPath() const { return folder.Path() / "prefs.json"; }
     fs::path BadPath() const { return folder.Path() / "prefs.json.bad"; }
 
-    test::TempFolder folder;
+    test::TempFolder folder{"prefs"};
     LogCapture log;
 };
 
@@ -95,7 +97,7 @@ TEST_F(FilePreferenceStoreTest, TheFileHoldsAnIntSectionAndAFloatSection) {
     store.SetInt("PLAYER_YEAR_OLD", 16);
     store.SetFloat("MasterVolume", 0.5f);
     store.Save();
-    EXPECT_EQ(nlohmann::json::parse(test::ReadWholeFile(PrefsPath())),
+    EXPECT_EQ(nlohmann::json::parse(test::ReadFile(PrefsPath())),
               nlohmann::json::parse(
                   R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 16}, "float": {"MasterVolume": 0.5}})"));
     // No temporary file is left beside it.
@@ -137,7 +139,7 @@ TEST_F(FilePreferenceStoreTest, FloatsAndIntsReadBackBitForBit) {
     EXPECT_EQ(store.GetInt("High", 0), std::numeric_limits<int>::max());
 
     // Written as the float's own shortest text, so a person reading the file sees 0.1, not 0.10000000149.
-    auto doc = nlohmann::json::parse(test::ReadWholeFile(PrefsPath()));
+    auto doc = nlohmann::json::parse(test::ReadFile(PrefsPath()));
     EXPECT_EQ(doc["float"]["F0"].get<double>(), 0.1);
 }
 
@@ -183,7 +185,7 @@ TEST_F(FilePreferenceStoreTest, AMissingFolderIsMadeOnSave) {
 TEST_F(FilePreferenceStoreTest, ASaveUnderARegularFileFailsWithAnErrorNamingTheFile) {
     // A plain file where the folder should be stops even root, unlike a read-only folder.
     fs::path blocker = folder.Path() / "blocker";
-    test::WriteWholeFile(blocker, "not a folder");
+    test::WriteFile(blocker, "not a folder");
     FilePreferenceStore store(blocker / "prefs");
     EXPECT_TRUE(log.lines.empty());
     store.SetInt("GDPR", 1);
@@ -194,7 +196,7 @@ TEST_F(FilePreferenceStoreTest, ASaveUnderARegularFileFailsWithAnErrorNamingTheF
     ASSERT_EQ(errors.size(), 2u);
     for (const auto& e : errors)
         EXPECT_NE(e.find((blocker / "prefs" / "prefs.json").string()), std::string::npos) << e;
-    EXPECT_EQ(test::ReadWholeFile(blocker), "not a folder");
+    EXPECT_EQ(test::ReadFile(blocker), "not a folder");
     // The value is still there for the rest of the run.
     EXPECT_EQ(store.GetInt("GDPR", 0), 1);
 }
@@ -203,7 +205,7 @@ TEST_F(FilePreferenceStoreTest, AFailedSaveLeavesTheOldFileInPlace) {
     FilePreferenceStore store(folder.Path());
     store.SetInt("MixMusicCount", 1);
     ASSERT_TRUE(store.TrySave());
-    std::string before = test::ReadWholeFile(PrefsPath());
+    std::string before = test::ReadFile(PrefsPath());
 
     // A folder in the way of the temporary file makes the next save fail before it touches prefs.json.
     fs::create_directory(folder.Path() / "prefs.json.tmp");
@@ -212,7 +214,7 @@ TEST_F(FilePreferenceStoreTest, AFailedSaveLeavesTheOldFileInPlace) {
     auto errors = log.Texts(LogLevel::ERROR);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(PrefsPath().string()), std::string::npos) << errors[0];
-    EXPECT_EQ(test::ReadWholeFile(PrefsPath()), before);
+    EXPECT_EQ(test::ReadFile(PrefsPath()), before);
     EXPECT_EQ(FilePreferenceStore(folder.Path()).GetInt("MixMusicCount", 0), 1);
 
     // Once the way is clear the same store saves again.
@@ -258,11 +260,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(GoodPreferenceFile, LoadsQuietlyAndStaysInPlace) {
-    test::WriteWholeFile(PrefsPath(), GetParam().text);
+    test::WriteFile(PrefsPath(), GetParam().text);
     FilePreferenceStore store(folder.Path());
     EXPECT_TRUE(log.lines.empty()) << log.Texts().front();
     EXPECT_FALSE(fs::exists(BadPath()));
-    EXPECT_EQ(test::ReadWholeFile(PrefsPath()), GetParam().text);
+    EXPECT_EQ(test::ReadFile(PrefsPath()), GetParam().text);
     EXPECT_EQ(store.GetInt("GDPR", -1), GetParam().gdpr);
     EXPECT_EQ(store.GetFloat("MasterVolume", 0.5f), GetParam().volume);
 }
@@ -302,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(BadPreferenceFile, WarnsStartsOnDefaultsAndKeepsTheFileAside) {
-    test::WriteWholeFile(PrefsPath(), GetParam().text);
+    test::WriteFile(PrefsPath(), GetParam().text);
     FilePreferenceStore store(folder.Path());
 
     auto warnings = log.Texts(LogLevel::WARNING);
@@ -314,12 +316,12 @@ TEST_P(BadPreferenceFile, WarnsStartsOnDefaultsAndKeepsTheFileAside) {
     EXPECT_EQ(store.GetInt("GDPR", 0), 0);
     EXPECT_EQ(store.GetFloat("MasterVolume", 1.0f), 1.0f);
     EXPECT_FALSE(fs::exists(PrefsPath()));
-    EXPECT_EQ(test::ReadWholeFile(BadPath()), GetParam().text);
+    EXPECT_EQ(test::ReadFile(BadPath()), GetParam().text);
 
     // The next save writes a good file and leaves the damaged one where the player can find it.
     store.SetInt("PLAYER_YEAR_OLD", 30);
     ASSERT_TRUE(store.TrySave());
-    EXPECT_EQ(test::ReadWholeFile(BadPath()), GetParam().text);
+    EXPECT_EQ(test::ReadFile(BadPath()), GetParam().text);
     log.Clear();
     FilePreferenceStore next(folder.Path());
     EXPECT_TRUE(log.lines.empty());
@@ -343,7 +345,7 @@ TEST_F(FilePreferenceStoreTest, EachDamagedFileIsKeptBesideTheOnesBeforeItUpToAH
     };
     constexpr int KEPT = 5;
     for (int n = 1; n <= KEPT + 2; ++n) {
-        test::WriteWholeFile(PrefsPath(), fmt::format("damaged file {0}", n));
+        test::WriteFile(PrefsPath(), fmt::format("damaged file {0}", n));
         FilePreferenceStore store(folder.Path());
         auto warnings = log.Texts(LogLevel::WARNING);
         ASSERT_EQ(warnings.size(), 1u) << "file " << n;
@@ -352,7 +354,7 @@ TEST_F(FilePreferenceStoreTest, EachDamagedFileIsKeptBesideTheOnesBeforeItUpToAH
         // The newest is always prefs.json.bad; older ones move up by one, the oldest beyond a handful goes.
         for (int age = 0; age < KEPT; ++age) {
             if (age < n)
-                EXPECT_EQ(test::ReadWholeFile(badPath(age)), fmt::format("damaged file {0}", n - age))
+                EXPECT_EQ(test::ReadFile(badPath(age)), fmt::format("damaged file {0}", n - age))
                     << "file " << n << ", age " << age;
             else
                 EXPECT_FALSE(fs::exists(badPath(age))) << "file " << n << ", age " << age;
@@ -362,8 +364,8 @@ TEST_F(FilePreferenceStoreTest, EachDamagedFileIsKeptBesideTheOnesBeforeItUpToAH
 }
 
 TEST_F(FilePreferenceStoreTest, ATemporaryFileLeftByAKilledSaveIsRemovedAtStart) {
-    test::WriteWholeFile(PrefsPath(), R"({"int": {"GDPR": 1}})");
-    test::WriteWholeFile(folder.Path() / "prefs.json.tmp", R"({"int": {"GDP)");
+    test::WriteFile(PrefsPath(), R"({"int": {"GDPR": 1}})");
+    test::WriteFile(folder.Path() / "prefs.json.tmp", R"({"int": {"GDP)");
     FilePreferenceStore store(folder.Path());
     EXPECT_EQ(store.GetInt("GDPR", 0), 1);
     EXPECT_FALSE(fs::exists(folder.Path() / "prefs.json.tmp"));
@@ -401,7 +403,7 @@ std::string RunUnprivileged(const std::function<std::string()>& scenario) {
 
 TEST_F(FilePreferenceStoreTest, AFileThatCannotBeReadIsLeftAloneAndNotSavedOver) {
     const std::string good = R"({"int": {"GDPR": 1, "MixMusicCount": 12}})";
-    test::WriteWholeFile(PrefsPath(), good);
+    test::WriteFile(PrefsPath(), good);
     fs::permissions(folder.Path(), fs::perms::all);
     fs::permissions(PrefsPath(), fs::perms::none);
     std::string seen = RunUnprivileged([&] {
@@ -424,34 +426,14 @@ TEST_F(FilePreferenceStoreTest, AFileThatCannotBeReadIsLeftAloneAndNotSavedOver)
     EXPECT_NE(seen.find("lines=1\nwarning: "), std::string::npos) << seen;
     EXPECT_NE(seen.find(PrefsPath().string()), std::string::npos) << seen;
     EXPECT_NE(seen.find("will not be kept"), std::string::npos) << seen;
-    EXPECT_EQ(test::ReadWholeFile(PrefsPath()), good);
+    EXPECT_EQ(test::ReadFile(PrefsPath()), good);
     EXPECT_FALSE(fs::exists(BadPath()));
     EXPECT_FALSE(fs::exists(folder.Path() / "prefs.json.tmp"));
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name(name) {
-        if (const char* old = getenv(name))
-            previous = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (previous) {
-            setenv(name, previous->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
-
 TEST(FilePreferenceStoreDefaultFolder, IsTheGamesFolderInTheUsersDataFolder) {
-    test::TempFolder dataHome;
-    ScopedEnv env("XDG_DATA_HOME", dataHome.Path().string());
+    test::TempFolder dataHome{"data-home"};
+    test::ScopedEnv env("XDG_DATA_HOME", dataHome.Path().string());
     std::string folder = FilePreferenceStore::DefaultFolder();
     EXPECT_EQ(folder, (dataHome.Path() / "Tessarine" / "Quibblo").string() + "/");
     EXPECT_TRUE(fs::is_directory(folder));

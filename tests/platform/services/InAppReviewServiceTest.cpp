@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "TempFolder.h"
 #include "platform/core/World.h"
 #include "platform/services/DesktopInAppReview.h"
 #include "platform/services/StandInInAppReview.h"
+#include "support/TempFolder.h"
 
 namespace platform {
 namespace {
@@ -63,7 +63,7 @@ TEST(StandInInAppReview, AnswersAsItsModeSays) {
 }
 
 TEST(StandInInAppReview, EachGrantedRequestHandsOutAFreshInfoAndTracesWhatItWasAsked) {
-    test::TempFolder folder;
+    test::TempFolder folder{"review"};
     const std::string path = (folder.Path() / "review.tsv").string();
     World world;
     {
@@ -77,13 +77,11 @@ TEST(StandInInAppReview, EachGrantedRequestHandsOutAFreshInfoAndTracesWhatItWasA
         EXPECT_EQ(service.Requests(), 2);
         EXPECT_EQ(service.Launches(), 1);
     }
-    std::ifstream in(path);
-    std::string line;
-    int lines = 0;
-    for (; std::getline(in, line); ++lines)
-        EXPECT_NE(line.find(lines < 2 ? "\trequest\tNO_ERROR\t" : "\tlaunch\tNO_ERROR\t"), std::string::npos)
-            << line;
-    EXPECT_EQ(lines, 3);
+    const std::vector<std::string> lines = folder.ReadLines("review.tsv");
+    ASSERT_EQ(lines.size(), 3u);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find(i < 2 ? "\trequest\tNO_ERROR\t" : "\tlaunch\tNO_ERROR\t"), std::string::npos)
+            << lines[i];
 }
 
 TEST(DesktopInAppReview, HasNoServiceAndSaysSoAtOnce) {

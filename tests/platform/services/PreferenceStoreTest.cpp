@@ -7,7 +7,7 @@
 
 #include "platform/services/FilePreferenceStore.h"
 #include "platform/services/MemoryPreferenceStore.h"
-#include "platform/services/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace platform {
 namespace {
@@ -17,7 +17,7 @@ struct MemoryStoreMaker {
 };
 
 struct FileStoreMaker {
-    test::TempFolder folder;
+    test::TempFolder folder{"prefs"};
     std::unique_ptr<PreferenceStore> Make() { return std::make_unique<FilePreferenceStore>(folder.Path()); }
 };
 

@@ -7,7 +7,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/services/DesktopUrlOpener.h"
-#include "platform/services/RecordingUrlOpener.h"
+#include "support/LogCapture.h"
+#include "support/RecordingUrlOpener.h"
 
 namespace platform {
 namespace {

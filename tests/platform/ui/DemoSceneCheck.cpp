@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "platform/ui/CanvasScaler.h"
+#include "support/UiAssets.h"
 
 namespace platform::demo {
 
@@ -31,9 +32,7 @@ constexpr Color WHITE{1, 1, 1, 1};
 // The backdrop of the fills, where they have not reached.
 constexpr Color BACKDROP{0x34 / 255.0f, 0x47 / 255.0f, 0x6B / 255.0f, 1};
 
-struct Rgb {
-    int r, g, b;
-};
+using test::Rgba;
 
 class Picture {
 public:
@@ -42,23 +41,17 @@ public:
           tolerance(tolerance),
           scaler(Vector2{static_cast<float>(s->w), static_cast<float>(s->h)}) {}
 
-    Rgb PixelAt(int x, int y) const {
+    Rgba PixelAt(int x, int y) const {
         x = std::clamp(x, 0, surface->w - 1);
         y = std::clamp(y, 0, surface->h - 1);
-        Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                                   y * surface->pitch)[x];
-        return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
-                static_cast<int>(p & 0xFF)};
+        return test::Unpack(reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                            y * surface->pitch)[x]);
     }
-    Rgb At(Vector2 canvas) const {
+    Rgba At(Vector2 canvas) const {
         Vector2 p = scaler.CanvasToPixel(canvas);
         return PixelAt(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)));
     }
-    bool Near(Rgb p, Color c) const {
-        auto byte = [](float v) { return static_cast<int>(std::lround(v * 255.0f)); };
-        return std::abs(p.r - byte(c.r)) <= tolerance && std::abs(p.g - byte(c.g)) <= tolerance &&
-               std::abs(p.b - byte(c.b)) <= tolerance;
-    }
+    bool Near(Rgba p, Color c) const { return test::Near(p, c, tolerance); }
     /// Pixels near colour c inside the canvas rectangle (x0, y0)-(x1, y1).
     int Count(Vector2 lo, Vector2 hi, Color c) const {
         Vector2 a = scaler.CanvasToPixel(Vector2{lo.x, hi.y});
@@ -81,7 +74,7 @@ public:
     CanvasScaler scaler;
 };
 
-std::string Describe(Rgb p) {
+std::string Describe(Rgba p) {
     return fmt::format("#{:02X}{:02X}{:02X}", p.r, p.g, p.b);
 }
 std::string Describe(Color c) {
@@ -101,7 +94,7 @@ std::vector<std::string> CheckDemoPicture(SDL_Surface* original, const DemoCheck
     Picture pic(s, options.tolerance);
 
     auto expectAt = [&](const char* what, Vector2 canvas, Color c) {
-        Rgb p = pic.At(canvas);
+        Rgba p = pic.At(canvas);
         if (!pic.Near(p, c))
             problems.push_back(fmt::format("{} at canvas ({}, {}): {} where {} belongs", what, canvas.x,
                                            canvas.y, Describe(p), Describe(c)));
@@ -124,15 +117,15 @@ std::vector<std::string> CheckDemoPicture(SDL_Surface* original, const DemoCheck
     // The letterbox bars, where the window's aspect leaves room for them, and an empty spot.
     Rect view = pic.scaler.Viewport();
     if (view.x >= 4) {
-        Rgb left = pic.PixelAt(static_cast<int>(view.x / 2), s->h / 2);
-        Rgb right = pic.PixelAt(static_cast<int>(view.x + view.width + view.x / 2), s->h / 2);
+        Rgba left = pic.PixelAt(static_cast<int>(view.x / 2), s->h / 2);
+        Rgba right = pic.PixelAt(static_cast<int>(view.x + view.width + view.x / 2), s->h / 2);
         if (!pic.Near(left, BACKGROUND) || !pic.Near(right, BACKGROUND))
             problems.push_back("the side bars are " + Describe(left) + " and " + Describe(right) +
                                ", not the background");
     }
     if (view.y >= 4) {
-        Rgb top = pic.PixelAt(s->w / 2, static_cast<int>(view.y / 2));
-        Rgb bottom = pic.PixelAt(s->w / 2, static_cast<int>(view.y + view.height + view.y / 2));
+        Rgba top = pic.PixelAt(s->w / 2, static_cast<int>(view.y / 2));
+        Rgba bottom = pic.PixelAt(s->w / 2, static_cast<int>(view.y + view.height + view.y / 2));
         if (!pic.Near(top, BACKGROUND) || !pic.Near(bottom, BACKGROUND))
             problems.push_back("the bars above and below are " + Describe(top) + " and " + Describe(bottom) +
                                ", not the background");

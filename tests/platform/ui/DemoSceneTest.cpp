@@ -12,11 +12,12 @@
 #include "platform/render/HeadlessSurface.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshot.h"
-#include "platform/render/TestAssets.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Template.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
+#include "support/LogCapture.h"
+#include "support/UiAssets.h"
 
 namespace platform::demo {
 namespace {
@@ -30,15 +31,15 @@ protected:
     DemoScene() {
         const fs::path source = fs::path(QUIBBLO_SOURCE_DIR) / "assets";
         for (const char* file : {"scenes/demo_ui.json", "anim/demo_pulse.json"}) {
-            fs::create_directories((files.Root() / file).parent_path());
-            fs::copy_file(source / file, files.Root() / file);
+            fs::create_directories((files.Path() / file).parent_path());
+            fs::copy_file(source / file, files.Path() / file);
         }
-        files.WritePicture("art/demo/square.png", 200, 200, [](int, int) { return true; });
-        files.WritePicture("art/demo/disc.png", 200, 200, [](int x, int y) {
+        test::WritePicture(files / "art/demo/square.png", 200, 200, [](int, int) { return true; });
+        test::WritePicture(files / "art/demo/disc.png", 200, 200, [](int x, int y) {
             float dx = x + 0.5f - 100, dy = y + 0.5f - 100;
             return dx * dx + dy * dy <= 100 * 100;
         });
-        files.WritePicture("art/demo/rounded.png", 240, 120, [](int x, int y) {
+        test::WritePicture(files / "art/demo/rounded.png", 240, 120, [](int x, int y) {
             const float r = 32;
             float cx = std::clamp(x + 0.5f, r, 240 - r), cy = std::clamp(y + 0.5f, r, 120 - r);
             float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
@@ -66,9 +67,9 @@ protected:
         return problems;
     }
 
-    rendertest::TestAssets files;
+    test::TempFolder files = test::UiAssetFolder();
     World world;
-    Assets assets{files.Root().string(), &world};
+    Assets assets{files.Path().string(), &world};
 };
 
 std::string Lines(const std::vector<std::string>& problems) {
@@ -127,7 +128,7 @@ TEST_F(DemoScene, DraggingThePictureMovesIt) {
     events.PointerUp(to);
     world.Tick();
     renderer.Draw(world);
-    std::string shot = (files.Root() / "demo.png").string();
+    std::string shot = (files.Path() / "demo.png").string();
     ASSERT_TRUE(SaveScreenshot(surface.GetRenderer(), shot));
     DemoCheckOptions moved;
     moved.draggableCentre = {-320, -380};

@@ -5,9 +5,9 @@
 
 #include "UiTestScene.h"
 #include "platform/render/Font.h"
-#include "platform/render/TestAssets.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/Camera.h"
+#include "support/UiAssets.h"
 
 namespace platform::uitest {
 namespace {
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class RichTextHit : public ::testing::Test {
 protected:
-    RichTextHit() : assets(files.Root().string(), &scene.world) { scene.world.SetService<Assets>(&assets); }
+    RichTextHit() : assets(files.Path().string(), &scene.world) { scene.world.SetService<Assets>(&assets); }
 
     RichText* MakeLabel(Vector2 size, const std::string& text) {
         GameObject* g = scene.world.CreateGameObject("Label", scene.canvasObject);
@@ -67,7 +67,7 @@ protected:
         return scene.ScreenPoint(label.GetTransform().TransformPoint(Vector3(local)).XY());
     }
 
-    rendertest::TestAssets files;
+    test::TempFolder files = test::UiAssetFolder();
     UiScene scene{1280, 720};
     Assets assets;
 };

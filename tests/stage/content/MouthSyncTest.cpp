@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +17,8 @@
 #include "platform/core/World.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/Image.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -83,21 +84,16 @@ TEST(Envelope, ABadFileIsReportedWithItsNameAndGivesNoEnvelope) {
 }
 
 TEST(Envelope, LoadsAsAnAssetByPath) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("mouthsync_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir / "music");
-    std::ofstream(dir / "music" / "p01_loop1.env.json") << EnvelopeJson(6, 2, 2);
-    {
-        platform::LogCapture log;
-        platform::Assets assets(dir.string());
-        const Envelope* e = assets.Load<Envelope>("music/p01_loop1.env.json");
-        ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->values.size(), 6u);
-        EXPECT_EQ(e->loopSamples, 6 * 800);
-        EXPECT_EQ(assets.Load<Envelope>("music/missing.env.json"), nullptr);
-        EXPECT_EQ(log.Texts(platform::LogLevel::ERROR).size(), 1u);
-    }
-    std::filesystem::remove_all(dir);
+    const platform::test::TempFolder dir("mouth");
+    dir.Write("music/p01_loop1.env.json", EnvelopeJson(6, 2, 2));
+    platform::LogCapture log;
+    platform::Assets assets(dir.Path().string());
+    const Envelope* e = assets.Load<Envelope>("music/p01_loop1.env.json");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->values.size(), 6u);
+    EXPECT_EQ(e->loopSamples, 6 * 800);
+    EXPECT_EQ(assets.Load<Envelope>("music/missing.env.json"), nullptr);
+    EXPECT_EQ(log.Texts(platform::LogLevel::ERROR).size(), 1u);
 }
 
 // A performer's mouth with two sources playing clips of one second through an offline engine whose

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +33,8 @@
 #include "stage/MouthSync.h"
 #include "stage/Stage.h"
 #include "stage/StopAllLoopButton.h"
+#include "support/Files.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -75,9 +76,7 @@ struct MusicTiming {
 };
 MusicTiming ReadMusicTiming(const std::string& patternFile) {
     MusicTiming t;
-    std::ifstream in(patternFile);
-    std::string line;
-    while (std::getline(in, line)) {
+    for (const std::string& line : platform::test::ReadLines(patternFile)) {
         std::istringstream words(line);
         std::string word;
         words >> word;

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "../TempFolder.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/World.h"
 #include "platform/services/ads/DesktopBannerView.h"
@@ -22,6 +21,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Screen.h"
+#include "support/TempFolder.h"
+#include "support/Traces.h"
 
 namespace platform {
 namespace {
@@ -90,22 +91,16 @@ protected:
         events.PointerUp(pixel);
         world.Tick();
     }
-    std::vector<std::string> TraceLines() {
-        std::ifstream in(folder.Path() / "ads.tsv");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> TraceLines() { return folder.ReadLines("ads.tsv"); }
     /// The trace's names and arguments, without the times.
     std::vector<std::string> TraceCalls() {
         std::vector<std::string> calls;
-        for (const std::string& line : TraceLines())
-            calls.push_back(line.substr(line.find('\t') + 1));
+        for (const test::AdsTraceLine& line : test::ReadAdsTrace(folder / "ads.tsv"))
+            calls.push_back(line.call);
         return calls;
     }
 
-    test::TempFolder folder;
+    test::TempFolder folder{"ad-sdk"};
     World world{Step()};
     EventSystem events{world};
     std::unique_ptr<DesktopAdSdk> sdk;

@@ -1,4 +1,4 @@
-#include "platform/services/RecordingUrlOpener.h"
+#include "support/RecordingUrlOpener.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/services/RecordingAndroidBridge.h"
+#include "support/RecordingAndroidBridge.h"
 
 namespace platform {
 

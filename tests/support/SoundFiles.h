@@ -1,35 +1,15 @@
 #pragma once
-// Sound files made by the tests themselves, in a temporary folder that goes with the fixture.
+// Sound files and clips made by the tests themselves, and sound files read back.
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
 
-namespace audiotest {
-
-/// A folder under the system's temp dir, removed when it goes.
-class TempDir {
-public:
-    TempDir() {
-        static int counter = 0;
-        path = std::filesystem::temp_directory_path() /
-               ("quibblo-audio-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string File(const std::string& name) const { return (path / name).string(); }
-
-    std::filesystem::path path;
-};
+namespace platform::test {
 
 /// Writes `frames` frames of `channels` channels; sample(frame, channel) gives each value.
 inline bool WriteSound(const std::string& path, int format, int rate, int channels, long frames,
@@ -84,4 +64,4 @@ inline void Fill(platform::AudioClip& clip, long frames, const std::function<flo
     platform::AudioClip::FillStereo(clip, std::move(data));
 }
 
-}  // namespace audiotest
+}  // namespace platform::test

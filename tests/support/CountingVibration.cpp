@@ -1,4 +1,4 @@
-#include "platform/services/CountingVibration.h"
+#include "support/CountingVibration.h"
 
 namespace platform {
 

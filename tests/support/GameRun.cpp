@@ -1,0 +1,82 @@
+#include "support/GameRun.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "support/Files.h"
+
+namespace platform::test {
+
+namespace {
+
+const char* PREFERENCES = "data/prefs.json";
+
+}  // namespace
+
+GameRun::GameRun(std::string_view label) : folder(label) {
+    std::filesystem::create_directories(Data());
+}
+
+std::string GameRun::Command(const std::string& arguments, const std::string& environment) const {
+    return environment + " " + QUIBBLO_BINARY + " --data " + Data().string() + " " + arguments + " > " +
+           (folder / "out.txt").string() + " 2>&1";
+}
+
+int GameRun::Run(const std::string& arguments, const std::string& environment) const {
+    const int raw = std::system(Command(arguments, environment).c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string GameRun::ScriptedArguments(const std::string& script, const std::string& options) const {
+    WriteFile(ScriptPath(), script);
+    return "--headless --script " + ScriptPath().string() + " --log " + LogPath().string() +
+           " --audio-trace " + AudioTracePath().string() + " " + options;
+}
+
+int GameRun::Play(const std::string& script, const std::string& options) const {
+    return Run(ScriptedArguments(script, options));
+}
+
+std::string GameRun::Output() const {
+    return folder.Read("out.txt");
+}
+
+std::vector<std::string> GameRun::Log() const {
+    return ReadLines(LogPath());
+}
+
+std::vector<AudioTraceLine> GameRun::AudioTrace() const {
+    return ReadAudioTrace(AudioTracePath());
+}
+
+void GameRun::StoreInts(const std::map<std::string, int>& ints) const {
+    folder.Write(PREFERENCES, nlohmann::json{{"int", ints}}.dump());
+}
+
+void GameRun::StoreReturningPlayer(int age) const {
+    StoreInts({{"GDPR", 1}, {"PLAYER_YEAR_OLD", age}});
+}
+
+std::map<std::string, int> GameRun::StoredInts() const {
+    const nlohmann::json prefs = nlohmann::json::parse(folder.Read(PREFERENCES), nullptr, false);
+    std::map<std::string, int> out;
+    if (prefs.is_object() && prefs.contains("int") && prefs["int"].is_object())
+        for (auto it = prefs["int"].begin(); it != prefs["int"].end(); ++it)
+            if (it->is_number_integer())
+                out[it.key()] = it->get<int>();
+    return out;
+}
+
+void ExpectInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+    std::size_t at = 0;
+    for (const std::string& line : lines)
+        if (at < expected.size() && line == expected[at])
+            ++at;
+    EXPECT_EQ(at, expected.size()) << "missing, in order: " << (at < expected.size() ? expected[at] : "");
+}
+
+}  // namespace platform::test
