@@ -140,7 +140,7 @@ TEST_F(AudioSourceWorld, AVolumeWrittenEveryTickReachesTheVoiceSmoothly) {
 // the voice plays on meanwhile, so it comes back where it would have been.
 TEST_F(AudioSourceWorld, MuteRampsTheVoiceDownAndUpOverTwentyMilliseconds) {
     AudioClip ramp("Ramp", 48000);
-    audiotest::Fill(ramp, 48000, [](long i, int) { return 0.25f + 0.5f * static_cast<float>(i) / 48000; });
+    test::Fill(ramp, 48000, [](long i, int) { return 0.25f + 0.5f * static_cast<float>(i) / 48000; });
     auto* source = singer->AddComponent<AudioSource>();
     source->clip = &ramp;
     source->Play();
@@ -152,7 +152,7 @@ TEST_F(AudioSourceWorld, MuteRampsTheVoiceDownAndUpOverTwentyMilliseconds) {
     const std::int64_t start = engine->TargetSample(1 / 240.0);  // the Play's tick, the first
     const std::int64_t muteAt = start + 10 * 200, unmuteAt = muteAt + 20 * 200;
     engine.reset();
-    const auto out = audiotest::ReadSound(dir.File("out.wav"));
+    const auto out = test::ReadSound((dir / "out.wav").string());
     auto at = [&](std::int64_t frame) { return out[static_cast<std::size_t>(2 * frame)]; };
     auto clip = [&](std::int64_t frame) { return 0.25f + 0.5f * static_cast<float>(frame - start) / 48000; };
     const std::int64_t rampFrames = 960;  // 20 ms
@@ -171,7 +171,7 @@ TEST_F(AudioSourceWorld, MuteRampsTheVoiceDownAndUpOverTwentyMilliseconds) {
 // starts silent, and one muted and unmuted within a tick is never touched.
 TEST_F(AudioSourceWorld, ASoundStartedInTheTickThatMutesItStartsSilent) {
     AudioClip dc("Dc", 48000);
-    audiotest::Fill(dc, 4800, [](long, int) { return 0.5f; });
+    test::Fill(dc, 4800, [](long, int) { return 0.5f; });
     auto* early = singer->AddComponent<AudioSource>();
     auto* late = singer->AddComponent<AudioSource>();
     early->clip = late->clip = &dc;
@@ -188,7 +188,7 @@ TEST_F(AudioSourceWorld, ASoundStartedInTheTickThatMutesItStartsSilent) {
     Ticks(20);
     const std::int64_t bothStart = engine->TargetSample(3 / 240.0);
     engine.reset();
-    const auto out = audiotest::ReadSound(dir.File("out.wav"));
+    const auto out = test::ReadSound((dir / "out.wav").string());
     ASSERT_GT(out.size(), static_cast<std::size_t>(2 * bothStart + 2000));
     for (std::size_t i = 0; i < out.size(); i += 2)
         ASSERT_EQ(out[i], i < static_cast<std::size_t>(2 * bothStart) ? 0.0f : 0.5f) << "frame " << i / 2;
