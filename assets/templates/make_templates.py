@@ -24,6 +24,13 @@ STAGES = {
     2: {"tempo": 80, "beats": 16, "name": "Moonlit Graves"},
     4: {"tempo": 120, "beats": 16, "name": "Disco City"},
 }
+# stage number -> its combos: a name and the performers that earn it together; combo k plays the bonus
+# loop music/stage<N>/bonus/combo<k>.flac
+COMBOS = {
+    1: [("Campfire Band", [1, 11, 12, 16]), ("Rhythm Friends", [1, 2, 4]), ("Sweet Harmony", [16, 17, 18])],
+    2: [("Haunted Ensemble", [1, 11, 13, 16]), ("Midnight Clockwork", [3, 5, 12]), ("Ghost Choir", [16, 17, 18])],
+    4: [("Funk Machine", [1, 11, 12, 14]), ("Party Percussion", [3, 4, 5]), ("Soul Sisters", [17, 19, 20])],
+}
 # The group colours of the loop bar (beats, effects, melodies, voices), as in assets/art/README.md.
 GROUP_COLOURS = {
     1: ["#E4572E", "#A259C9", "#1FA187", "#F2A922"],
@@ -400,7 +407,31 @@ def mix_controls():
     kept = {"name": "KeptNotice", "rect": {"anchor": [1, 1], "pos": [-250, -380], "size": [340, 72]},
             "components": [{"type": "Image", "sprite": "art/menu/notice.png", "raycastTarget": False}],
             "children": [text("Label", "Mix kept!", {"anchor": [0.5, 0.5], "pos": [24, 2], "size": [260, 56]}, 30)]}
-    return [record, kept]
+    dice = round_button("AutoMixButton", "art/ui/dice_button.png", -230)
+    dice["components"].append({"type": "AutoMixButton", "groupSize": 5, "face": "AutoMixButton"})
+    return [record, kept, dice]
+
+
+def bonus_combos(stage):
+    """The stage's combos, the source of their bonus loops, and the celebration a bonus starts with."""
+    combos = [{"name": name, "performers": performers, "loop": f"music/stage{stage}/bonus/combo{k}.flac"}
+              for k, (name, performers) in enumerate(COMBOS[stage], 1)]
+    component = {"type": "BonusCombos", "combos": combos, "bonusSource": "BonusLoop",
+                 "celebration": "Celebration", "celebrationText": "Celebration/Banner/Label",
+                 "burst": "Celebration/Burst"}
+    source = {"name": "BonusLoop", "components": [
+        {"type": "AudioSource", "playOnAwake": False, "loop": True, "outputAudioMixerGroup": "audio/mixer.json#Loops"}]}
+    celebration = {
+        "name": "Celebration", "rect": {"anchor": [0.5, 1], "pos": [0, -300], "size": [720, 150]},
+        "children": [
+            image("Burst", "art/ui/celebration_burst.png", rect={"anchor": [0.5, 0.5], "size": [400, 400]}),
+            {"name": "Banner", "rect": {"anchor": [0.5, 0.5], "size": [720, 150]},
+             "components": [{"type": "Image", "sprite": "art/ui/bonus_banner.png", "raycastTarget": False}],
+             "children": [text("Label", "Bonus!", {"anchor": [0.5, 0.5], "pos": [0, 8], "size": [580, 80]}, 44,
+                               "#FFE66D")]},
+        ],
+    }
+    return component, [source, celebration]
 
 
 def replay_cover():
@@ -471,17 +502,18 @@ def stage_template(stage):
               "timeText": "ReplayCover/Bar/Time", "progressFill": "ReplayCover/Bar/Fill",
               "leaveButton": "ReplayCover/Bar/LeaveButton", "skippedNotice": "SkippedNotice",
               "skippedText": "SkippedNotice/Label"}
+    combos, combo_objects = bonus_combos(stage)
     return {
         "name": f"Stage {stage}",
         "rect": {"stretch": True},
         "components": [{"type": "Conductor", "debug": False}, stage_fields, {"type": "MixDesk"},
-                       {"type": "MixRecorder", "stageName": cfg["name"]}, player],
+                       {"type": "MixRecorder", "stageName": cfg["name"]}, player, combos],
         "children": [
             image("Background", f"art/stage{stage}/backgrounds/bg1.png"),
             {"name": "Guys", "rect": {"anchor": [0.5, 0.5], "pos": [0, GUYS_Y], "size": [0, 0]}},
             exit_button,
             stop_all,
-        ] + mix_controls() + [
+        ] + mix_controls() + combo_objects + [
             skipped_notice(),
             # Last but the cover, so that a dragged icon is drawn over everything else of the stage.
             loop_bar(stage),

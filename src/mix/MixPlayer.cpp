@@ -23,17 +23,6 @@ namespace quibblo {
 
 PLATFORM_REGISTER_COMPONENT(MixPlayer);
 
-namespace {
-
-void CollectIcons(platform::GameObject& object, std::unordered_map<int, platform::Ref<LoopIcon>>& out) {
-    for (LoopIcon* icon : object.GetComponents<LoopIcon>())
-        out.emplace(icon->ID, icon);
-    for (std::size_t i = 0; i < object.ChildCount(); ++i)
-        CollectIcons(*object.GetChild(i), out);
-}
-
-}  // namespace
-
 void MixPlayer::Reflect(platform::Reflector& r) {
     r.Field("cover", cover);
     r.Field("titleText", titleText);
@@ -76,7 +65,10 @@ void MixPlayer::Play(const MixFile& toPlay) {
     ended = false;
     skipped.clear();
     icons.clear();
-    CollectIcons(GetGameObject(), icons);
+    std::vector<LoopIcon*> found;
+    GetGameObject().GetComponentsInChildren(found);
+    for (LoopIcon* icon : found)
+        icons.emplace(icon->ID, icon);
     const auto tail = static_cast<std::int64_t>(std::ceil(TAIL_SECONDS * mix.tickRate));
     finishTick = createdTick + mix.lead + mix.LengthTicks() + tail;
     playing = true;
@@ -170,10 +162,7 @@ void MixPlayer::Drop(const MixAction& action) {
     } else if (!guy->isShown) {
         Skip(action, fmt::format("character {0} is taken", action.guy));
     } else {
-        // The drop the player made: the same selection, resolved by the stage as any drop is.
-        stage->SetDraggingLoopUI(icon);
-        stage->selectedIdleGuy = guy;
-        stage->HandleEndDrag_LoopIcon();
+        stage->Drop(*icon, *guy);
     }
 }
 

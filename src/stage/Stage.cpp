@@ -163,6 +163,13 @@ void Stage::HandleEndDrag_LoopIcon() {
     selectedIdleGuy = nullptr;
 }
 
+void Stage::Drop(LoopIcon& loopIcon, IdleGuy& idleGuy) {
+    // The same selection a drag makes, resolved as any drop is.
+    SetDraggingLoopUI(&loopIcon);
+    selectedIdleGuy = &idleGuy;
+    HandleEndDrag_LoopIcon();
+}
+
 Beatboxer* Stage::SpawnBeatboxer(const platform::Template& prefab, IdleGuy& idleGuy, LoopIcon& loopIcon) {
     platform::World& world = GetWorld();
     platform::GameObject* copy =

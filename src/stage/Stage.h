@@ -79,6 +79,8 @@ public:
     void SetDraggingLoopUI(LoopIcon* loopIcon);
     /// Resolves the drop of the dragged icon.
     void HandleEndDrag_LoopIcon();
+    /// Drops the icon on the character as a player's drag would end there (for a replay or the auto mix).
+    void Drop(LoopIcon& loopIcon, IdleGuy& idleGuy);
     /// Stops every performer, the one created last first.
     void StopAllLoops();
     void SwitchToHorrorMode();
