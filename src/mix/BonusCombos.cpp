@@ -44,13 +44,13 @@ void BonusCombos::Reflect(platform::Reflector& r) {
 void BonusCombos::Awake() {
     stage = GetComponent<Stage>();
     desk = GetComponent<MixDesk>();
-    if (celebration)
-        celebration->SetActive(false);
     if (!stage)
         platform::Log::Error("BonusCombos => it stands on no stage");
 }
 
 void BonusCombos::Start() {
+    if (celebration && !playing)
+        celebration->SetActive(false);
     if (stage && stage->conductor) {
         stage->conductor->onStartPlayLoop.Add(this, &BonusCombos::HandleStartPlayLoop);
         platform::AudioEngine* audio = GetWorld().GetService<platform::AudioEngine>();
