@@ -42,22 +42,6 @@ bool gQuitWhenPlayed = false;
 
 namespace fs = std::filesystem;
 
-// Where a song goes when the command line names no file, or only a folder: "Quibblo - Sunset Hills -
-// 2025-06-01 12-30.wav", never over a file already there.
-fs::path SongPath(const quibblo::MixFile& mix, const fs::path& folder) {
-    std::string when = mix.created.substr(0, 16);
-    std::replace(when.begin(), when.end(), 'T', ' ');
-    std::replace(when.begin(), when.end(), ':', '-');
-    const std::string stem = "Quibblo - " +
-                             (mix.stageName.empty() ? "Stage " + std::to_string(mix.stage) : mix.stageName) +
-                             (when.empty() ? "" : " - " + when);
-    fs::path path = folder / (stem + ".wav");
-    std::error_code ec;
-    for (int n = 2; fs::exists(path, ec) && n < 1000; ++n)
-        path = folder / (stem + " (" + std::to_string(n) + ").wav");
-    return path;
-}
-
 // The game's part of the command line: the mix of --replay or --export is read and checked here, so that
 // a bad one stops the program before anything plays or is written.
 bool Configure(platform::AppOptions& o) {
@@ -89,7 +73,7 @@ bool Configure(platform::AppOptions& o) {
         fs::path out = gExport.size() > 1 ? fs::path(gExport[1]) : platform::UserFolders::Music();
         std::error_code ec;
         if (fs::is_directory(out, ec))
-            out = SongPath(*gMix, out);
+            out = quibblo::MixLibrary::SongPath(*gMix, out);
         if (!platform::ExportRenderer::FormatOf(out)) {
             platform::Log::Error("--export: {0} is not a song file: name it .wav, .flac or .ogg",
                                  out.string());
@@ -100,7 +84,7 @@ bool Configure(platform::AppOptions& o) {
         o.memoryOnly = true;
         o.adsMode = "init-fails";
         o.exportFile = out.string();
-        o.exportTitle = gMix->stageName.empty() ? "Stage " + std::to_string(gMix->stage) : gMix->stageName;
+        o.exportTitle = quibblo::MixLibrary::StageName(*gMix);
         o.exportProgress = gProgress;
     }
     // A headless run with no length of its own lasts as long as the mix (with a margin it never reaches).

@@ -15,7 +15,7 @@ one root, "Game", so that the managers' references reach the panels (every refer
     Game
       GameManager     the game's flow (kept across loads: it moves itself to the root when created)
       AudioManager    the stored volumes, applied to the mixer at start
-      UI              canvas 0: the stage container, then the main menu over it
+      UI              canvas 0: the stage container, the main menu over it, "My mixes" over both
       Overlay         canvas 20: the review prompt, then the screen blocker over both
       WelcomePanel    the first start's age gate (templates/ui/welcome_panel.json), canvas 100
       AdsManager      the ads and their pacing
@@ -128,11 +128,15 @@ def main_menu():
                  30, "#FFE9C7", bold=False),
             {"name": "Cards", "rect": {"stretch": True},
              "children": [stage_card(stage, (i - 1) * CARD_STEP) for i, stage in enumerate(CARDS)]},
-            {"name": "ShareButton", "rect": rect((0, -400), (360, 104)),
+            {"name": "MixesButton", "rect": rect((-220, -400), (360, 104)),
+             "components": [{"type": "Image", "sprite": "art/menu/mixes_button.png", "raycastTarget": True},
+                            {"type": "Button", "fadeDuration": 0.08}],
+             "children": [shadowed_text("Label", "My mixes", (40, 4), (240, 70), 40, "#FFFFFF", "#3A1A4599")]},
+            {"name": "ShareButton", "rect": rect((220, -400), (360, 104)),
              "components": [{"type": "Image", "sprite": "art/menu/share_button.png", "raycastTarget": True},
                             {"type": "Button", "fadeDuration": 0.08}],
              "children": [shadowed_text("Label", "Share", (32, 4), (220, 70), 42, "#FFFFFF", "#0E5C4C99")]},
-            {"name": "ShareNotice", "rect": rect((430, -400), (340, 72)),
+            {"name": "ShareNotice", "rect": rect((620, -400), (340, 72)),
              "components": [{"type": "Image", "sprite": "art/menu/notice.png", "raycastTarget": False}],
              "children": [text("Label", "Link copied!", (24, 2), (260, 56), 30, "#FFFFFF")]},
         ],
@@ -164,12 +168,14 @@ def main_menu_controller():
         track("Content/Title", "position", [(0, [0, 420]), (0.32, [0, -18]), (0.44, [0, 6]), (0.52, [0, 0])]),
         track("Content/Title", "scale", [(0, 0.9), (0.32, 1.04), (0.52, 1)]),
         track("Content/Tagline", "alpha", [(0, 0), (0.45, 0), (0.75, 1)]),
+        pop("Content/MixesButton", 0.7),
         pop("Content/ShareButton", 0.75),
     ]
     idle = [
         track("Content/Title", "position", [(0, [0, 0])]),
         track("Content/Title", "scale", [(0, 1), (0.6, 1.025), (1.2, 1)]),
         track("Content/Tagline", "alpha", [(0, 1)]),
+        track("Content/MixesButton", "scale", [(0, 1)]),
         track("Content/ShareButton", "scale", [(0, 1)]),
     ]
     for i, stage in enumerate(CARDS):
@@ -202,6 +208,87 @@ def main_menu_controller():
             {"from": "*", "to": "Show", "conditions": [{"trigger": "show"}], "toSelf": True},
             {"from": "Show", "to": "Idle", "exitTime": 1},
         ],
+    }
+
+
+# ---- "My mixes" -----------------------------------------------------------------------------------------
+
+MIDDLE_LEFT = 3
+
+
+def mix_row():
+    """One kept mix in the list (templates/ui/mix_row.json): its stage, when and how long, play and export."""
+    def round_button(name, sprite, x):
+        return {"name": name, "rect": rect((x, 0), (84, 84)),
+                "components": [{"type": "Image", "sprite": sprite, "raycastTarget": True},
+                               {"type": "Button", "fadeDuration": 0.08}]}
+    return {
+        "name": "MixRow",
+        "rect": {"anchor": [0.5, 1], "pivot": [0.5, 1], "size": [1120, 104]},
+        "components": [
+            {"type": "Image", "sprite": "art/menu/mix_row.png", "raycastTarget": False},
+            {"type": "MixListRow", "titleText": "Title", "detailText": "Detail", "playButton": "PlayButton",
+             "exportButton": "ExportButton"},
+        ],
+        "children": [
+            text("Title", "", (-120, 18), (640, 44), 34, PLUM, alignment=MIDDLE_LEFT),
+            text("Detail", "", (-40, -20), (800, 36), 24, "#7A4B34", bold=False, alignment=MIDDLE_LEFT),
+            round_button("PlayButton", "art/menu/row_play.png", 390),
+            round_button("ExportButton", "art/menu/row_export.png", 490),
+        ],
+    }
+
+
+def mix_list_panel():
+    base = "UI/MixList/Content/"
+    page_arrow = lambda name, x, turn: {  # noqa: E731
+        "name": name, "rect": rect((x, -410), (72, 72), rotation=turn),
+        "components": [{"type": "Image", "sprite": "art/menu/page_arrow.png", "raycastTarget": True},
+                       {"type": "Button", "fadeDuration": 0.08}]}
+    export_bar = {
+        "name": "ExportBar", "rect": rect((0, -330), (1120, 90)),
+        "children": [
+            text("Status", "", (-130, 22), (860, 36), 24, "#7A4B34", bold=False, alignment=MIDDLE_LEFT),
+            image("Track", "art/ui/slider_track.png", rect((-130, -18), (860, 24))),
+            image("Fill", "art/ui/slider_fill.png", rect((-130, -18), (860, 24)),
+                  extra={"imageType": 1, "fillMethod": 0, "fillOrigin": 0, "fillAmount": 0}),
+            {"name": "OpenButton", "rect": rect((440, 0), (220, 76)),
+             "components": [{"type": "Image", "sprite": "art/menu/open_button.png", "raycastTarget": True},
+                            {"type": "Button", "fadeDuration": 0.08}],
+             "children": [text("Label", "Open", (0, 4), (200, 56), 32, "#FFFFFF")]},
+        ],
+    }
+    content = {
+        "name": "Content",
+        "rect": {"stretch": True},
+        "children": [
+            {"name": "Dim", "rect": {"stretch": True},
+             "components": [{"type": "Image", "color": "#12061AB8", "raycastTarget": True}]},
+            image("Card", "art/menu/mixes_card.png", rect((0, -30), (1240, 840)), raycast=True),
+            shadowed_text("Title", "My mixes", (0, 332), (700, 80), 56, "#FFFFFF", "#3A1A4599"),
+            {"name": "Rows", "rect": rect((0, 262), (1120, 0))},
+            text("Empty", "No mixes yet: press the record button on a stage, play, and press it again.",
+                 (0, 60), (1100, 60), 30, "#7A4B34", bold=False),
+            export_bar,
+            page_arrow("NewerButton", -110, 180),
+            text("Page", "", (0, -410), (140, 50), 30, PLUM),
+            page_arrow("OlderButton", 110, 0),
+            {"name": "CloseButton", "rect": rect((560, 332), (96, 96)),
+             "components": [{"type": "Image", "sprite": "art/ui/close_button.png", "raycastTarget": True},
+                            {"type": "Button", "fadeDuration": 0.08}]},
+        ],
+    }
+    return {
+        "name": "MixList",
+        "rect": {"stretch": True},
+        "components": [{
+            "type": "MixListPanel", "content": "UI/MixList/Content", "closeButton": base + "CloseButton",
+            "openButton": "UI/MainMenu/Content/MixesButton", "rowPrefab": "templates/ui/mix_row.json",
+            "rows": base + "Rows", "emptyNotice": base + "Empty", "olderButton": base + "OlderButton",
+            "newerButton": base + "NewerButton", "pageText": base + "Page", "exportBar": base + "ExportBar",
+            "exportFill": base + "ExportBar/Fill", "exportText": base + "ExportBar/Status",
+            "openSongButton": base + "ExportBar/OpenButton"}],
+        "children": [content],
     }
 
 
@@ -332,7 +419,7 @@ def scene():
                 "allowInAppReview": True}]},
             audio_manager(),
             {"name": "UI", "components": [{"type": "Canvas", "sortingOrder": 0, "backgroundColor": "#1B1F2E"}],
-             "children": [{"name": "StageContainer", "rect": {"stretch": True}}, main_menu()]},
+             "children": [{"name": "StageContainer", "rect": {"stretch": True}}, main_menu(), mix_list_panel()]},
             {"name": "Overlay", "components": [{"type": "Canvas", "sortingOrder": 20}],
              "children": [review_panel(), screen_blocker()]},
             {"template": "templates/ui/welcome_panel.json", "name": "WelcomePanel"},
@@ -349,6 +436,7 @@ def main():
     parser.add_argument("--out", default=ASSETS, help="the folder to write below (default: assets/)")
     make_templates.OUT = parser.parse_args().out  # where write() puts the files
     write("scenes/main.json", scene())
+    write("templates/ui/mix_row.json", mix_row())
     write("anim/menu/main_menu.json", main_menu_controller())
     write("anim/menu/review_panel.json", review_panel_controller())
     write("anim/menu/screen_blocker.json", screen_blocker_controller())

@@ -14,6 +14,7 @@
 #include "platform/core/Random.h"
 #include "stage/Stage.h"
 #include "ui/MainMenuPanel.h"
+#include "ui/MixListPanel.h"
 #include "ui/ReviewPanel.h"
 #include "ui/ScreenBlocker.h"
 
@@ -193,6 +194,10 @@ void GameManager::HandleBackAction() {
         return;  // the stage is being rebuilt
     if (reviewPanel && reviewPanel->isShown()) {
         reviewPanel->HandleCloseButton();  // as its close button: no answer is stored
+        return;
+    }
+    if (auto* mixes = GetWorld().FindObjectOfType<MixListPanel>(); mixes && mixes->isShown()) {
+        mixes->HandleCloseButton();
         return;
     }
     if (CurrentStage() && !(mainMenuPanel && mainMenuPanel->isShown())) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <string_view>
 
 #include "flow/GameManager.h"
 #include "platform/services/UserFolders.h"
@@ -83,18 +84,41 @@ std::string MixLibrary::Clock(double seconds) {
     return fmt::format("{0}:{1:02d}", whole / 60, whole % 60);
 }
 
-std::string MixLibrary::Describe(const MixFile& mix) {
-    std::string when = mix.created;
+std::string MixLibrary::StageName(const MixFile& mix) {
+    return mix.stageName.empty() ? "Stage " + std::to_string(mix.stage) : mix.stageName;
+}
+
+std::string MixLibrary::When(const MixFile& mix) {
     std::tm utc{};
-    if (ReadUtc(mix.created, utc)) {
-        // Shown in the player's own time.
-        const std::time_t t = timegm(&utc);
-        if (const std::tm* local = std::localtime(&t))
-            when = fmt::format("{0} {1} {2:02d}:{3:02d}", local->tm_mday, MONTHS[local->tm_mon],
-                               local->tm_hour, local->tm_min);
-    }
-    const std::string stage = mix.stageName.empty() ? "Stage " + std::to_string(mix.stage) : mix.stageName;
-    return fmt::format("{0}, {1}, {2}", stage, when, Clock(mix.LengthSeconds()));
+    if (!ReadUtc(mix.created, utc))
+        return mix.created;
+    // Shown in the player's own time.
+    const std::time_t t = timegm(&utc);
+    std::tm local{};
+    if (!localtime_r(&t, &local))
+        return mix.created;
+    return fmt::format("{0} {1} {2:02d}:{3:02d}", local.tm_mday, MONTHS[local.tm_mon], local.tm_hour,
+                       local.tm_min);
+}
+
+std::string MixLibrary::Describe(const MixFile& mix) {
+    return fmt::format("{0}, {1}, {2}", StageName(mix), When(mix), Clock(mix.LengthSeconds()));
+}
+
+fs::path MixLibrary::SongPath(const MixFile& mix, const fs::path& folder) {
+    std::string when = mix.created.substr(0, 16);
+    std::replace(when.begin(), when.end(), 'T', ' ');
+    std::replace(when.begin(), when.end(), ':', '-');
+    std::string stem = "Quibblo - " + StageName(mix) + (when.empty() ? "" : " - " + when);
+    // The name and the date come from a file: nothing of them may lead out of the folder or upset a desktop.
+    for (char& c : stem)
+        if (static_cast<unsigned char>(c) < 0x20 || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos)
+            c = '-';
+    fs::path path = folder / (stem + ".wav");
+    std::error_code ec;
+    for (int n = 2; fs::exists(path, ec) && n < 1000; ++n)
+        path = folder / (stem + " (" + std::to_string(n) + ").wav");
+    return path;
 }
 
 std::string MixLibrary::Now() {

@@ -35,6 +35,13 @@ public:
                                                      std::string& error);
     /// "Sunset Hills, 1 Jun 12:30, 1:05": what a list shows of a mix.
     static std::string Describe(const MixFile& mix);
+    /// The stage's name, or "Stage N" for a mix that has none.
+    static std::string StageName(const MixFile& mix);
+    /// When it was made, in the player's own time: "1 Jun 12:30".
+    static std::string When(const MixFile& mix);
+    /// Where a song of the mix goes in a folder: "Quibblo - Sunset Hills - 2025-06-01 12-30.wav", never
+    /// over a file already there ("... (2).wav").
+    static std::filesystem::path SongPath(const MixFile& mix, const std::filesystem::path& folder);
     /// Minutes and seconds: "1:05".
     static std::string Clock(double seconds);
     /// The time now as a mix's "created" field, "2025-06-01T12:30:05Z".

@@ -266,6 +266,7 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
     run.urls.SetHeadless(o.headless);
     world.SetService<UrlOpener>(&run.urls);
     world.SetService<Vibration>(&run.vibration);
+    run.application.headless = o.headless;
     world.SetService<Application>(&run.application);
     world.SetService<Assets>(run.assets.get());
     world.SetService<AudioEngine>(run.audio.get());
