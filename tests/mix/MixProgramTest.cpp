@@ -154,6 +154,49 @@ TEST_F(MixProgram, ARecordedMixPlaysBackToTheSampleAndExportsAsThoseSamples) {
     EXPECT_TRUE(Mixes().size() == 1) << "playing and exporting a mix keeps no new one";
 }
 
+// A mix that earns a bonus is kept, listed in "My mixes" and made into a song from there: the song is the
+// mix's replay, sample for sample, bonus loop and all.
+TEST_F(MixProgram, AKeptMixWithABonusBecomesASongFromTheMenuThatIsItsReplay) {
+    Write("combo.txt", R"(wait 0.4
+tap RecordButton
+drag "LoopIcon 1" "IdleGuy 2" 0.2
+drag "LoopIcon 2" "IdleGuy 4" 0.2
+drag "LoopIcon 4" "IdleGuy 6" 0.2
+wait 14
+tap RecordButton
+)");
+    ASSERT_EQ(Run("--headless --seed 9 --stage 1 --seconds 16 --script " + (dir / "combo.txt").string()), 0)
+        << output;
+    EXPECT_NE(output.find("BonusCombos => bonus \"Rhythm Friends\""), std::string::npos) << output;
+    const std::vector<fs::path> kept = Mixes();
+    ASSERT_EQ(kept.size(), 1u) << output;
+    ASSERT_EQ(Run("--headless --replay " + kept[0].string() + " --record " + (dir / "replay.wav").string()), 0)
+        << output;
+    EXPECT_NE(output.find("BonusCombos => bonus \"Rhythm Friends\""), std::string::npos)
+        << "the replay earns the same bonus";
+
+    Write("menu.txt", R"(wait 1
+tap MixesButton
+wait 0.5
+tap ExportButton
+wait 0.5
+)");
+    fs::create_directories(dir / "music");
+    ASSERT_EQ(Run("--headless --seconds 3 --script " + (dir / "menu.txt").string(),
+                  "XDG_MUSIC_DIR=" + (dir / "music").string()),
+              0)
+        << output;
+    std::vector<fs::path> songs;
+    for (const auto& e : fs::directory_iterator(dir / "music"))
+        songs.push_back(e.path());
+    ASSERT_EQ(songs.size(), 1u) << output;
+    EXPECT_EQ(songs[0].extension(), ".wav");
+    EXPECT_NE(output.find("MixListPanel => the song is ready: " + songs[0].string()), std::string::npos)
+        << output;
+    EXPECT_EQ(Tag(songs[0], SF_STR_TITLE), "Sunset Hills");
+    EXPECT_EQ(Samples(songs[0]), Samples(dir / "replay.wav"));
+}
+
 // A mix written by hand so that every moment is known: three performers are dropped at once, so that the
 // first starts the rhythm and the other two join it a loop (2304 ticks) later; then the bass (character 2)
 // is muted for 3 s, and the voice (character 3) soloed for 3 s, over the next loop boundary.
