@@ -239,6 +239,7 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
     World& world = *run.world;
     run.assets = std::make_unique<Assets>(
         o.assetsFolder.empty() ? DefaultAssetsFolder(argv[0]) : o.assetsFolder, &world);
+    run.assets->decodePictures = o.exportFile.empty();  // an export never draws
 
     AudioEngineSettings as;
     as.offline = o.headless;

@@ -4,8 +4,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 
 #include "platform/core/Log.h"
+#include "platform/scene/Assets.h"
 
 namespace platform {
 
@@ -49,6 +52,13 @@ std::unique_ptr<Sprite> Sprite::Solid(int w, int h, Color color, float pixelsPer
     SDL_FillRect(s, nullptr,
                  SDL_MapRGBA(s->format, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)));
     return std::make_unique<Sprite>(s, pixelsPerUnit);
+}
+
+std::unique_ptr<Sprite> Sprite::SizeOnly(int w, int h) {
+    auto sprite = std::make_unique<Sprite>();
+    sprite->pixelWidth = std::max(0, w);
+    sprite->pixelHeight = std::max(0, h);
+    return sprite;
 }
 
 SDL_Texture* Sprite::GetTexture(SDL_Renderer* renderer) {
@@ -98,7 +108,26 @@ void Sprite::Unlink() {
     prevLive = nextLive = nullptr;
 }
 
-std::unique_ptr<Sprite> LoadSprite(const std::string& fullPath, Assets&) {
+namespace {
+// The width and height in a PNG's header chunk, or false when the file is not a PNG.
+bool PngSize(const std::string& fullPath, int& w, int& h) {
+    std::ifstream in(fullPath, std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head) ||
+        std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    auto be32 = [&](int at) {
+        return static_cast<int>((head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]);
+    };
+    w = be32(16);
+    h = be32(20);
+    return w > 0 && h > 0;
+}
+}  // namespace
+
+std::unique_ptr<Sprite> LoadSprite(const std::string& fullPath, Assets& assets) {
+    if (int w = 0, h = 0; !assets.decodePictures && PngSize(fullPath, w, h))
+        return Sprite::SizeOnly(w, h);
     SDL_Surface* loaded = IMG_Load(fullPath.c_str());
     if (!loaded) {
         Log::Error("Sprite: cannot load \"{0}\": {1}", fullPath, IMG_GetError());

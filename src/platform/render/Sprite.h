@@ -31,6 +31,9 @@ public:
     static std::unique_ptr<Sprite> Solid(int w, int h, Color color,
                                          float pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT);
 
+    /// A sprite of a picture's size with no pixels: for a run that never draws (an export).
+    static std::unique_ptr<Sprite> SizeOnly(int w, int h);
+
     int PixelWidth() const { return pixelWidth; }
     int PixelHeight() const { return pixelHeight; }
     /// The sprite's natural size in canvas units.
@@ -61,7 +64,8 @@ private:
     void Unlink();
 };
 
-/// Loads a PNG (or any format SDL_image reads) into a Sprite; null after an error line.
+/// Loads a PNG (or any format SDL_image reads) into a Sprite; null after an error line. When the assets do
+/// not decode pictures, a PNG is read for its size only.
 std::unique_ptr<Sprite> LoadSprite(const std::string& fullPath, Assets& assets);
 
 }  // namespace platform
