@@ -118,6 +118,13 @@ bool StartGame(platform::World& world, platform::Assets& assets, const platform:
 
 int main(int argc, char** argv) {
     platform::GameSetup game;
+    game.identity.title = "Quibblo";
+    game.identity.organisation = "Tessarine";
+    game.identity.name = "Quibblo";
+    game.identity.program = "quibblo";
+    game.identity.version = QUIBBLO_VERSION;
+    game.identity.blurb = "Quibblo: drag loops onto the characters and build a mix that stays in time.";
+    game.identity.assetsVariable = "QUIBBLO_ASSETS";
     game.addOptions = [](CLI::App& cli) {
         cli.add_option("--stage", gStage, "start in stage N (1, 2 or 4), as if picked in the main menu")
             ->check(CLI::IsMember({1, 2, 4}));

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/render/Font.h"
+#include "platform/media/Font.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/core/World.h"
+#include "platform/media/Sprite.h"
 #include "platform/render/HeadlessSurface.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Sprite.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/EventSystem.h"
 

@@ -5,7 +5,7 @@
 #include "mix/MixDesk.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
-#include "platform/render/Sprite.h"
+#include "platform/media/Sprite.h"
 #include "platform/scene/Reflector.h"
 #include "platform/ui/Image.h"
 #include "stage/Beatboxer.h"

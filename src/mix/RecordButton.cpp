@@ -7,7 +7,7 @@
 #include "mix/MixRecorder.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
-#include "platform/render/Sprite.h"
+#include "platform/media/Sprite.h"
 #include "platform/scene/Reflector.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"

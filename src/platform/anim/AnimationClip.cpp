@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/render/Sprite.h"
+#include "platform/media/Sprite.h"
 #include "platform/scene/Reflector.h"
 
 namespace platform {

@@ -1,6 +1,8 @@
 #pragma once
-// The program: reads the command line, builds the World and its services, runs the window or the
-// headless loop, and quits as a player would (OnApplicationQuit, teardown, preferences saved).
+// The program: reads the command line (CommandLine), builds the World and its services (AppRun), runs the
+// window's loop (WindowLoop) or the headless one (HeadlessLoop), and quits as a player would
+// (OnApplicationQuit, teardown, preferences saved). The game says who it is and adds its options and its
+// first scene; the engine knows no game of its own.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,8 +50,25 @@ struct AppOptions {
     bool exportProgress = false;
 };
 
-/// What the game adds to the program: its own options, and the building of its first scene.
+/// Who the game is, as the program shows it.
+struct GameIdentity {
+    /// The window's title.
+    std::string title = "Game";
+    /// The folder of the stored preferences, `name` under `organisation` in the user's data folder.
+    std::string organisation = "Maker";
+    std::string name = "Game";
+    /// What --version says: "program version".
+    std::string program = "game";
+    std::string version = "0";
+    /// The first line of --help.
+    std::string blurb;
+    /// The environment variable that names the asset folder, when the game has one.
+    std::string assetsVariable;
+};
+
+/// What the game adds to the program: who it is, its own options, and the building of its first scene.
 struct GameSetup {
+    GameIdentity identity;
     std::function<void(CLI::App&)> addOptions;
     /// Called once the command line is read and the log is up, before anything is built: the game's own
     /// options may set the program's (an export runs headless). False stops the program with status 1.

@@ -1,5 +1,5 @@
 #pragma once
-// The plain class name of a type ("GameManager" for quibblo::GameManager), for messages.
+// The plain class name of a type ("GameManager" for game::GameManager), for messages.
 #include <string>
 #include <typeinfo>
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/core/Log.h"
-#include "platform/render/Sprite.h"
+#include "platform/media/Sprite.h"
 
 namespace platform {
 

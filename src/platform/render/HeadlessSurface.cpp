@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "platform/core/Log.h"
-#include "platform/render/Sprite.h"
+#include "platform/media/Sprite.h"
 
 namespace platform {
 

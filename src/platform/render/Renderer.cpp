@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/core/World.h"
-#include "platform/render/Font.h"
-#include "platform/render/Sprite.h"
+#include "platform/media/Font.h"
+#include "platform/media/Sprite.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"

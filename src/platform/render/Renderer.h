@@ -8,7 +8,7 @@
 //     platform::EventSystem events(world);
 //
 //     // in a window
-//     platform::GameWindow window("Quibblo", 1280, 720);
+//     platform::GameWindow window("Game", 1280, 720);
 //     platform::Renderer renderer(window.GetRenderer(), assets);
 //     SDL_Event e;
 //     while (SDL_PollEvent(&e)) { if (!window.HandleEvent(e)) events.FeedSdlEvent(e); }

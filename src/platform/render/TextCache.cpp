@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "platform/core/Log.h"
-#include "platform/render/Font.h"
+#include "platform/media/Font.h"
 
 namespace platform {
 

@@ -6,12 +6,12 @@
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <unistd.h>
-#define QUIBBLO_POSIX_DISK_SYNC 1
+#define PLATFORM_POSIX_DISK_SYNC 1
 #endif
 
 namespace platform {
 
-#ifdef QUIBBLO_POSIX_DISK_SYNC
+#ifdef PLATFORM_POSIX_DISK_SYNC
 
 bool DiskSync::FlushFile(std::FILE* file, std::string& reason) {
     if (std::fflush(file) != 0) {

@@ -325,8 +325,9 @@ bool FilePreferenceStore::TrySave() {
     return false;
 }
 
-std::string FilePreferenceStore::DefaultFolder() {
-    char* path = SDL_GetPrefPath("Tessarine", "Quibblo");
+std::string FilePreferenceStore::DefaultFolder(const std::string& organisation,
+                                               const std::string& application) {
+    char* path = SDL_GetPrefPath(organisation.c_str(), application.c_str());
     if (!path)
         return "";
     std::string folder(path);

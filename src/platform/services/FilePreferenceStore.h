@@ -42,9 +42,9 @@ public:
 
     const std::filesystem::path& FilePath() const { return filePath; }
 
-    /// The user's data folder for this game as SDL gives it (with a trailing separator), or "" when SDL
-    /// cannot name one.
-    static std::string DefaultFolder();
+    /// The user's data folder for the game `application` of `organisation` as SDL gives it (with a trailing
+    /// separator), or "" when SDL cannot name one.
+    static std::string DefaultFolder(const std::string& organisation, const std::string& application);
 
 private:
     void Load();

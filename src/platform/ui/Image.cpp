@@ -1,7 +1,7 @@
 #include "platform/ui/Image.h"
 
 #include "platform/core/RectTransform.h"
-#include "platform/render/Sprite.h"
+#include "platform/media/Sprite.h"
 #include "platform/scene/Reflector.h"
 
 namespace platform {

@@ -1,7 +1,7 @@
 #include "platform/ui/Text.h"
 
 #include "platform/core/World.h"
-#include "platform/render/Font.h"
+#include "platform/media/Font.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Reflector.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ui/TextLayout.h"
 
-#include "platform/render/Font.h"
+#include "platform/media/Font.h"
 
 namespace platform {
 

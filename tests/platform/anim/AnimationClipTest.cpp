@@ -9,7 +9,7 @@
 
 #include "AnimatorFixture.h"
 #include "platform/core/Log.h"
-#include "platform/render/Sprite.h"
+#include "platform/media/Sprite.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/Image.h"
 #include "support/LogCapture.h"

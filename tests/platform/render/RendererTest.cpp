@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "platform/core/World.h"
+#include "platform/media/Sprite.h"
 #include "platform/render/HeadlessSurface.h"
 #include "platform/render/Screenshot.h"
-#include "platform/render/Sprite.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"

@@ -434,8 +434,8 @@ TEST_F(FilePreferenceStoreTest, AFileThatCannotBeReadIsLeftAloneAndNotSavedOver)
 TEST(FilePreferenceStoreDefaultFolder, IsTheGamesFolderInTheUsersDataFolder) {
     test::TempFolder dataHome{"data-home"};
     test::ScopedEnv env("XDG_DATA_HOME", dataHome.Path().string());
-    std::string folder = FilePreferenceStore::DefaultFolder();
-    EXPECT_EQ(folder, (dataHome.Path() / "Tessarine" / "Quibblo").string() + "/");
+    std::string folder = FilePreferenceStore::DefaultFolder("Maker", "Game");
+    EXPECT_EQ(folder, (dataHome.Path() / "Maker" / "Game").string() + "/");
     EXPECT_TRUE(fs::is_directory(folder));
 }
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestScene.h"
-#include "platform/render/Font.h"
+#include "platform/media/Font.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/Camera.h"
 #include "support/UiAssets.h"

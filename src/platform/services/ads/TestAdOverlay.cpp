@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "platform/core/World.h"
-#include "platform/render/Font.h"
-#include "platform/render/Sprite.h"
+#include "platform/media/Font.h"
+#include "platform/media/Sprite.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"

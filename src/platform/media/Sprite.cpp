@@ -1,4 +1,4 @@
-#include "platform/render/Sprite.h"
+#include "platform/media/Sprite.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

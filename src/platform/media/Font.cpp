@@ -1,4 +1,4 @@
-#include "platform/render/Font.h"
+#include "platform/media/Font.h"
 
 #include <SDL_ttf.h>
 

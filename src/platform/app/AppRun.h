@@ -1,0 +1,100 @@
+#pragma once
+// AppRun: everything one run of the program owns, from the log to the World, built in order and torn down
+// in reverse; and one tick of the run with its script, its screenshot and its end. Both back ends
+// (WindowLoop, HeadlessLoop) drive it: each makes its screen and renderer, calls StartGame, runs Step
+// until it says stop, and ends with Finish.
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+
+#include "platform/app/App.h"
+#include "platform/app/Application.h"
+#include "platform/app/Script.h"
+#include "platform/app/ScriptRunner.h"
+#include "platform/audio/ExportRenderer.h"
+#include "platform/core/Log.h"
+#include "platform/services/DesktopUrlOpener.h"
+#include "platform/services/DesktopVibration.h"
+#include "platform/services/UserFolders.h"
+
+namespace platform {
+
+class AudioEngine;
+class DesktopAdSdk;
+class EventSystem;
+class Keyboard;
+class PreferenceStore;
+class Renderer;
+
+class AppRun {
+public:
+    AppRun(AppOptions options, const GameSetup& game);
+    ~AppRun();
+    AppRun(const AppRun&) = delete;
+    AppRun& operator=(const AppRun&) = delete;
+
+    /// The log, the script, the preferences, the World, its assets and its sound; false (with Status()
+    /// set) when one of them cannot be made.
+    bool StartServices(const char* argv0);
+    /// False, after an error line, when the screen is larger than `target` can draw.
+    static bool ScreenFits(SDL_Renderer* target);
+    /// Once the back end has its screen: input, the ad SDK, the first scene, the script's hooks. False
+    /// (Status() 1) when the scene cannot be made.
+    bool StartGame(Renderer& renderer, SDL_Renderer* target);
+
+    /// One tick with the script around it; false when the run is over (the script's end or failure, the
+    /// time asked for, or a quit).
+    bool Step();
+    /// The game time asked for with --seconds has passed.
+    bool TimeUp() const;
+    /// Quits as a player would and finishes the outputs; returns the exit status.
+    int Finish();
+
+    AppOptions& Options() { return options; }
+    const GameIdentity& Identity() const { return game.identity; }
+    World& GetWorld() { return *world; }
+    AudioEngine& Audio() { return *audio; }
+    EventSystem& Events() { return *events; }
+    Keyboard& Keys() { return *keys; }
+    DesktopAdSdk& Ads() { return *ads; }
+    Application& GetApplication() { return application; }
+    ScriptRunner* Script() { return script.get(); }
+    int Status() const { return status; }
+
+private:
+    bool StartLog();
+    bool ReadScript();
+    /// False (after an error line) when the song of an export cannot be opened.
+    bool StartWorld(const char* argv0);
+    bool StartExport();
+    ScriptRunner::Hooks Hooks(Renderer& renderer, SDL_Renderer* target);
+    void TakeScreenshotWhenDue();
+    void Quit();
+
+    AppOptions options;
+    const GameSetup& game;
+    std::unique_ptr<FileLogSink> fileLog;
+    StderrLogSink stderrLog;
+    bool stderrLogAdded = false;
+    std::unique_ptr<PreferenceStore> prefs;
+    UserFolders folders;
+    DesktopUrlOpener urls;
+    DesktopVibration vibration;
+    Application application;
+    std::unique_ptr<Assets> assets;
+    ExportRenderer exporter;  // before the engine that writes into it
+    std::unique_ptr<AudioEngine> audio;
+    std::unique_ptr<World> world;
+    std::unique_ptr<EventSystem> events;
+    std::unique_ptr<Keyboard> keys;
+    std::unique_ptr<DesktopAdSdk> ads;  // goes before the World, like the event system
+    std::optional<platform::Script> parsedScript;
+    std::unique_ptr<ScriptRunner> script;
+    std::function<void(const std::string&)> screenshot;
+    bool screenshotTaken = false;
+    bool screenshotLost = false;
+    int status = 0;
+};
+
+}  // namespace platform
