@@ -248,7 +248,7 @@ def mix_list_panel():
     export_bar = {
         "name": "ExportBar", "rect": rect((0, -330), (1120, 90)),
         "children": [
-            text("Status", "", (-130, 22), (860, 36), 24, "#7A4B34", bold=False, alignment=MIDDLE_LEFT),
+            text("Status", "", (-130, 34), (860, 36), 24, "#7A4B34", bold=False, alignment=MIDDLE_LEFT),
             image("Track", "art/ui/slider_track.png", rect((-130, -18), (860, 24))),
             image("Fill", "art/ui/slider_fill.png", rect((-130, -18), (860, 24)),
                   extra={"imageType": 1, "fillMethod": 0, "fillOrigin": 0, "fillAmount": 0}),

@@ -82,6 +82,22 @@ const MixLibrary::Entry* MixListPanel::EntryOf(int row) const {
     return row >= 0 && row < ROWS_PER_PAGE && at < entries.size() ? &entries[at] : nullptr;
 }
 
+namespace {
+
+// The reason a file cannot be played, as a row has room for it: without the file's name (the row shows
+// it) and without a parser's details.
+std::string ShortReason(const MixLibrary::Entry& entry) {
+    std::string reason = entry.error;
+    const std::string head = "Cannot play the mix " + entry.path.string() + ": ";
+    if (reason.rfind(head, 0) == 0)
+        reason.erase(0, head.size());
+    if (const std::size_t detail = reason.find(" ("); detail != std::string::npos)
+        reason.erase(detail);
+    return "Cannot be played: " + reason;
+}
+
+}  // namespace
+
 void MixListPanel::ShowPage() {
     platform::World& world = GetWorld();
     for (const auto& shown : shownRows)
@@ -118,7 +134,7 @@ void MixListPanel::ShowPage() {
         if (shown->detailText)
             shown->detailText->SetText(playable ? MixLibrary::When(*entry->mix) + "  ·  " +
                                                       MixLibrary::Clock(entry->mix->LengthSeconds())
-                                                : entry->error);
+                                                : ShortReason(*entry));
         if (shown->playButton) {
             shown->playButton->GetGameObject().SetActive(playable);
             shown->playButton->onClick.Add(this, [this, row] { Play(row); });
