@@ -25,12 +25,13 @@ std::string ThreeMinuteMix() {
     const int icons[] = {1, 6, 11, 16, 12, 17, 18};
     std::string actions;
     for (int guy = 1; guy <= 7; ++guy)
-        actions += R"({"tick": 10, "do": "drop", "icon": )" + std::to_string(icons[guy - 1]) + R"(, "guy": )" +
-                   std::to_string(guy) + "}, ";
-    actions += R"({"tick": )" + std::to_string(static_cast<int>(MIX_SECONDS * TICK_RATE)) + R"(, "do": "end"})";
+        actions += R"({"tick": 10, "do": "drop", "icon": )" + std::to_string(icons[guy - 1]) +
+                   R"(, "guy": )" + std::to_string(guy) + "}, ";
+    actions +=
+        R"({"tick": )" + std::to_string(static_cast<int>(MIX_SECONDS * TICK_RATE)) + R"(, "do": "end"})";
     return R"({"game": "Quibblo", "version": 1, "stage": 1, "stageName": "Sunset Hills", "seed": 5, "tickRate": )" +
-           std::to_string(TICK_RATE) + R"(, "lead": 240, "created": "2025-06-01T12:30:05Z", "actions": [)" + actions +
-           "]}";
+           std::to_string(TICK_RATE) + R"(, "lead": 240, "created": "2025-06-01T12:30:05Z", "actions": [)" +
+           actions + "]}";
 }
 
 void BM_ExportThreeMinutesOfSevenPerformers(benchmark::State& state) {
@@ -43,8 +44,9 @@ void BM_ExportThreeMinutesOfSevenPerformers(benchmark::State& state) {
     const fs::path dir = fs::temp_directory_path() / ("quibblo-bench-export-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "mix.json") << ThreeMinuteMix();
-    const std::vector<std::string> args{"--assets", QUIBBLO_ASSETS_DIR, "--export", (dir / "mix.json").string(),
-                                        (dir / "song.wav").string(), "--progress"};
+    const std::vector<std::string> args{
+        "--assets",  QUIBBLO_ASSETS_DIR, "--export", (dir / "mix.json").string(), (dir / "song.wav").string(),
+        "--progress"};
     double seconds = 0, rendering = 0;
     for (auto _ : state) {
         fs::remove(dir / "song.wav");
@@ -83,7 +85,10 @@ void BM_ExportThreeMinutesOfSevenPerformers(benchmark::State& state) {
     }
     fs::remove_all(dir);
 }
-BENCHMARK(BM_ExportThreeMinutesOfSevenPerformers)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportThreeMinutesOfSevenPerformers)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,17 +1,17 @@
 #include "flow/GameManager.h"
 
+#include "mix/MixFile.h"
+#include "mix/MixPlayer.h"
 #include "platform/app/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Template.h"
 #include "platform/services/PreferenceStore.h"
 #include "platform/services/UrlOpener.h"
-#include "mix/MixFile.h"
-#include "mix/MixPlayer.h"
-#include "platform/core/Random.h"
 #include "stage/Stage.h"
 #include "ui/MainMenuPanel.h"
 #include "ui/MixListPanel.h"
@@ -128,8 +128,8 @@ MixPlayer* GameManager::PlayMix(const MixFile& mix) {
         stage->SetUp(mix.horrorGuy);  // before its first frame: it places the horror performer
     MixPlayer* player = stage->GetComponent<MixPlayer>();
     if (!player) {
-        platform::Log::Error("GameManager => the stage template of stage {0} cannot play mixes (no MixPlayer)",
-                             mix.stage);
+        platform::Log::Error(
+            "GameManager => the stage template of stage {0} cannot play mixes (no MixPlayer)", mix.stage);
         return nullptr;
     }
     player->Play(mix);

@@ -17,7 +17,8 @@ public:
 
     /// Starts rendering `mix` into `song`; `assets` is the asset folder the run is to use. False (FAILED,
     /// with the reason in Error()) when the program cannot be started.
-    bool Start(const std::filesystem::path& mix, const std::filesystem::path& song, const std::string& assets);
+    bool Start(const std::filesystem::path& mix, const std::filesystem::path& song,
+               const std::string& assets);
     /// Reads what the render has said so far; with `untilDone`, waits for it to end.
     void Update(bool untilDone = false);
     /// Ends a render under way (its song is not written).

@@ -112,7 +112,8 @@ fs::path MixLibrary::SongPath(const MixFile& mix, const fs::path& folder) {
     std::string stem = "Quibblo - " + StageName(mix) + (when.empty() ? "" : " - " + when);
     // The name and the date come from a file: nothing of them may lead out of the folder or upset a desktop.
     for (char& c : stem)
-        if (static_cast<unsigned char>(c) < 0x20 || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos)
+        if (static_cast<unsigned char>(c) < 0x20 ||
+            std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos)
             c = '-';
     fs::path path = folder / (stem + ".wav");
     std::error_code ec;

@@ -116,10 +116,12 @@ void MixListPanel::ShowPage() {
     if (!rowPrefab || !rows)
         return;
     for (int row = 0; const MixLibrary::Entry* entry = EntryOf(row); ++row) {
-        platform::GameObject* copy = rowPrefab->Instantiate(world, rows.Get(), world.GetService<platform::Assets>());
+        platform::GameObject* copy =
+            rowPrefab->Instantiate(world, rows.Get(), world.GetService<platform::Assets>());
         MixListRow* shown = copy ? copy->GetComponent<MixListRow>() : nullptr;
         if (!shown) {
-            platform::Log::Error("MixListPanel => the row template \"" + rowPrefab->File() + "\" has no MixListRow");
+            platform::Log::Error("MixListPanel => the row template \"" + rowPrefab->File() +
+                                 "\" has no MixListRow");
             if (copy)
                 world.Destroy(copy);
             return;

@@ -33,9 +33,8 @@ protected:
         celebration = world.CreateGameObject("Celebration", stageObject);
         bonus->celebration = celebration;
         bonus->celebrationText = world.CreateGameObject("Label", celebration)->AddComponent<platform::Text>();
-        bonus->onBonusChanged.Add(this, [this](const quibblo::BonusCombo* c) {
-            told.push_back(c ? c->name : "end");
-        });
+        bonus->onBonusChanged.Add(
+            this, [this](const quibblo::BonusCombo* c) { told.push_back(c ? c->name : "end"); });
         platform::AudioClip::FillStereo(pairLoop, std::vector<float>(2 * 48000, 0.1f));
         platform::AudioClip::FillStereo(trioLoop, std::vector<float>(2 * 48000, 0.2f));
         Run(1, DT);

@@ -49,7 +49,8 @@ TEST(MixLibrary, ASongIsNamedForItsMixAndNeverReplacesAFileOrLeavesItsFolder) {
     const fs::path first = MixLibrary::SongPath(mix, dir.Path());
     EXPECT_EQ(first, dir / "Quibblo - Sunset Hills - 2025-06-01 12-30.wav");
     dir.Write(first.filename(), "a song already there");
-    EXPECT_EQ(MixLibrary::SongPath(mix, dir.Path()), dir / "Quibblo - Sunset Hills - 2025-06-01 12-30 (2).wav");
+    EXPECT_EQ(MixLibrary::SongPath(mix, dir.Path()),
+              dir / "Quibblo - Sunset Hills - 2025-06-01 12-30 (2).wav");
 
     // A mix file from anywhere names its stage and date as it likes.
     mix.stageName = "../../etc/x\n";

@@ -170,7 +170,8 @@ tap RecordButton
     EXPECT_NE(output.find("BonusCombos => bonus \"Rhythm Friends\""), std::string::npos) << output;
     const std::vector<fs::path> kept = Mixes();
     ASSERT_EQ(kept.size(), 1u) << output;
-    ASSERT_EQ(Run("--headless --replay " + kept[0].string() + " --record " + (dir / "replay.wav").string()), 0)
+    ASSERT_EQ(Run("--headless --replay " + kept[0].string() + " --record " + (dir / "replay.wav").string()),
+              0)
         << output;
     EXPECT_NE(output.find("BonusCombos => bonus \"Rhythm Friends\""), std::string::npos)
         << "the replay earns the same bonus";

@@ -152,8 +152,8 @@ bool AppRun::StartExport() {
     if (o.exportFile.empty())
         return true;
     std::string error;
-    const ExportRenderer::Tags tags{o.exportTitle, game.identity.name, game.identity.name + " " + game.identity.version,
-                                    ""};
+    const ExportRenderer::Tags tags{o.exportTitle, game.identity.name,
+                                    game.identity.name + " " + game.identity.version, ""};
     if (!exporter.Open(o.exportFile, audio->SampleRate(), tags, error)) {
         Log::Error("Cannot export to " + o.exportFile + ": " + error);
         return false;

@@ -25,7 +25,8 @@ std::string ChildProcess::ThisProgram() {
     return ec ? std::string() : self.string();
 }
 
-bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args, std::string& error) {
+bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                         std::string& error) {
     Kill();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {

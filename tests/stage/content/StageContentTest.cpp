@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "mix/AutoMixButton.h"
+#include "mix/BonusCombos.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/audio/AudioClip.h"
@@ -26,8 +28,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
-#include "mix/AutoMixButton.h"
-#include "mix/BonusCombos.h"
 #include "platform/ui/Text.h"
 #include "stage/Beatboxer.h"
 #include "stage/Conductor.h"
