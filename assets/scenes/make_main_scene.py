@@ -128,10 +128,8 @@ def main_menu():
                  30, "#FFE9C7", bold=False),
             {"name": "Cards", "rect": {"stretch": True},
              "children": [stage_card(stage, (i - 1) * CARD_STEP) for i, stage in enumerate(CARDS)]},
-            {"name": "MixesButton", "rect": rect((-220, -400), (360, 104)),
-             "components": [{"type": "Image", "sprite": "art/menu/mixes_button.png", "raycastTarget": True},
-                            {"type": "Button", "fadeDuration": 0.08}],
-             "children": [shadowed_text("Label", "My mixes", (40, 4), (240, 70), 40, "#FFFFFF", "#3A1A4599")]},
+            sprite_button("MixesButton", "art/menu/mixes_button.png", rect((-220, -400), (360, 104)),
+                          [shadowed_text("Label", "My mixes", (40, 4), (240, 70), 40, "#FFFFFF", "#3A1A4599")]),
             {"name": "ShareButton", "rect": rect((220, -400), (360, 104)),
              "components": [{"type": "Image", "sprite": "art/menu/share_button.png", "raycastTarget": True},
                             {"type": "Button", "fadeDuration": 0.08}],
@@ -211,6 +209,22 @@ def main_menu_controller():
     }
 
 
+def dim():
+    """Dims the menu and takes every press, so that nothing under a panel is pressed by mistake."""
+    return {"name": "Dim", "rect": {"stretch": True},
+            "components": [{"type": "Image", "color": "#12061AB8", "raycastTarget": True}]}
+
+
+def sprite_button(name, sprite, r, children=()):
+    """A button that is its picture."""
+    node = {"name": name, "rect": r,
+            "components": [{"type": "Image", "sprite": sprite, "raycastTarget": True},
+                           {"type": "Button", "fadeDuration": 0.08}]}
+    if children:
+        node["children"] = list(children)
+    return node
+
+
 # ---- "My mixes" -----------------------------------------------------------------------------------------
 
 MIDDLE_LEFT = 3
@@ -218,10 +232,6 @@ MIDDLE_LEFT = 3
 
 def mix_row():
     """One kept mix in the list (templates/ui/mix_row.json): its stage, when and how long, play and export."""
-    def round_button(name, sprite, x):
-        return {"name": name, "rect": rect((x, 0), (84, 84)),
-                "components": [{"type": "Image", "sprite": sprite, "raycastTarget": True},
-                               {"type": "Button", "fadeDuration": 0.08}]}
     return {
         "name": "MixRow",
         "rect": {"anchor": [0.5, 1], "pivot": [0.5, 1], "size": [1120, 104]},
@@ -233,18 +243,16 @@ def mix_row():
         "children": [
             text("Title", "", (-120, 18), (640, 44), 34, PLUM, alignment=MIDDLE_LEFT),
             text("Detail", "", (-40, -20), (800, 36), 24, "#7A4B34", bold=False, alignment=MIDDLE_LEFT),
-            round_button("PlayButton", "art/menu/row_play.png", 390),
-            round_button("ExportButton", "art/menu/row_export.png", 490),
+            sprite_button("PlayButton", "art/menu/row_play.png", rect((390, 0), (84, 84))),
+            sprite_button("ExportButton", "art/menu/row_export.png", rect((490, 0), (84, 84))),
         ],
     }
 
 
 def mix_list_panel():
     base = "UI/MixList/Content/"
-    page_arrow = lambda name, x, turn: {  # noqa: E731
-        "name": name, "rect": rect((x, -410), (72, 72), rotation=turn),
-        "components": [{"type": "Image", "sprite": "art/menu/page_arrow.png", "raycastTarget": True},
-                       {"type": "Button", "fadeDuration": 0.08}]}
+    def page_arrow(name, x, turn):
+        return sprite_button(name, "art/menu/page_arrow.png", rect((x, -410), (72, 72), rotation=turn))
     export_bar = {
         "name": "ExportBar", "rect": rect((0, -330), (1120, 90)),
         "children": [
@@ -252,18 +260,15 @@ def mix_list_panel():
             image("Track", "art/ui/slider_track.png", rect((-130, -18), (860, 24))),
             image("Fill", "art/ui/slider_fill.png", rect((-130, -18), (860, 24)),
                   extra={"imageType": 1, "fillMethod": 0, "fillOrigin": 0, "fillAmount": 0}),
-            {"name": "OpenButton", "rect": rect((440, 0), (220, 76)),
-             "components": [{"type": "Image", "sprite": "art/menu/open_button.png", "raycastTarget": True},
-                            {"type": "Button", "fadeDuration": 0.08}],
-             "children": [text("Label", "Open", (0, 4), (200, 56), 32, "#FFFFFF")]},
+            sprite_button("OpenButton", "art/menu/open_button.png", rect((440, 0), (220, 76)),
+                          [text("Label", "Open", (0, 4), (200, 56), 32, "#FFFFFF")]),
         ],
     }
     content = {
         "name": "Content",
         "rect": {"stretch": True},
         "children": [
-            {"name": "Dim", "rect": {"stretch": True},
-             "components": [{"type": "Image", "color": "#12061AB8", "raycastTarget": True}]},
+            dim(),
             image("Card", "art/menu/mixes_card.png", rect((0, -30), (1240, 840)), raycast=True),
             shadowed_text("Title", "My mixes", (0, 332), (700, 80), 56, "#FFFFFF", "#3A1A4599"),
             {"name": "Rows", "rect": rect((0, 262), (1120, 0))},
@@ -273,9 +278,7 @@ def mix_list_panel():
             page_arrow("NewerButton", -110, 180),
             text("Page", "", (0, -410), (140, 50), 30, PLUM),
             page_arrow("OlderButton", 110, 0),
-            {"name": "CloseButton", "rect": rect((560, 332), (96, 96)),
-             "components": [{"type": "Image", "sprite": "art/ui/close_button.png", "raycastTarget": True},
-                            {"type": "Button", "fadeDuration": 0.08}]},
+            sprite_button("CloseButton", "art/ui/close_button.png", rect((560, 332), (96, 96))),
         ],
     }
     return {
@@ -306,9 +309,7 @@ def review_panel():
         "name": "Content",
         "rect": {"stretch": True},
         "children": [
-            # Dims the menu and takes every press, so that nothing under the prompt is pressed by mistake.
-            {"name": "Dim", "rect": {"stretch": True},
-             "components": [{"type": "Image", "color": "#12061AB8", "raycastTarget": True}]},
+            dim(),
             character("Fan", "art/stage1/characters/p12", (-250, 190), 0.9, True),
             image("Card", "art/review/panel.png", rect((0, -20), (780, 520)), raycast=True),
             text("Question", "Enjoying Quibblo?", (0, 150), (700, 80), 60, PLUM),
@@ -317,9 +318,7 @@ def review_panel():
                  bold=False),
             answer_button("LikeButton", "art/ui/button.png", "Love it!", "#FFFFFF", -180),
             answer_button("DislikeButton", "art/review/button_secondary.png", "Not really", "#7A4B34", 180),
-            {"name": "CloseButton", "rect": rect((350, 200), (96, 96)),
-             "components": [{"type": "Image", "sprite": "art/ui/close_button.png", "raycastTarget": True},
-                            {"type": "Button", "fadeDuration": 0.08}]},
+            sprite_button("CloseButton", "art/ui/close_button.png", rect((350, 200), (96, 96))),
         ],
     }
     base = "Overlay/ReviewPanel/Content/"
