@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/services/FileReplacer.h"
+
 namespace quibblo {
 
 namespace fs = std::filesystem;
@@ -11,7 +13,6 @@ bool MixExporter::Start(const fs::path& mix, const fs::path& songPath, const std
     song = songPath;
     progress = 0;
     error.clear();
-    const std::string program = platform::ChildProcess::ThisProgram();
     std::vector<std::string> args{"--export", mix.string(), song.string(), "--progress"};
     if (!assets.empty())
         args.insert(args.begin(), {"--assets", assets});
@@ -55,8 +56,12 @@ void MixExporter::Finish() {
 }
 
 void MixExporter::Cancel() {
-    if (state == State::RENDERING)
+    if (state == State::RENDERING) {
         child.Kill();
+        // The render writes beside the song and renames it only when whole: what it left goes too.
+        std::error_code ec;
+        fs::remove(platform::FileReplacer::TempBeside(song), ec);
+    }
     state = State::IDLE;
 }
 

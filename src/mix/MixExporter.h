@@ -15,13 +15,16 @@ class MixExporter {
 public:
     enum class State { IDLE, RENDERING, DONE, FAILED };
 
+    /// The program that renders: this one (a test names the game's).
+    std::string program = platform::ChildProcess::ThisProgram();
+
     /// Starts rendering `mix` into `song`; `assets` is the asset folder the run is to use. False (FAILED,
     /// with the reason in Error()) when the program cannot be started.
     bool Start(const std::filesystem::path& mix, const std::filesystem::path& song,
                const std::string& assets);
     /// Reads what the render has said so far; with `untilDone`, waits for it to end.
     void Update(bool untilDone = false);
-    /// Ends a render under way (its song is not written).
+    /// Ends a render under way: no song is written and nothing is left beside its name.
     void Cancel();
 
     State GetState() const { return state; }
