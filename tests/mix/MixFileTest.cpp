@@ -6,8 +6,9 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -81,15 +82,9 @@ const BadMix BAD_MIXES[] = {
 
 class MixFileFolder : public ::testing::Test {
 protected:
-    MixFileFolder() : dir(fs::temp_directory_path() / ("quibblo-mixfile-" + std::to_string(::getpid()))) {
-        fs::create_directories(dir);
-    }
-    ~MixFileFolder() override { fs::remove_all(dir); }
-    fs::path Write(const std::string& name, const std::string& text) {
-        std::ofstream(dir / name, std::ios::binary) << text;
-        return dir / name;
-    }
-    fs::path dir;
+    fs::path Write(const std::string& name, const std::string& text) { return folder.Write(name, text); }
+    platform::test::TempFolder folder{"mixfile"};
+    const fs::path dir = folder.Path();
 };
 
 TEST(MixFile, EveryBadMixIsRefusedWithItsReason) {

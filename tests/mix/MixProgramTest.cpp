@@ -3,20 +3,19 @@
 // bad mix file or an unwritable song stops the run with its reason and leaves nothing behind.
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "LoopMeasure.h"
 #include "mix/MixFile.h"
+#include "support/Files.h"
+#include "support/GameRun.h"
 
 namespace {
 
@@ -49,34 +48,20 @@ tap RecordButton
 
 class MixProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("quibblo-mixes-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-        // A returning player: the age gate was accepted on an earlier run.
-        Write("data/prefs.json", R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 30}})");
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    // A returning player: the age gate was accepted on an earlier run.
+    MixProgram() { game.StoreReturningPlayer(); }
 
     fs::path Write(const std::string& name, const std::string& text) {
-        std::ofstream(dir / name, std::ios::binary) << text;
-        return dir / name;
+        return game.Folder().Write(name, text);
     }
-    std::string Read(const fs::path& path) const {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    /// Runs the program on the data folder; its exit status, what it printed in `output`.
-    int Run(const std::string& args, const std::string& before = "") {
-        const std::string command = before + " SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy " +
-                                    QUIBBLO_BINARY + " --data " + (dir / "data").string() + " " + args +
-                                    " > " + (dir / "out.txt").string() + " 2>&1";
-        const int raw = std::system(command.c_str());
-        output = Read(dir / "out.txt");
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    static std::string Read(const fs::path& path) { return platform::test::ReadFile(path); }
+    /// Runs the program on the data folder, `environment` added to its own; its exit status, what it
+    /// printed in `output`.
+    int Run(const std::string& args, const std::string& environment = "") {
+        const int status =
+            game.Run(args, std::string(platform::test::GameRun::NO_DEVICES) + " " + environment);
+        output = game.Output();
+        return status;
     }
     std::vector<fs::path> Mixes() const {
         std::vector<fs::path> found;
@@ -99,7 +84,8 @@ protected:
         return out;
     }
 
-    fs::path dir;
+    platform::test::GameRun game{"mixes"};
+    const fs::path dir = game.Folder().Path();
     std::string output;
 };
 
