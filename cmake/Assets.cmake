@@ -84,11 +84,9 @@ function(quibblo_rasterise svg png)
   set_property(GLOBAL APPEND PROPERTY QUIBBLO_ART_PNGS ${png})
 endfunction()
 
-file(GLOB QUIBBLO_LOOK_BOOKS CONFIGURE_DEPENDS ${QUIBBLO_ROOT}/assets/art/*/looks.txt)
-foreach(book ${QUIBBLO_LOOK_BOOKS})
-  get_filename_component(stage_dir ${book} DIRECTORY)
-  get_filename_component(stage ${stage_dir} NAME)
-  set(svg_dir ${CMAKE_BINARY_DIR}/generated/art/${stage})
+# The SVGs artgen draws from a look book, as paths below its output folder without ".svg": every layer
+# of every character (the idle one's glow too), each performer's icon and greyed icon, the horror icon.
+function(quibblo_look_book_svgs book out)
   set(svgs)
   file(STRINGS ${book} characters REGEX "^character[ \t]+[A-Za-z0-9_]+")
   foreach(line ${characters})
@@ -105,6 +103,15 @@ foreach(book ${QUIBBLO_LOOK_BOOKS})
     endif()
   endforeach()
   list(APPEND svgs icons/icon_horror icons/icon_horror_disabled)
+  set(${out} ${svgs} PARENT_SCOPE)
+endfunction()
+
+file(GLOB QUIBBLO_LOOK_BOOKS CONFIGURE_DEPENDS ${QUIBBLO_ROOT}/assets/art/*/looks.txt)
+foreach(book ${QUIBBLO_LOOK_BOOKS})
+  get_filename_component(stage_dir ${book} DIRECTORY)
+  get_filename_component(stage ${stage_dir} NAME)
+  set(svg_dir ${CMAKE_BINARY_DIR}/generated/art/${stage})
+  quibblo_look_book_svgs(${book} svgs)
   set(svg_files)
   foreach(svg ${svgs})
     list(APPEND svg_files ${svg_dir}/${svg}.svg)
@@ -131,6 +138,8 @@ list(APPEND QUIBBLO_ASSET_OUTPUTS ${QUIBBLO_ART_PNGS})
 
 # ---- templates, scene and fonts -------------------------------------------------------------------------
 file(GLOB_RECURSE QUIBBLO_ASSET_JSON CONFIGURE_DEPENDS ${QUIBBLO_ROOT}/assets/*.json)
+# A pack's sources become a pack of their own (cmake/Packs.cmake), not assets of the game.
+list(FILTER QUIBBLO_ASSET_JSON EXCLUDE REGEX "/assets/packs/")
 foreach(json ${QUIBBLO_ASSET_JSON})
   file(RELATIVE_PATH rel ${QUIBBLO_ROOT}/assets ${json})
   set(copy ${QUIBBLO_ASSET_DIR}/${rel})
@@ -156,3 +165,5 @@ endforeach()
 
 add_custom_target(quibblo_assets ALL DEPENDS ${QUIBBLO_ASSET_OUTPUTS})
 add_dependencies(quibblo quibblo_assets)
+
+include(${CMAKE_CURRENT_LIST_DIR}/Packs.cmake)

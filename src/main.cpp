@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,20 +15,29 @@
 #include "flow/MixShortcut.h"
 #include "flow/StageShortcut.h"
 #include "mix/MixLibrary.h"
+#include "packs/PackLibrary.h"
 #include "platform/app/App.h"
 #include "platform/app/Script.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/audio/ExportRenderer.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Template.h"
+#include "platform/services/FilePreferenceStore.h"
 #include "platform/services/StandInInAppReview.h"
 #include "platform/services/UserFolders.h"
 
 namespace {
 
-// --stage: 0 opens on the menu; 1, 2 or 4 presses that stage's button once the menu is up.
+// Who the game is: its preferences and its packs/ live in the user's data folder under these names.
+constexpr const char* ORGANISATION = "Tessarine";
+constexpr const char* NAME = "Quibblo";
+
+// --stage: 0 opens on the menu; 1, 2 or 4 presses that stage's button once the menu is up. --pack N
+// presses the card of the menu's Nth stage pack instead.
 int gStage = 0;
+int gPack = 0;
 // --review-service: "none" is the desktop's own (it has no in-app review); the others choose the
 // stand-in's behaviour.
 std::string gReviewService = "none";
@@ -49,8 +59,8 @@ bool Configure(platform::AppOptions& o) {
         platform::Log::Error("--replay and --export: give one of them");
         return false;
     }
-    if ((!gReplay.empty() || !gExport.empty()) && gStage != 0) {
-        platform::Log::Error("--stage: a mix names its own stage");
+    if ((!gReplay.empty() || !gExport.empty()) && (gStage != 0 || gPack != 0)) {
+        platform::Log::Error("--stage, --pack: a mix names its own stage");
         return false;
     }
     const std::string mixPath = !gExport.empty() ? gExport[0] : gReplay;
@@ -94,18 +104,62 @@ bool Configure(platform::AppOptions& o) {
     return true;
 }
 
+// --packs DIR: folders of stage packs besides packs/ in the user's data folder; --check-pack: the pack
+// author's tool.
+std::vector<std::string> gPackFolders;
+std::string gCheckPack;
+std::unique_ptr<quibblo::PackLibrary> gPacks;
+
+// --check-pack PATH: prints the pack's report, what a playable one takes, and the summary; status 1 on
+// any error.
+std::optional<int> CheckPack(const platform::AppOptions&) {
+    if (gCheckPack.empty())
+        return std::nullopt;
+    quibblo::PackLibrary library;
+    quibblo::PackReport report;
+    const std::optional<quibblo::StagePack> pack = library.Check(gCheckPack, report);
+    std::printf("Checking %s\n", gCheckPack.c_str());
+    for (const quibblo::PackReport::Line& line : report.Lines())
+        std::printf("%s: %s\n", line.error ? "error" : "warning", line.text.c_str());
+    if (pack)
+        std::printf("%zu performers, loops of %.3f s; its files take %.1f MB, %.1f MB once decoded\n",
+                    pack->performers.size(), pack->manifest.LoopSeconds(), pack->fileBytes / 1048576.0,
+                    pack->decodedBytes / 1048576.0);
+    std::printf("%s: %s\n", gCheckPack.c_str(), report.Summary().c_str());
+    return report.Playable() ? 0 : 1;
+}
+
+// Every pack of packs/ in the user's data folder and of each --packs folder, checked and listed for the
+// main menu before the scene is built.
+void ListPacks(platform::World& world, const platform::AppOptions& options) {
+    auto* audio = world.GetService<platform::AudioEngine>();
+    gPacks = std::make_unique<quibblo::PackLibrary>(audio ? audio->SampleRate() : 48000);
+    const std::string data = options.dataFolder.empty()
+                                 ? platform::FilePreferenceStore::DefaultFolder(ORGANISATION, NAME)
+                                 : options.dataFolder;
+    if (!data.empty())
+        gPacks->AddFolder(std::filesystem::path(data) / "packs", true);
+    for (const std::string& folder : gPackFolders)
+        gPacks->AddFolder(folder);
+    world.SetService<quibblo::PackLibrary>(gPacks.get());
+}
+
 bool StartGame(platform::World& world, platform::Assets& assets, const platform::AppOptions& options) {
     if (auto mode = platform::StandInInAppReview::ModeNamed(gReviewService)) {
         gReviews = std::make_unique<platform::StandInInAppReview>(*mode, gReviewTrace);
         world.SetService<platform::InAppReviewService>(gReviews.get());
     }
+    ListPacks(world, options);
     if (!platform::LoadScene(world, assets, "scenes/main.json"))
         return false;
     // --ads-debug: the scene's ads manager writes its detailed lines too (it starts at the first tick).
     if (auto* ads = world.FindObjectOfType<quibblo::AdsManager>(); ads && options.adsDebug)
         ads->debug = true;
-    if (gStage != 0)
-        world.CreateGameObject("StageShortcut")->AddComponent<quibblo::StageShortcut>()->stage = gStage;
+    if (gStage != 0 || gPack != 0) {
+        auto* shortcut = world.CreateGameObject("StageShortcut")->AddComponent<quibblo::StageShortcut>();
+        shortcut->stage = gStage;
+        shortcut->pack = gPack;
+    }
     if (gMix) {
         auto* shortcut = world.CreateGameObject("MixShortcut")->AddComponent<quibblo::MixShortcut>();
         shortcut->mix = *gMix;
@@ -119,8 +173,8 @@ bool StartGame(platform::World& world, platform::Assets& assets, const platform:
 int main(int argc, char** argv) {
     platform::GameSetup game;
     game.identity.title = "Quibblo";
-    game.identity.organisation = "Tessarine";
-    game.identity.name = "Quibblo";
+    game.identity.organisation = ORGANISATION;
+    game.identity.name = NAME;
     game.identity.program = "quibblo";
     game.identity.version = QUIBBLO_VERSION;
     game.identity.blurb = "Quibblo: drag loops onto the characters and build a mix that stays in time.";
@@ -128,12 +182,21 @@ int main(int argc, char** argv) {
     game.addOptions = [](CLI::App& cli) {
         cli.add_option("--stage", gStage, "start in stage N (1, 2 or 4), as if picked in the main menu")
             ->check(CLI::IsMember({1, 2, 4}));
+        cli.add_option("--pack", gPack, "start in the Nth stage pack of the main menu, as if picked there")
+            ->check(CLI::Range(1, 1000000))
+            ->excludes("--stage");
         cli.add_option("--review-service", gReviewService,
                        "the in-app review: none (the desktop's: there is none), or a stand-in that answers "
                        "ok, request-fails or launch-fails")
             ->check(CLI::IsMember({"none", "ok", "request-fails", "launch-fails"}));
         cli.add_option("--review-trace", gReviewTrace,
                        "write one line per review request and launch of the stand-in to this file");
+        cli.add_option(
+            "--packs", gPackFolders,
+            "also offer the stage packs in this folder (besides packs/ in the user's data folder)");
+        cli.add_option("--check-pack", gCheckPack,
+                       "check the stage pack in this folder or .zip, print its report and quit (status 1 on "
+                       "any error)");
         cli.add_option("--replay", gReplay, "play a mix file; headless, the run ends when it has played");
         cli.add_option("--export", gExport,
                        "MIX [OUT]: render a mix into a song, OUT.wav, .flac or .ogg (default: a WAV in the "
@@ -141,6 +204,7 @@ int main(int argc, char** argv) {
             ->expected(1, 2);
         cli.add_flag("--progress", gProgress, "with --export: a line \"progress 0.42\" as the song is made");
     };
+    game.beforeRun = CheckPack;
     game.configure = Configure;
     game.start = StartGame;
     return platform::App::Main(argc, argv, game);

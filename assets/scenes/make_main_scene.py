@@ -117,6 +117,50 @@ def stage_card(stage, x):
     }
 
 
+# Cards of stage packs: the pages after the stages' own. Their picture, name and author come from the pack.
+PACK_CARDS = 3
+PACK_RIBBON = "#2E9C8F"
+ARROW_X = 3 * CARD_STEP // 2 + 90
+
+
+def pack_cast_member(name, pos):
+    """A performer in a pack card's picture, its layers' pictures given by the pack when the card is shown."""
+    guy = character(name, "", pos, CAST_SCALE, False)
+    for layer in guy["children"]:
+        del layer["components"][0]["sprite"]
+    return guy
+
+
+def pack_card(i, x):
+    path = f"UI/MainMenu/Content/Cards/PackCard {i}"
+    return {
+        "name": f"PackCard {i}",
+        "active": False,
+        "rect": rect((x, CARDS_Y), CARD_SIZE),
+        "components": [
+            {"type": "Image", "sprite": "art/menu/card_back.png", "raycastTarget": True},
+            {"type": "Button", "targetGraphic": f"{path}/Picture", "highlightedColor": [1, 0.95, 0.88, 1],
+             "pressedColor": [0.8, 0.74, 0.7, 1], "fadeDuration": 0.08},
+        ],
+        "children": [
+            {"name": "Picture", "rect": rect(WINDOW["pos"], WINDOW["size"]),
+             "components": [{"type": "Image", "raycastTarget": False, "preserveAspect": False}],
+             "children": [pack_cast_member(f"Guy {i + 1}", (CAST_X[i], CAST_FEET_Y)) for i in range(3)]},
+            image("Frame", "art/menu/card_frame.png"),
+            image("Ribbon", "art/menu/ribbon.png", rect((0, -122), (420, 100)), extra={"color": PACK_RIBBON}),
+            shadowed_text("Name", "", (0, -115), (360, 60), 34, "#FFFFFF"),
+            text("Author", "", (0, -180), (380, 36), 24, "#7A4B34", bold=False),
+            image("Play", "art/menu/play_badge.png", rect((178, -46), (110, 110))),
+        ],
+    }
+
+
+def page_arrow(name, sprite, x):
+    return {"name": name, "active": False, "rect": rect((x, CARDS_Y + 40), (110, 110)),
+            "components": [{"type": "Image", "sprite": sprite, "raycastTarget": True},
+                           {"type": "Button", "fadeDuration": 0.08}]}
+
+
 def main_menu():
     content = {
         "name": "Content",
@@ -127,7 +171,17 @@ def main_menu():
             text("Tagline", "Drag a loop onto a friend and build a mix that stays in time!", (0, 158), (1200, 44),
                  30, "#FFE9C7", bold=False),
             {"name": "Cards", "rect": {"stretch": True},
-             "children": [stage_card(stage, (i - 1) * CARD_STEP) for i, stage in enumerate(CARDS)]},
+             "components": [{
+                 "type": "PackShelf",
+                 "stageCards": [f"UI/MainMenu/Content/Cards/Stage{stage}Button" for stage in CARDS],
+                 "packCards": [f"UI/MainMenu/Content/Cards/PackCard {i + 1}" for i in range(PACK_CARDS)],
+                 "cardStep": CARD_STEP,
+                 "previousButton": "UI/MainMenu/Content/Cards/PreviousPage",
+                 "nextButton": "UI/MainMenu/Content/Cards/NextPage"}],
+             "children": [stage_card(stage, (i - 1) * CARD_STEP) for i, stage in enumerate(CARDS)] +
+                         [pack_card(i + 1, (i - 1) * CARD_STEP) for i in range(PACK_CARDS)] +
+                         [page_arrow("PreviousPage", "art/menu/page_previous.png", -ARROW_X),
+                          page_arrow("NextPage", "art/menu/page_next.png", ARROW_X)]},
             sprite_button("MixesButton", "art/menu/mixes_button.png", rect((-220, -400), (360, 104)),
                           [shadowed_text("Label", "My mixes", (40, 4), (240, 70), 40, "#FFFFFF", "#3A1A4599")]),
             {"name": "ShareButton", "rect": rect((220, -400), (360, 104)),
@@ -148,7 +202,8 @@ def main_menu():
              "stage2Button": "UI/MainMenu/Content/Cards/Stage2Button",
              "stage4Button": "UI/MainMenu/Content/Cards/Stage4Button",
              "shareButton": "UI/MainMenu/Content/ShareButton",
-             "shareNotice": "UI/MainMenu/Content/ShareNotice"},
+             "shareNotice": "UI/MainMenu/Content/ShareNotice",
+             "packShelf": "UI/MainMenu/Content/Cards"},
             {"type": "Animator", "controller": "anim/menu/main_menu.json"},
         ],
         "children": [content],
@@ -251,8 +306,6 @@ def mix_row():
 
 def mix_list_panel():
     base = "UI/MixList/Content/"
-    def page_arrow(name, x, turn):
-        return sprite_button(name, "art/menu/page_arrow.png", rect((x, -410), (72, 72), rotation=turn))
     export_bar = {
         "name": "ExportBar", "rect": rect((0, -330), (1120, 90)),
         "children": [
@@ -275,9 +328,9 @@ def mix_list_panel():
             text("Empty", "No mixes yet: press the record button on a stage, play, and press it again.",
                  (0, 60), (1100, 60), 30, "#7A4B34", bold=False),
             export_bar,
-            page_arrow("NewerButton", -110, 180),
+            sprite_button("NewerButton", "art/menu/page_previous.png", rect((-110, -410), (72, 72))),
             text("Page", "", (0, -410), (140, 50), 30, PLUM),
-            page_arrow("OlderButton", 110, 0),
+            sprite_button("OlderButton", "art/menu/page_next.png", rect((110, -410), (72, 72))),
             sprite_button("CloseButton", "art/ui/close_button.png", rect((560, 332), (96, 96))),
         ],
     }

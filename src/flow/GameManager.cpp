@@ -2,6 +2,7 @@
 
 #include "mix/MixFile.h"
 #include "mix/MixPlayer.h"
+#include "packs/PackLibrary.h"
 #include "platform/app/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -78,14 +79,18 @@ Stage* GameManager::CurrentStage() const {
 // --- stages ------------------------------------------------------------------------------------
 
 Stage* GameManager::CreateStage(std::size_t index, std::optional<std::uint32_t> seed) {
-    if (!stageContainer) {
-        platform::Log::Error("GameManager => the scene gives no stage container: no stage is made");
-        return nullptr;
-    }
     const platform::Template* prefab = index < stragePrefabs.size() ? stragePrefabs[index] : nullptr;
     if (!prefab) {
         platform::Log::Error("GameManager => stragePrefabs has no stage template at index {0} ({1} listed)",
                              index, stragePrefabs.size());
+        return nullptr;
+    }
+    return CreateStage(*prefab, seed, index < STAGE_NUMBERS.size() ? STAGE_NUMBERS[index] : 0);
+}
+
+Stage* GameManager::CreateStage(const platform::Template& prefab, std::optional<std::uint32_t> seed, int number) {
+    if (!stageContainer) {
+        platform::Log::Error("GameManager => the scene gives no stage container: no stage is made");
         return nullptr;
     }
     platform::World& world = GetWorld();
@@ -93,15 +98,15 @@ Stage* GameManager::CreateStage(std::size_t index, std::optional<std::uint32_t> 
     const std::uint32_t stageSeed = seed ? *seed : random.NextU32();
     random.Seed(stageSeed);
     platform::GameObject* copy =
-        prefab->Instantiate(world, stageContainer.Get(), world.GetService<platform::Assets>());
+        prefab.Instantiate(world, stageContainer.Get(), world.GetService<platform::Assets>());
     Stage* stage = copy ? copy->GetComponent<Stage>() : nullptr;
     if (!stage) {
-        platform::Log::Error("GameManager => the stage template \"" + prefab->File() + "\" has no Stage");
+        platform::Log::Error("GameManager => the stage template \"" + prefab.File() + "\" has no Stage");
         if (copy)
             world.Destroy(copy);
         return nullptr;
     }
-    stage->stageNumber = STAGE_NUMBERS[index];
+    stage->stageNumber = number;
     stage->seed = stageSeed;
     currentStage = stage;
     stage->onStopAllLoops.Add(this, &GameManager::HandleAllLoopsStopedEvent);
@@ -136,6 +141,19 @@ MixPlayer* GameManager::PlayMix(const MixFile& mix) {
     if (mainMenuPanel)
         mainMenuPanel->Hide();
     return player;
+}
+
+void GameManager::StartPackStage(std::size_t pack) {
+    if (Stage* current = CurrentStage())
+        GetWorld().Destroy(&current->GetGameObject());
+    currentStage = nullptr;
+    PackLibrary* packs = GetWorld().GetService<PackLibrary>();
+    platform::Assets* assets = GetWorld().GetService<platform::Assets>();
+    const platform::Template* prefab = packs && assets ? packs->StageTemplate(pack, *assets) : nullptr;
+    if (prefab)
+        CreateStage(*prefab);
+    else if (!packs)
+        platform::Log::Error("GameManager => there are no stage packs: no stage is made");
 }
 
 void GameManager::ChangeStage(int stage) {

@@ -68,6 +68,9 @@ public:
 
     /// Replaces the current stage by a new one of that number (1, 2 or 4); any other leaves none.
     void StartNewStage(int stage);
+    /// Replaces the current stage by the stage of the listed stage pack at that index (the World's
+    /// PackLibrary); an index it does not list leaves none.
+    void StartPackStage(std::size_t pack);
     /// Stage 2 only: the same as StartNewStage(2).
     void ChangeStage(int stage);
     /// Horror mode: stops the stage, replaces it 0.2 s later by the stage-2 template set up to replace
@@ -109,8 +112,10 @@ private:
     /// Makes a copy of stragePrefabs[index] under the stage container as the current stage and listens
     /// to its end of a mix; null (after an error line) when the list or the container lacks it. The shared
     /// generator is set to `seed` (else to a seed drawn from it) just before, so that the stage's
-    /// background and heights can be drawn again.
+    /// background and heights can be drawn again; `number` is the stage's number (0 for a pack's).
     Stage* CreateStage(std::size_t index, std::optional<std::uint32_t> seed = std::nullopt);
+    Stage* CreateStage(const platform::Template& prefab, std::optional<std::uint32_t> seed = std::nullopt,
+                       int number = 0);
     void ShowReviewPanel();
     void LaunchTheInAppReview();
     /// The review client made before the first frame (the World's service until then).

@@ -8,6 +8,7 @@
 #include "platform/services/AndroidBridge.h"
 #include "platform/services/ShareService.h"
 #include "platform/ui/Button.h"
+#include "ui/PackShelf.h"
 
 namespace quibblo {
 
@@ -20,6 +21,7 @@ void MainMenuPanel::Reflect(platform::Reflector& r) {
     r.Field("stage4Button", stage4Button);
     r.Field("shareButton", shareButton);
     r.Field("shareNotice", shareNotice);
+    r.Field("packShelf", packShelf);
 }
 
 void MainMenuPanel::Awake() {
@@ -35,13 +37,24 @@ void MainMenuPanel::Start() {
     stage4Button->onClick.Add(this, [this] { StartStage(4); });
     if (shareButton)
         shareButton->onClick.Add(this, &MainMenuPanel::ShareGame);
+    if (packShelf)
+        packShelf->onPackChosen.Add(this, &MainMenuPanel::StartPack);
 }
 
 void MainMenuPanel::StartStage(int stage) {
+    GoToStage([stage](GameManager& gameManager) { gameManager.StartNewStage(stage); });
+}
+
+void MainMenuPanel::StartPack(int pack) {
+    GoToStage(
+        [pack](GameManager& gameManager) { gameManager.StartPackStage(static_cast<std::size_t>(pack)); });
+}
+
+void MainMenuPanel::GoToStage(const std::function<void(GameManager&)>& makeStage) {
     // The stage is made before the menu goes, in the same click; the menu has no exit animation.
     GameManager* gameManager = GameManager::Instance();
     if (gameManager) {
-        gameManager->StartNewStage(stage);
+        makeStage(*gameManager);
         if (!gameManager->CurrentStage())
             return;  // no stage could be made (its error is logged): the player stays on the menu
     }

@@ -7,6 +7,7 @@
 // Sharing sends the fixed message, a line feed and the game's store link: through the Android share
 // intent where the platform has an Android bridge, and otherwise the desktop's way (the clipboard, with
 // a short notice on the menu that the text was copied).
+#include <functional>
 #include <string>
 
 #include "platform/core/Ref.h"
@@ -17,6 +18,9 @@ class Animator;
 }
 
 namespace quibblo {
+
+class GameManager;
+class PackShelf;
 
 class MainMenuPanel : public GenericPanel {
 public:
@@ -45,11 +49,17 @@ protected:
     platform::Ref<platform::Button> stage2Button;
     platform::Ref<platform::Button> stage4Button;
     platform::Ref<platform::Button> shareButton;
+    /// The pages of stage packs after our three stages; may be absent.
+    platform::Ref<PackShelf> packShelf;
     /// Shown for a moment when the desktop has put the share text on the clipboard; may be absent.
     platform::Ref<platform::GameObject> shareNotice;
 
 private:
     void StartStage(int stage);
+    /// The stage of the stage pack at that index of the library, as a stage button does.
+    void StartPack(int pack);
+    /// Makes a stage through the game manager and hides the menu, unless no stage could be made.
+    void GoToStage(const std::function<void(GameManager&)>& makeStage);
     /// The Android share intent with the text message + "\n" + url, through the engine's bridge.
     void ShareOnAndroid(const std::string& message, const std::string& url);
     void ShowShareNotice();

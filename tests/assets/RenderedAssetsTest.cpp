@@ -201,6 +201,8 @@ TEST(RenderedAssetsTest, FontsAndTemplatesAreCopied) {
         EXPECT_GT(fs::file_size(BUILT / "fonts" / font), 100000u) << font;
     }
     for (const fs::path& json : FilesUnder(SOURCE, ".json")) {
+        if (fs::relative(json, SOURCE).begin()->string() == "packs")
+            continue;  // a pack's sources are built into a pack of their own, beside the assets
         const fs::path copy = BUILT / fs::relative(json, SOURCE);
         EXPECT_EQ(ReadFile(copy), ReadFile(json)) << json;
     }

@@ -11,6 +11,9 @@ int App::Main(int argc, char** argv, const GameSetup& game) {
     AppOptions options;
     if (const std::optional<int> status = CommandLine::Parse(argc, argv, game, options))
         return *status;
+    if (game.beforeRun)
+        if (const std::optional<int> status = game.beforeRun(options))
+            return *status;
     AppRun run(options, game);
     if (!run.StartServices(argv[0]))
         return run.Status();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace CLI {
@@ -70,8 +71,11 @@ struct GameIdentity {
 struct GameSetup {
     GameIdentity identity;
     std::function<void(CLI::App&)> addOptions;
-    /// Called once the command line is read and the log is up, before anything is built: the game's own
-    /// options may set the program's (an export runs headless). False stops the program with status 1.
+    /// Called once the command line is read, before anything opens: a tool among the game's options (the
+    /// pack checker) answers with the exit status, and the program ends there; nullopt runs the game.
+    std::function<std::optional<int>(const AppOptions&)> beforeRun;
+    /// Called once the log is up, before anything is built: the game's own options may set the program's
+    /// (an export runs headless). False stops the program with status 1.
     std::function<bool(AppOptions&)> configure;
     /// Called once the World and its services stand; false stops the program with status 1.
     std::function<bool(World&, Assets&, const AppOptions&)> start;

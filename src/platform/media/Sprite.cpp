@@ -4,10 +4,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <cstring>
-#include <fstream>
 
 #include "platform/core/Log.h"
+#include "platform/media/ImageInfo.h"
+#include "platform/media/SvgImage.h"
 #include "platform/scene/Assets.h"
 
 namespace platform {
@@ -108,26 +108,16 @@ void Sprite::Unlink() {
     prevLive = nextLive = nullptr;
 }
 
-namespace {
-// The width and height in a PNG's header chunk, or false when the file is not a PNG.
-bool PngSize(const std::string& fullPath, int& w, int& h) {
-    std::ifstream in(fullPath, std::ios::binary);
-    unsigned char head[24] = {};
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head) ||
-        std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
-        return false;
-    auto be32 = [&](int at) {
-        return static_cast<int>((head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]);
-    };
-    w = be32(16);
-    h = be32(20);
-    return w > 0 && h > 0;
-}
-}  // namespace
-
 std::unique_ptr<Sprite> LoadSprite(const std::string& fullPath, Assets& assets) {
-    if (int w = 0, h = 0; !assets.decodePictures && PngSize(fullPath, w, h))
-        return Sprite::SizeOnly(w, h);
+    if (!assets.decodePictures) {
+        // A run that never draws keeps a picture's size only: read from its header, nothing decoded.
+        ImageInfo info;
+        std::string error;
+        if (ImageInfo::Read(fullPath, info, error))
+            return Sprite::SizeOnly(info.width, info.height);
+    }
+    if (SvgImage::IsSvgPath(fullPath))
+        return LoadSvgSprite(fullPath);
     SDL_Surface* loaded = IMG_Load(fullPath.c_str());
     if (!loaded) {
         Log::Error("Sprite: cannot load \"{0}\": {1}", fullPath, IMG_GetError());

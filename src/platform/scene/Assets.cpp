@@ -53,6 +53,17 @@ bool Assets::FailedAny(void* typeKey, std::string_view path) const {
     return false;
 }
 
+bool Assets::AddAny(void* typeKey, std::string_view path, std::unique_ptr<Asset> asset) {
+    if (!asset)
+        return false;
+    for (const Entry& e : cache)
+        if (e.typeKey == typeKey && e.path == path)
+            return false;
+    asset->path = std::string(path);
+    cache.push_back({typeKey, std::string(path), std::move(asset)});
+    return true;
+}
+
 Asset* Assets::LoadAny(void* typeKey, std::string_view path) {
     for (const Entry& e : cache)
         if (e.typeKey == typeKey && e.path == path)

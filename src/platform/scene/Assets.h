@@ -44,6 +44,12 @@ public:
     T* Load(std::string_view path) {
         return static_cast<T*>(LoadAny(TypeKey<T>(), path));
     }
+    /// Puts an asset made in memory (a template built in code, a measured envelope) under path, so that
+    /// every Load of that path finds it; false, and the asset dropped, when the path holds one already.
+    template <class T>
+    bool Add(std::string_view path, std::unique_ptr<T> asset) {
+        return AddAny(TypeKey<T>(), path, std::move(asset));
+    }
     /// True when loading the asset at path was tried and failed: its error line has been written.
     template <class T>
     bool Failed(std::string_view path) const {
@@ -60,6 +66,7 @@ public:
 
 private:
     Asset* LoadAny(void* typeKey, std::string_view path);
+    bool AddAny(void* typeKey, std::string_view path, std::unique_ptr<Asset> asset);
     bool FailedAny(void* typeKey, std::string_view path) const;
 
     struct Entry {

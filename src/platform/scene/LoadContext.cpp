@@ -17,9 +17,26 @@ bool LoadContext::ReadText(const std::string& path, std::string& text) {
     return false;
 }
 
-bool LoadContext::Parse(std::string_view text, nlohmann::json& out) {
+bool LoadContext::Parse(std::string_view text, nlohmann::json& out, int maxDepth) {
     try {
-        out = nlohmann::json::parse(text);
+        if (maxDepth <= 0) {
+            out = nlohmann::json::parse(text);
+            return true;
+        }
+        bool tooDeep = false;
+        auto bounded = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+            if (depth >= maxDepth && (event == nlohmann::json::parse_event_t::object_start ||
+                                      event == nlohmann::json::parse_event_t::array_start))
+                tooDeep = true;
+            return !tooDeep;
+        };
+        // The callback keeps nothing deeper than the limit; the parser still reads to the end.
+        out = nlohmann::json::parse(text, bounded);
+        if (tooDeep) {
+            out = nullptr;
+            FileError("does not parse: it is nested more than " + std::to_string(maxDepth) + " levels deep");
+            return false;
+        }
         return true;
     } catch (const nlohmann::json::exception& e) {
         FileError(std::string("does not parse: ") + e.what());
@@ -33,8 +50,33 @@ void LoadContext::Error(std::string_view place, std::string_view message) {
 
 void LoadContext::FileError(std::string_view message) {
     ++errors;
-    if (!quiet)
-        Log::Error(linePrefix + std::string(message));
+    Send(true, linePrefix + std::string(message));
+}
+
+void LoadContext::Warning(std::string_view place, std::string_view message) {
+    ++warnings;
+    Send(false, linePrefix + std::string(place.empty() ? "/" : place) + ": " + std::string(message));
+}
+
+void LoadContext::Send(bool isError, const std::string& line) {
+    if (lineSink)
+        lineSink(isError, line);
+    else if (quiet)
+        return;
+    else if (isError)
+        Log::Error(line);
+    else
+        Log::Warning(line);
+}
+
+const nlohmann::json* LoadContext::Required(const nlohmann::json& object, std::string_view key,
+                                            std::string_view place) {
+    auto it = object.find(key);
+    if (it == object.end()) {
+        Error(Join(place, key), "missing");
+        return nullptr;
+    }
+    return &*it;
 }
 
 std::string LoadContext::Join(std::string_view place, std::string_view key) {

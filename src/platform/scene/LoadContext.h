@@ -39,14 +39,25 @@ public:
 
     /// ReadTextFile, or false after the line "PATH: cannot be read".
     static bool ReadText(const std::string& path, std::string& text);
-    /// Parses text into out, or returns false after the line "FILE: does not parse: WHY".
-    bool Parse(std::string_view text, nlohmann::json& out);
+    /// Parses text into out, or returns false after the line "FILE: does not parse: WHY". With maxDepth,
+    /// text nested deeper than that many arrays and objects is refused the same way, before it is built.
+    bool Parse(std::string_view text, nlohmann::json& out, int maxDepth = 0);
 
     /// Logs "FILE: PLACE: MESSAGE" as an error.
     void Error(std::string_view place, std::string_view message);
     /// Logs "FILE: MESSAGE" as an error: a fault of the file as a whole.
     void FileError(std::string_view message);
+    /// Logs "FILE: PLACE: MESSAGE" as a warning: something the loader takes, but the author should hear of.
+    void Warning(std::string_view place, std::string_view message);
     int ErrorCount() const { return errors; }
+    int WarningCount() const { return warnings; }
+
+    /// Where the lines go instead of the log: a checker that gathers them into a report of its own.
+    using LineSink = std::function<void(bool isError, const std::string& line)>;
+    void SendLinesTo(LineSink sink) { lineSink = std::move(sink); }
+    /// Unknown keys are reported as warnings rather than errors (a format that may grow: a newer file
+    /// still loads).
+    void WarnOfUnknownFields() { unknownFieldsAreErrors = false; }
     /// Error lines begin with prefix instead of "FILE: " (a loader that keeps a wording of its own).
     void SetLinePrefix(std::string prefix) { linePrefix = std::move(prefix); }
 
@@ -63,6 +74,10 @@ public:
                              std::string_view place, std::string_view message = "unknown field") {
         return ReportUnknownFields<std::initializer_list<std::string_view>>(object, known, place, message);
     }
+
+    /// The value at object[key]; null after "PLACE/KEY: missing" when the key is absent.
+    const nlohmann::json* Required(const nlohmann::json& object, std::string_view key,
+                                   std::string_view place);
 
     /// The array at object[key]; null when the key is absent, and after "PLACE/KEY: MESSAGE" when it holds
     /// something else.
@@ -92,7 +107,11 @@ private:
     Assets* assets;
     bool quiet;
     std::vector<std::function<void(GameObject&)>> fixups;
+    LineSink lineSink;
+    bool unknownFieldsAreErrors = true;
     int errors = 0;
+    int warnings = 0;
+    void Send(bool isError, const std::string& line);
 };
 
 template <class Names>
@@ -101,7 +120,10 @@ bool LoadContext::ReportUnknownFields(const nlohmann::json& object, const Names&
     bool clean = true;
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (std::find(known.begin(), known.end(), it.key()) == known.end()) {
-            Error(Join(place, it.key()), message);
+            if (unknownFieldsAreErrors)
+                Error(Join(place, it.key()), message);
+            else
+                Warning(Join(place, it.key()), message);
             clean = false;
         }
     }

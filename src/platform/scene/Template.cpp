@@ -200,6 +200,17 @@ std::unique_ptr<Template> Template::Parse(const std::string& text, const std::st
     return t;
 }
 
+std::unique_ptr<Template> Template::FromJson(nlohmann::json json, const std::string& file) {
+    if (!json.is_object()) {
+        LoadContext(file, nullptr).FileError("expected an object at the top");
+        return nullptr;
+    }
+    auto t = std::make_unique<Template>();
+    t->file = file;
+    t->json = std::move(json);
+    return t;
+}
+
 std::unique_ptr<Template> Template::LoadFile(const std::string& fullPath, Assets&) {
     std::string text;
     if (!LoadContext::ReadText(fullPath, text))

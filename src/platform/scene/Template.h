@@ -30,6 +30,8 @@ public:
     /// Parses a template from text; file names it in error lines. Returns null after an error line.
     static std::unique_ptr<Template> Parse(const std::string& text, const std::string& file);
     static std::unique_ptr<Template> LoadFile(const std::string& fullPath, Assets& assets);
+    /// A template of a tree built in code (an object at the top); file names it in error lines.
+    static std::unique_ptr<Template> FromJson(nlohmann::json json, const std::string& file);
 
     /// Builds a fresh copy under parent (null: a root) and runs its creation hooks when it is active.
     GameObject* Instantiate(World& world, GameObject* parent, Assets* assets) const;

@@ -14,6 +14,7 @@
 
 #include "mix/AutoMixButton.h"
 #include "mix/BonusCombos.h"
+#include "packs/PackLibrary.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/audio/AudioClip.h"
@@ -97,10 +98,15 @@ bool HasParameter(const platform::AnimatorController& c, const std::string& name
     return i >= 0 && c.parameters[static_cast<std::size_t>(i)].type == type;
 }
 
+// The stage built from the sample stage pack, Coral Cove, run through the same checks as ours: a pack's
+// stage is an ordinary stage.
+constexpr int PACK_STAGE = 0;
+
 // A World with the sound engine and the asset store of the built game, and a canvas to build under.
 class StageContent : public ::testing::TestWithParam<int> {
 protected:
     // Declared first so that they outlive the World and everything it holds.
+    quibblo::PackLibrary packs;
     platform::AudioEngine engine{Offline()};
     platform::Assets assets{QUIBBLO_BUILD_DIR "/assets", &world};
     platform::World world;
@@ -117,8 +123,21 @@ protected:
 
     std::string StageFile() const { return "templates/stage_" + std::to_string(GetParam()) + ".json"; }
 
+    /// The performers of the stage and, of them, the first voice (the fifth group of our bars, the
+    /// seventh performer of the pack).
+    std::size_t Performers() const { return GetParam() == PACK_STAGE ? 8 : 20; }
+    int FirstVoice() const { return GetParam() == PACK_STAGE ? 7 : 16; }
+    std::string MusicFolder() const {
+        return GetParam() == PACK_STAGE
+                   ? QUIBBLO_SOURCE_DIR "/assets/packs/coral-cove/music"
+                   : QUIBBLO_SOURCE_DIR "/assets/music/stage" + std::to_string(GetParam());
+    }
+
     Stage* BuildStage() {
-        const platform::Template* t = assets.Load<platform::Template>(StageFile());
+        if (GetParam() == PACK_STAGE && packs.Count() == 0)
+            packs.AddPack(QUIBBLO_BUILD_DIR "/packs/coral-cove");
+        const platform::Template* t = GetParam() == PACK_STAGE ? packs.StageTemplate(0, assets)
+                                                               : assets.Load<platform::Template>(StageFile());
         if (!t)
             return nullptr;
         GameObject* root = t->Instantiate(world, canvas, &assets);
@@ -166,8 +185,7 @@ TEST_P(StageContent, BuildsWithoutErrorsAndHasTheNamedParts) {
 TEST_P(StageContent, TempoMatchesTheStagesMusic) {
     Stage* stage = BuildStage();
     ASSERT_NE(stage, nullptr);
-    MusicTiming music = ReadMusicTiming(QUIBBLO_SOURCE_DIR "/assets/music/stage" +
-                                        std::to_string(GetParam()) + "/p01_loop1.txt");
+    MusicTiming music = ReadMusicTiming(MusicFolder() + "/p01_loop1.txt");
     ASSERT_GT(music.tempo, 0);
     EXPECT_EQ(stage->tempo, music.tempo);
     EXPECT_EQ(stage->beatsPerLoop, music.beats);
@@ -177,7 +195,7 @@ TEST_P(StageContent, EveryLoopIconHasItsPerformerAndEveryPerformerAnIcon) {
     Stage* stage = BuildStage();
     ASSERT_NE(stage, nullptr);
     const int stageNumber = GetParam();
-    ASSERT_EQ(stage->beatboxerPrefabs.size(), 20u);
+    ASSERT_EQ(stage->beatboxerPrefabs.size(), Performers());
 
     std::set<int> ids;
     int horrorIcons = 0;
@@ -199,8 +217,12 @@ TEST_P(StageContent, EveryLoopIconHasItsPerformerAndEveryPerformerAnIcon) {
     for (int id = 1; id <= static_cast<int>(stage->beatboxerPrefabs.size()); ++id)
         EXPECT_TRUE(ids.count(id)) << "performer " << id << " has no icon";
 
-    // The horror stage ties its 20th performer to its horror icon; the others offer the switch to it.
-    if (stageNumber == 2) {
+    // The horror stage ties its 20th performer to its horror icon; our others offer the switch to it, and
+    // a pack's stage, which horror mode would leave for ours, does not.
+    if (stageNumber == PACK_STAGE) {
+        EXPECT_EQ(horrorIcons, 0);
+        EXPECT_FALSE(stage->horrorLoopIcon);
+    } else if (stageNumber == 2) {
         EXPECT_EQ(horrorIcons, 0);
         ASSERT_TRUE(stage->horrorLoopIcon);
         EXPECT_EQ(stage->horrorLoopIcon->ID, Stage::HORROR_BEATBOXER_ID);
@@ -404,7 +426,7 @@ TEST_P(StageContent, ADroppedLoopPlaysInTimeWithItsMouthAndTheBeatIndicator) {
 
     quibblo::LoopIcon* icon = nullptr;
     for (quibblo::LoopIcon* i : AllComponents<quibblo::LoopIcon>(stage->GetGameObject()))
-        if (i->ID == 16)
+        if (i->ID == FirstVoice())
             icon = i;
     ASSERT_NE(icon, nullptr);
     stage->SetDraggingLoopUI(icon);
@@ -483,9 +505,10 @@ INSTANTIATE_TEST_SUITE_P(HorrorStage, HorrorStageContent, ::testing::Values(2),
                              return "Stage" + std::to_string(info.param);
                          });
 
-INSTANTIATE_TEST_SUITE_P(Stages, StageContent, ::testing::Values(1, 2, 4),
+INSTANTIATE_TEST_SUITE_P(Stages, StageContent, ::testing::Values(1, 2, 4, PACK_STAGE),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return "Stage" + std::to_string(info.param);
+                             return info.param == PACK_STAGE ? std::string("CoralCovePack")
+                                                             : "Stage" + std::to_string(info.param);
                          });
 
 }  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// SvgImage: an SVG drawing read with librsvg (the renderer our own art is rasterised with at build time),
+// measured, and rasterised into a picture when it is loaded. The text is parsed from memory with no base
+// address, so librsvg loads nothing an SVG refers to (no other file, no address): a drawing from outside
+// can reach nothing beyond itself.
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct SDL_Surface;
+struct _RsvgHandle;
+
+namespace platform {
+
+class Sprite;
+
+class SvgImage {
+public:
+    /// The largest file read, and the largest picture side drawn: beyond them an SVG is refused.
+    static constexpr std::size_t MAX_FILE_BYTES = 8u << 20;
+    static constexpr int MAX_SIDE = 8192;
+
+    ~SvgImage();
+    SvgImage(const SvgImage&) = delete;
+    SvgImage& operator=(const SvgImage&) = delete;
+
+    /// Parses an SVG held in text; null, with `error` saying why, when librsvg cannot read it or it
+    /// gives no size (no width and height, and no viewBox).
+    static std::unique_ptr<SvgImage> Parse(const std::string& text, std::string& error);
+    static std::unique_ptr<SvgImage> Load(const std::string& path, std::string& error);
+
+    /// Its size in SVG units: the width and height it states, else its viewBox's.
+    double Width() const { return width; }
+    double Height() const { return height; }
+    /// Whether a file is taken as an SVG: its name ends in ".svg", in any case.
+    static bool IsSvgPath(std::string_view path);
+
+    /// The picture's size in pixels at `zoom` pixels a unit (sides rounded up).
+    static int PixelsFor(double units, double zoom);
+
+    /// Draws it at `zoom` pixels a unit into a new surface with straight (not premultiplied) alpha, as
+    /// a PNG holds it; the caller frees it. Null, with `error`, when it would be larger than MAX_SIDE or
+    /// cannot be drawn.
+    SDL_Surface* Rasterise(double zoom, std::string& error) const;
+
+private:
+    SvgImage() = default;
+    _RsvgHandle* handle = nullptr;
+    double width = 0;
+    double height = 0;
+};
+
+/// Loads an SVG file as a Sprite, rasterised at the density the build gives our own art
+/// (Sprite::DEFAULT_PIXELS_PER_UNIT pixels a unit); null after an error line naming the file.
+std::unique_ptr<Sprite> LoadSvgSprite(const std::string& fullPath);
+
+}  // namespace platform
