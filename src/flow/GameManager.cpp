@@ -88,7 +88,8 @@ Stage* GameManager::CreateStage(std::size_t index, std::optional<std::uint32_t> 
     return CreateStage(*prefab, seed, index < STAGE_NUMBERS.size() ? STAGE_NUMBERS[index] : 0);
 }
 
-Stage* GameManager::CreateStage(const platform::Template& prefab, std::optional<std::uint32_t> seed, int number) {
+Stage* GameManager::CreateStage(const platform::Template& prefab, std::optional<std::uint32_t> seed,
+                                int number) {
     if (!stageContainer) {
         platform::Log::Error("GameManager => the scene gives no stage container: no stage is made");
         return nullptr;

@@ -14,6 +14,7 @@
 
 #include "mix/AutoMixButton.h"
 #include "mix/BonusCombos.h"
+#include "mix/RecordButton.h"
 #include "packs/PackLibrary.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
@@ -318,8 +319,9 @@ TEST_P(StageContent, EveryPerformerSingsTwoLoopsOfExactlyOneLoopWithItsMouth) {
     EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
 
-// Each stage has at least three combos of distinct, reachable performers, each with its own bonus loop
-// of one loop of the stage, and the die that fills the stage.
+// Each of our stages has at least three combos of distinct, reachable performers, each with its own bonus
+// loop of one loop of the stage, and the die that fills the stage; a pack's stage has the die, and neither
+// our combos nor a record button (a kept mix names one of our stages).
 TEST_P(StageContent, EveryComboHasItsPerformersAndABonusLoopOfOneLoop) {
     Stage* stage = BuildStage();
     ASSERT_NE(stage, nullptr);
@@ -329,6 +331,12 @@ TEST_P(StageContent, EveryComboHasItsPerformersAndABonusLoopOfOneLoop) {
     ASSERT_TRUE(bonus->bonusSource);
     EXPECT_TRUE(bonus->celebration);
     EXPECT_TRUE(bonus->celebrationText);
+    if (GetParam() == PACK_STAGE) {
+        EXPECT_TRUE(bonus->combos.empty());
+        EXPECT_EQ(stage->GetGameObject().GetComponentInChildren<quibblo::RecordButton>(), nullptr);
+        return;
+    }
+    EXPECT_NE(stage->GetGameObject().GetComponentInChildren<quibblo::RecordButton>(), nullptr);
     EXPECT_GE(bonus->combos.size(), 3u);
     std::set<std::set<int>> sets;
     std::set<const platform::AudioClip*> loops;
