@@ -1,5 +1,6 @@
 # The game's assets, built next to the binary under ${CMAKE_BINARY_DIR}/assets:
 #   music/**.flac and music/**.env.json  rendered from the note patterns under assets/music/ by musicgen
+#   audio/click.wav                      drawn by sfxgen
 #   art/**.png                           rasterised from assets/art/**.svg and from the SVGs that artgen draws
 #   **.json                              the templates and the scene, copied as they are
 #   fonts/                               DejaVu Sans from Debian's fonts-dejavu-core
@@ -55,6 +56,20 @@ foreach(pattern ${QUIBBLO_MUSIC_PATTERNS})
     VERBATIM)
   list(APPEND QUIBBLO_ASSET_OUTPUTS ${flac} ${envelope})
 endforeach()
+
+# ---- sound effects ------------------------------------------------------------------------------------
+# Drawn by sfxgen: audio/click.wav, the latency calibration's click.
+add_executable(sfxgen ${QUIBBLO_ROOT}/tools/sfxgen/main.cpp)
+target_link_libraries(sfxgen PRIVATE PkgConfig::SNDFILE CLI11::CLI11 quibblo_warnings)
+set(QUIBBLO_CLICK ${QUIBBLO_ASSET_DIR}/audio/click.wav)
+add_custom_command(
+  OUTPUT ${QUIBBLO_CLICK}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QUIBBLO_ASSET_DIR}/audio
+  COMMAND ${QUIBBLO_TOOL_ENV} $<TARGET_FILE:sfxgen> click -o ${QUIBBLO_CLICK}
+  DEPENDS sfxgen
+  COMMENT "Drawing audio/click.wav"
+  VERBATIM)
+list(APPEND QUIBBLO_ASSET_OUTPUTS ${QUIBBLO_CLICK})
 
 # ---- art -----------------------------------------------------------------------------------------------
 # Characters and icons are drawn by artgen from each stage's look book; everything else is a hand-written

@@ -15,13 +15,17 @@ one root, "Game", so that the managers' references reach the panels (every refer
     Game
       GameManager     the game's flow (kept across loads: it moves itself to the root when created)
       AudioManager    the stored volumes, applied to the mixer at start
+      PlayerSettings  safe mode, reduced motion and the latency calibration, stored
       UI              canvas 0: the stage container, the main menu over it, "My mixes" over both
-      Overlay         canvas 20: the review prompt, then the screen blocker over both
+      Settings        canvas 15: the settings, credits and calibration panels (settings_panels.py)
+      Overlay         canvas 20: the review prompt, then the screen blocker over them
       WelcomePanel    the first start's age gate (templates/ui/welcome_panel.json), canvas 100
       AdsManager      the ads and their pacing
       MobileDebug     the on-screen debug console (templates/ui/mobile_debug.json), canvas 1000
+      Focus           canvas 500: the keyboard's focus ring, its navigator and the stage's keyboard play
 
-Canvases are drawn in their order, the highest last: the age gate over the prompt, the console over all.
+Canvases are drawn in their order, the highest last: the age gate over the prompt, the focus ring over the
+age gate, the console over all.
 """
 import argparse
 import os
@@ -32,6 +36,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "templates"))
 import make_templates  # noqa: E402
 from make_templates import (ASSETS, CHARACTER_SIZE, FEET_PIVOT, dumps, face_layers, image,  # noqa: E402
                             track, write)
+sys.path.insert(0, HERE)
+import settings_panels  # noqa: E402
 
 BOLD = "fonts/DejaVuSans-Bold.ttf"
 PLUM = "#3A1A45"
@@ -41,7 +47,7 @@ MIDDLE_CENTER = 4
 # middle one sings)
 CARDS = {
     1: {"name": "Sunset Hills", "colour": "#F2762E", "cast": ["p01", "p12", "p08"]},
-    2: {"name": "Moonlit Graves", "colour": "#7B4BB5", "cast": ["p05", "p20", "p07"]},
+    2: {"name": "Moonlit Graves", "colour": "#7B4BB5", "cast": ["p05", "p20", "p07"], "safe": "p13"},
     4: {"name": "Disco City", "colour": "#F15BB5", "cast": ["p01", "p09", "p05"]},
 }
 CARD_SIZE = [460, 430]
@@ -94,6 +100,14 @@ def stage_card(stage, x):
     cast = [character(f"Guy {i + 1}", f"art/stage{stage}/characters/{p}", (CAST_X[i], CAST_FEET_Y), CAST_SCALE,
                       i == 1)
             for i, p in enumerate(card["cast"])]
+    if "safe" in card:
+        # The middle singer is the horror performer: in safe mode another one sings in its place.
+        stand_in = character("Guy 2 Safe", f"art/stage{stage}/characters/{card['safe']}", (CAST_X[1], CAST_FEET_Y),
+                             CAST_SCALE, True)
+        stand_in["active"] = False
+        base = f"UI/MainMenu/Content/Cards/Stage{stage}Button/Picture"
+        cast[1]["components"] = [{"type": "HorrorOnly", "standIn": f"{base}/Guy 2 Safe", "followSwitch": True}]
+        cast.append(stand_in)
     picture = {"name": "Picture", "rect": rect(WINDOW["pos"], WINDOW["size"]),
                "components": [{"type": "Image", "sprite": f"art/stage{stage}/backgrounds/bg1.png",
                                "raycastTarget": False}],
@@ -191,6 +205,7 @@ def main_menu():
             {"name": "ShareNotice", "rect": rect((620, -400), (340, 72)),
              "components": [{"type": "Image", "sprite": "art/menu/notice.png", "raycastTarget": False}],
              "children": [text("Label", "Link copied!", (24, 2), (260, 56), 30, "#FFFFFF")]},
+            settings_panels.settings_button(),
         ],
     }
     return {
@@ -250,16 +265,28 @@ def main_menu_controller():
             keys = sorted({round(t, 4): v for t, v in keys if t <= 1.2}.items())
             idle.append(track(f"{card}/Picture/Guy {g + 1}", "scale",
                               [(t, [v[0] * 0.52, v[1] * 0.52]) for t, v in keys]))
+    # With reduced motion nothing drops in or pops: the title and the tagline fade in where they stand.
+    calm = [
+        track("Content/Title", "position", [(0, [0, 0])]),
+        track("Content/Title", "scale", [(0, 1)]),
+        track("Content/Title", "alpha", [(0, 0), (0.4, 1)]),
+        track("Content/Tagline", "alpha", [(0, 0), (0.2, 0), (0.5, 1)]),
+        track("Content/ShareButton", "scale", [(0, 1)]),
+    ] + [track(f"{cards}Stage{stage}Button", "scale", [(0, 1)]) for stage in CARDS]
     return {
-        "parameters": [{"name": "show", "type": "trigger"}],
+        "parameters": [{"name": "show", "type": "trigger"}, {"name": "reducedMotion", "type": "bool"}],
         "defaultState": "Idle",
         "states": [
             {"name": "Show", "clip": {"length": 1.05, "tracks": show}},
+            {"name": "ShowCalm", "clip": {"length": 0.5, "tracks": calm}},
             {"name": "Idle", "clip": {"loop": True, "length": 1.2, "tracks": idle}},
         ],
         "transitions": [
+            {"from": "*", "to": "ShowCalm", "conditions": [{"trigger": "show"}, {"bool": "reducedMotion", "value": True}],
+             "toSelf": True},
             {"from": "*", "to": "Show", "conditions": [{"trigger": "show"}], "toSelf": True},
             {"from": "Show", "to": "Idle", "exitTime": 1},
+            {"from": "ShowCalm", "to": "Idle", "exitTime": 1},
         ],
     }
 
@@ -470,8 +497,10 @@ def scene():
                 "stragePrefabs": ["templates/stage_1.json", "templates/stage_2.json", "templates/stage_4.json"],
                 "allowInAppReview": True}]},
             audio_manager(),
+            {"name": "PlayerSettings", "components": [{"type": "PlayerSettings"}]},
             {"name": "UI", "components": [{"type": "Canvas", "sortingOrder": 0, "backgroundColor": "#1B1F2E"}],
              "children": [{"name": "StageContainer", "rect": {"stretch": True}}, main_menu(), mix_list_panel()]},
+            settings_panels.settings_canvas(),
             {"name": "Overlay", "components": [{"type": "Canvas", "sortingOrder": 20}],
              "children": [review_panel(), screen_blocker()]},
             {"template": "templates/ui/welcome_panel.json", "name": "WelcomePanel"},
@@ -479,6 +508,7 @@ def scene():
                 "type": "AdsManager", "debug": False, "delayForInitAds": 10,
                 "timeIntervalShowInterstitialAds": 180, "coinRewardedAdsAmount": 100}]},
             {"template": "templates/ui/mobile_debug.json", "name": "MobileDebug"},
+            settings_panels.focus_canvas(),
         ],
     }]}
 

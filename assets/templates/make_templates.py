@@ -61,6 +61,8 @@ ROW_COLUMNS = (-(GROUP_WIDTH + GROUP_GAP) / 2, (GROUP_WIDTH + GROUP_GAP) / 2)
 HORROR_ICON_X = -(GROUP_WIDTH + GROUP_GAP) - 70
 ICON_ENABLE = "#FFFFFF"
 ICON_DISABLE = [0.42, 0.42, 0.45, 0.85]
+# What belongs to horror mode only (the horror icons and the horror icon's plate): gone in safe mode.
+HORROR_ONLY = {"type": "HorrorOnly"}
 # The horror icon is dark already: greyed out, it also fades.
 HORROR_ICON_DISABLE = [0.5, 0.5, 0.5, 0.45]
 
@@ -337,15 +339,18 @@ def performer(stage, n):
 
 # ---- the stage -----------------------------------------------------------------------------------------
 
-def loop_icon(stage, icon_id, x, y, sprite, size=ICON_SIZE, disable=ICON_DISABLE):
+def loop_icon(stage, icon_id, x, y, sprite, size=ICON_SIZE, disable=ICON_DISABLE, horror=False):
+    components = [
+        {"type": "Image", "sprite": sprite, "raycastTarget": True, "preserveAspect": True},
+        {"type": "LoopIcon", "ID": icon_id, "icon": f"LoopBar/LoopIcon {icon_id}", "enable": True,
+         "enableColor": ICON_ENABLE, "disableColor": disable},
+    ]
+    if horror:
+        components.append(HORROR_ONLY)  # safe mode takes it off the bar
     return {
         "name": f"LoopIcon {icon_id}",
         "rect": {"anchor": [0.5, 0.5], "pos": [x, y], "size": [size, size]},
-        "components": [
-            {"type": "Image", "sprite": sprite, "raycastTarget": True, "preserveAspect": True},
-            {"type": "LoopIcon", "ID": icon_id, "icon": f"LoopBar/LoopIcon {icon_id}", "enable": True,
-             "enableColor": ICON_ENABLE, "disableColor": disable},
-        ],
+        "components": components,
     }
 
 
@@ -368,15 +373,17 @@ def loop_bar(stage):
             n = g * 5 + k + 1
             sprite = f"art/stage{stage}/icons/icon_p{n:02d}.png"
             disable = ICON_DISABLE
-            if HORROR_PERFORMER.get(stage) == n:
+            horror = HORROR_PERFORMER.get(stage) == n
+            if horror:
                 sprite = f"art/stage{stage}/icons/icon_horror.png"
                 disable = HORROR_ICON_DISABLE
-            icons.append(loop_icon(stage, n, cx + (k - 2) * ICON_STEP, cy, sprite, disable=disable))
+            icons.append(loop_icon(stage, n, cx + (k - 2) * ICON_STEP, cy, sprite, disable=disable, horror=horror))
     if stage in HORROR_ICON_STAGES:
         children.append({"name": "HorrorPlate", "rect": {"anchor": [0.5, 0.5], "pos": [HORROR_ICON_X, 0], "size": [128, 128]},
-                         "components": [{"type": "Image", "color": [0.05, 0.02, 0.08, 0.5], "raycastTarget": False}]})
+                         "components": [{"type": "Image", "color": [0.05, 0.02, 0.08, 0.5], "raycastTarget": False},
+                                        HORROR_ONLY]})
         icons.append(loop_icon(stage, 999, HORROR_ICON_X, 0, f"art/stage{stage}/icons/icon_horror.png", 112,
-                               HORROR_ICON_DISABLE))
+                               HORROR_ICON_DISABLE, horror=True))
     return {"name": "LoopBar", "rect": {"anchor": [0.5, 0.5], "pos": [0, BAR_Y], "size": [1100, 220]},
             "children": children + icons}
 

@@ -15,7 +15,6 @@
 #include "platform/services/UrlOpener.h"
 #include "stage/Stage.h"
 #include "ui/MainMenuPanel.h"
-#include "ui/MixListPanel.h"
 #include "ui/ReviewPanel.h"
 #include "ui/ScreenBlocker.h"
 
@@ -213,10 +212,6 @@ void GameManager::HandleBackAction() {
         return;  // the stage is being rebuilt
     if (reviewPanel && reviewPanel->isShown()) {
         reviewPanel->HandleCloseButton();  // as its close button: no answer is stored
-        return;
-    }
-    if (auto* mixes = GetWorld().FindObjectOfType<MixListPanel>(); mixes && mixes->isShown()) {
-        mixes->HandleCloseButton();
         return;
     }
     if (CurrentStage() && !(mainMenuPanel && mainMenuPanel->isShown())) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/Motion.h"
+#include "common/PlayerSettings.h"
 #include "common/Utils.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioClip.h"
@@ -93,8 +95,7 @@ void Beatboxer::PlayLoops() {
             audioSource_1->Play();
         }
         isFirsLoopPlayed = true;
-        if (animator)
-            animator->SetTrigger("loop1");
+        SetBeatTrigger("loop1");
     } else {
         // Loop 1 fades under loop 2; loop 2 is left to end by itself when loop 1 comes back.
         if (audioSource_1)
@@ -104,8 +105,28 @@ void Beatboxer::PlayLoops() {
             audioSource_2->Play();
         }
         isFirsLoopPlayed = false;
-        if (animator)
-            animator->SetTrigger("loop2");
+        SetBeatTrigger("loop2");
+    }
+}
+
+void Beatboxer::SetBeatTrigger(const char* trigger) {
+    if (!animator)
+        return;
+    const double delay = PlayerSettings::HeardDelay(GetWorld());
+    if (delay <= 0) {
+        animator->SetTrigger(trigger);
+        return;
+    }
+    heardTrigger = trigger;
+    heardTriggerAt = GetWorld().GameTime() + delay;
+}
+
+void Beatboxer::Update() {
+    // A stop in the meantime ("idle") wins over a loop not heard yet.
+    if (heardTrigger && GetWorld().GameTime() + platform::GAME_TIME_TOLERANCE >= heardTriggerAt) {
+        if (active && animator)
+            animator->SetTrigger(heardTrigger);
+        heardTrigger = nullptr;
     }
 }
 
@@ -135,7 +156,7 @@ void Beatboxer::StopPerforming() {
     if (audioSource_2)
         StartTask(VolumeFadeOut(*audioSource_2));
     // The slide's completion gives the icon and the character back; it dies with the performer.
-    StartTask(Utils::DoLocalMove(
+    StartTask(Motion::SlideAway(
         *rectTransform, {rectTransform->anchoredPosition.x, SLIDE_AWAY_Y}, SLIDE_AWAY_TIME, 0, [this] {
             if (selectedLoopIcon)
                 selectedLoopIcon->Enable();
@@ -196,6 +217,10 @@ void Beatboxer::OnPointerUp(platform::PointerEventData& eventData) {
 }
 
 void Beatboxer::OnPointerClick(platform::PointerEventData&) {
+    OnSubmit();
+}
+
+void Beatboxer::OnSubmit() {
     if (selectedIdleGuy)
         platform::Log::Info("Click on {0}", selectedIdleGuy->ID);
     else

@@ -1,7 +1,9 @@
 #pragma once
 // Beatboxer: a performing character. It takes an idle character's place when a loop icon is dropped on
 // it and sings its two loops in turn, one per loop of the stage's rhythm clock, until a tap, a swipe
-// down or the stop-all button sends it away; then it gives the character and the icon back.
+// down or the stop-all button sends it away; then it gives the character and the icon back. Return on it
+// (keyboard play) does what a tap does. Its motion follows the loops as they are heard: each loop's
+// trigger reaches the animator PlayerSettings::HeardDelay after the loop starts in the mix.
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -24,7 +26,8 @@ class LoopIcon;
 class Beatboxer : public platform::Component,
                   public platform::IPointerDownHandler,
                   public platform::IPointerUpHandler,
-                  public platform::IPointerClickHandler {
+                  public platform::IPointerClickHandler,
+                  public platform::ISubmitHandler {
 public:
     PLATFORM_COMPONENT(Beatboxer)
 
@@ -72,12 +75,22 @@ public:
     void OnPointerDown(platform::PointerEventData& eventData) override;
     void OnPointerUp(platform::PointerEventData& eventData) override;
     void OnPointerClick(platform::PointerEventData& eventData) override;
+    /// What a tap does: its log line, then the stop.
+    void OnSubmit() override;
 
     void Reflect(platform::Reflector& r) override;
 
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
+
+private:
+    /// Sets the loop's trigger now, or once the loop is heard (see the top of the file).
+    void SetBeatTrigger(const char* trigger);
+
+    const char* heardTrigger = nullptr;  // a loop's trigger waiting for its sound to be heard
+    double heardTriggerAt = 0;
 };
 
 }  // namespace quibblo

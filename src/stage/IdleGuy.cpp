@@ -1,5 +1,6 @@
 #include "stage/IdleGuy.h"
 
+#include "common/Motion.h"
 #include "common/Utils.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
@@ -31,7 +32,7 @@ void IdleGuy::Start() {
     if (image)
         originalColor = image->color;
     Utils::DelayedCall(this, delayBlowUp, [this] {
-        StartTask(Utils::DoLocalMove(*rectTransform, performingPosition, 0.2f, 0, nullptr));
+        StartTask(Motion::SlideIn(*rectTransform, performingPosition, 0.2f, 0, nullptr));
         StartTask(ProcessIdleAnimation());
     });
 }
@@ -52,7 +53,10 @@ platform::Routine IdleGuy::ProcessIdleAnimation() {
         co_await platform::WaitSeconds{platform::Random::Range(2.0f, 10.0f)};
         // The state is looked at before the wait only: a trigger still fires after a change during it.
         int r = platform::Random::Range(0, 3);
-        if (animator)
+        // With reduced motion the character only blinks; the draw is made all the same, so that the
+        // rest of the run is the same as with glances.
+        const bool glance = r == 0;
+        if (animator && !(glance && Motion::Reduced(GetWorld())))
             animator->SetTrigger(TRIGGERS[r]);
         co_await platform::WaitFrame{};
     }
@@ -64,7 +68,12 @@ void IdleGuy::RiseUp() {
     isShown = true;
     if (image)
         image->SetEnabled(true);
-    GetWorld().Tweens().AnchoredPosition(GetGameObject(), performingPosition, 0.3f);
+    if (Motion::Reduced(GetWorld())) {
+        GetWorld().Tweens().AnchoredPosition(GetGameObject(), performingPosition, 0);
+        StartTask(Motion::Fade(GetGameObject(), 0, 1, 0.3f));
+    } else {
+        GetWorld().Tweens().AnchoredPosition(GetGameObject(), performingPosition, 0.3f);
+    }
 }
 
 void IdleGuy::FallDown() {

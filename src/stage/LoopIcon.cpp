@@ -7,6 +7,7 @@
 #include "platform/ui/Camera.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransformUtility.h"
+#include "stage/KeyboardPlay.h"
 #include "stage/Stage.h"
 
 namespace quibblo {
@@ -82,6 +83,15 @@ void LoopIcon::OnEndDrag(platform::PointerEventData&) {
         icon->raycastTarget = true;
     if (Stage::Instance)
         Stage::Instance->HandleEndDrag_LoopIcon();
+}
+
+}  // namespace quibblo
+
+namespace quibblo {
+
+void LoopIcon::OnSubmit() {
+    if (KeyboardPlay* play = KeyboardPlay::Of(GetWorld()))
+        play->PickUp(*this);
 }
 
 }  // namespace quibblo

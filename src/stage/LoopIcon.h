@@ -1,7 +1,8 @@
 #pragma once
 // LoopIcon: a draggable token in the stage's loop bar. Its ID names the performer a drop creates (999
 // switches to horror mode). It follows the finger while dragged and tells the stage about the drag; it
-// is greyed out and cannot be dragged while a performer plays its loop.
+// is greyed out and cannot be dragged while a performer plays its loop. Return on it (keyboard play) picks
+// it up as the start of a drag does (see KeyboardPlay).
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -16,7 +17,8 @@ namespace quibblo {
 class LoopIcon : public platform::Component,
                  public platform::IBeginDragHandler,
                  public platform::IDragHandler,
-                 public platform::IEndDragHandler {
+                 public platform::IEndDragHandler,
+                 public platform::ISubmitHandler {
 public:
     PLATFORM_COMPONENT(LoopIcon)
 
@@ -41,6 +43,7 @@ public:
     void OnBeginDrag(platform::PointerEventData& eventData) override;
     void OnDrag(platform::PointerEventData& eventData) override;
     void OnEndDrag(platform::PointerEventData& eventData) override;
+    void OnSubmit() override;
 
     void Reflect(platform::Reflector& r) override;
 

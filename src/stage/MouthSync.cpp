@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio/AudioEngine.h"
+#include "common/PlayerSettings.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -109,9 +109,8 @@ float MouthSync::Track(Tracked& t, const platform::AudioSource* source, const En
 
 void MouthSync::Update() {
     platform::World& world = GetWorld();
-    double latency = 0;
-    if (const platform::AudioEngine* engine = world.GetService<platform::AudioEngine>())
-        latency = static_cast<double>(engine->LatencySamples()) / engine->SampleRate();
+    // Heard: the engine's output latency and this player's calibration.
+    const double latency = PlayerSettings::HeardDelay(world);
     const float dt = world.DeltaTime();
     const float a = Track(tracked[0], audioSource_1.Get(), envelope_1, dt, latency);
     const float b = Track(tracked[1], audioSource_2.Get(), envelope_2, dt, latency);

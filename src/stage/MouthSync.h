@@ -2,7 +2,8 @@
 // MouthSync: opens a singing performer's mouth with the loudness of the loop it is singing. Each loop
 // comes with an envelope made at build time from the rendered audio (60 values a second); every frame
 // the component finds which of the performer's two sources is playing and how far into its clip the
-// listener is, and shows the open mouth, stretched by the loudness, or the closed one.
+// listener is (the engine's output latency and the player's calibration behind the mix), and shows the open
+// mouth, stretched by the loudness, or the closed one.
 //
 // Also here: Envelope, the asset that holds one loop's envelope (a "*.env.json" file next to the clip):
 //     {"frameRate":60,"sampleRate":48000,"loopSamples":460800,"values":[0.000,0.412,...]}

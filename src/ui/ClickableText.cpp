@@ -26,6 +26,15 @@ void ClickableText::OnPointerClick(platform::PointerEventData& eventData) {
         link = label->FindIntersectingLink(eventData.position, platform::Camera::Main());
     if (link == -1)
         return;
+    Open(link);
+}
+
+void ClickableText::OnSubmit() {
+    if (label && label->LinkCount() > 0)
+        Open(0);
+}
+
+void ClickableText::Open(int link) {
     const std::string& id = label->GetLinkId(link);
     platform::Log::Info("OpenURL => " + id);
     if (platform::UrlOpener* urls = GetWorld().GetService<platform::UrlOpener>())

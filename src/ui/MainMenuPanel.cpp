@@ -1,5 +1,6 @@
 #include "ui/MainMenuPanel.h"
 
+#include "common/PlayerSettings.h"
 #include "flow/GameManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
@@ -63,8 +64,12 @@ void MainMenuPanel::GoToStage(const std::function<void(GameManager&)>& makeStage
 
 void MainMenuPanel::Show(Action onCompleted) {
     GenericPanel::Show(std::move(onCompleted));
-    if (animator)
-        animator->SetTrigger("show");
+    if (!animator)
+        return;
+    // With reduced motion the entrance fades in instead of dropping and popping.
+    if (animator->HasParameter("reducedMotion"))
+        animator->SetBool("reducedMotion", PlayerSettings::IsReducedMotion(GetWorld()));
+    animator->SetTrigger("show");
 }
 
 void MainMenuPanel::ShareGame() {

@@ -24,7 +24,7 @@ namespace quibblo {
 PLATFORM_REGISTER_COMPONENT(MixListPanel);
 
 void MixListPanel::Reflect(platform::Reflector& r) {
-    GenericPanel::Reflect(r);
+    PopUpPanel::Reflect(r);
     r.Field("openButton", openButton);
     r.Field("rowPrefab", rowPrefab);
     r.Field("rows", rows);
@@ -39,7 +39,7 @@ void MixListPanel::Reflect(platform::Reflector& r) {
 }
 
 void MixListPanel::Awake() {
-    GenericPanel::Awake();
+    PopUpPanel::Awake();
     if (exportBar)
         exportBar->SetActive(false);
 }
@@ -60,13 +60,14 @@ void MixListPanel::Start() {
 
 void MixListPanel::OnDestroy() {
     exporter.Cancel();
+    PopUpPanel::OnDestroy();
 }
 
 void MixListPanel::Show(Action onCompleted) {
     const std::filesystem::path folder = MixLibrary::Folder(GetWorld());
     entries = folder.empty() ? std::vector<MixLibrary::Entry>{} : MixLibrary::List(folder);
     page = 0;
-    GenericPanel::Show(std::move(onCompleted));
+    PopUpPanel::Show(std::move(onCompleted));
     ShowPage();
     ShowExport();
 }

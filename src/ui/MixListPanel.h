@@ -3,7 +3,8 @@
 // a time, each with its stage, when it was made and its length; a file that cannot be played is listed
 // with the reason. A mix's play button plays it on a fresh copy of its stage; its export button makes a
 // song of it in the music folder while the player waits or goes on, with a progress bar, and then shows
-// where the song went with a button that opens it. One song is made at a time.
+// where the song went with a button that opens it. One song is made at a time. Escape closes it, as any
+// panel over the menu.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@
 #include "mix/MixExporter.h"
 #include "mix/MixLibrary.h"
 #include "platform/core/Ref.h"
-#include "ui/GenericPanel.h"
+#include "ui/PopUpPanel.h"
 
 namespace platform {
 class Image;
@@ -21,7 +22,7 @@ class Text;
 
 namespace quibblo {
 
-class MixListPanel : public GenericPanel {
+class MixListPanel : public PopUpPanel {
 public:
     PLATFORM_COMPONENT(MixListPanel)
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/PlayerSettings.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -60,6 +61,9 @@ void WelcomePanel::HandleAcceptButton() {
     if (prefs) {
         prefs->SetInt("GDPR", 1);
         prefs->SetInt("PLAYER_YEAR_OLD", age);
+        // A child gets the game without its horror; the settings can switch it back.
+        if (age < PlayerSettings::SAFE_MODE_BELOW_AGE)
+            PlayerSettings::SwitchSafeModeOn(GetWorld());
         prefs->Save();
     }
     Hide();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "StageFixture.h"
+#include "common/PlayerSettings.h"
 #include "platform/audio/AudioSource.h"
 #include "stage/SwipeDetection.h"
 #include "support/LogCapture.h"
@@ -209,6 +210,31 @@ TEST_F(BeatboxerTest, TappingTwiceStopsOnceEndsTheMixBeforeTheTapReturnsAndThenO
 }
 
 // Press-to-release movements: how the performer and the stand-alone swipe detector read them.
+// The performer's motion follows its loop as it is heard: with a heard delay of 0.1 s (the player's
+// calibration; no engine here) each loop's trigger reaches the animator two ticks after the loop starts,
+// and a stop in between leaves the late trigger out.
+TEST_F(BeatboxerTest, WithAHeardDelayTheLoopTriggersReachTheAnimatorAsTheLoopIsHeard) {
+    world.CreateGameObject("PlayerSettings")
+        ->AddComponent<quibblo::PlayerSettings>()
+        ->SetAudioLatencyOffset(0.1f);
+    Beatboxer* b = DropOn(Icon(1), Guy(3));
+    b->animator = AddAnimator(b->GetGameObject());
+    world.Tick(DT);  // it starts, and the rhythm with its first loop
+    ASSERT_TRUE(conductor->isPlaying);
+    EXPECT_FALSE(b->animator->IsTriggerSet("loop1"));
+    world.Tick(DT);
+    EXPECT_FALSE(b->animator->IsTriggerSet("loop1"));
+    world.Tick(DT);
+    EXPECT_TRUE(b->animator->IsTriggerSet("loop1")) << "0.1 s after the loop started";
+    // The second loop starts 4.8 s after the first; the performer is stopped before it is heard.
+    while (b->isFirsLoopPlayed)
+        world.Tick(DT);
+    b->StopPerforming();
+    Run(0.2f, DT);
+    EXPECT_FALSE(b->animator->IsTriggerSet("loop2"));
+    EXPECT_TRUE(b->animator->IsTriggerSet("idle"));
+}
+
 TEST_F(BeatboxerTest, SwipesAreClassifiedByTheirLargerMovementAndOnlyDownStopsAPerformer) {
     struct Case {
         Vector2 from, to;

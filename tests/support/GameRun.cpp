@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -57,18 +58,37 @@ void GameRun::StoreInts(const std::map<std::string, int>& ints) const {
     folder.Write(PREFERENCES, nlohmann::json{{"int", ints}}.dump());
 }
 
+void GameRun::Store(const std::map<std::string, int>& ints,
+                    const std::map<std::string, float>& floats) const {
+    folder.Write(PREFERENCES, nlohmann::json{{"int", ints}, {"float", floats}}.dump());
+}
+
 void GameRun::StoreReturningPlayer(int age) const {
     StoreInts({{"GDPR", 1}, {"PLAYER_YEAR_OLD", age}});
 }
 
-std::map<std::string, int> GameRun::StoredInts() const {
+namespace {
+
+// One section of the stored preferences, the values of the wanted kind only.
+template <typename T>
+std::map<std::string, T> StoredSection(const TempFolder& folder, const char* section) {
     const nlohmann::json prefs = nlohmann::json::parse(folder.Read(PREFERENCES), nullptr, false);
-    std::map<std::string, int> out;
-    if (prefs.is_object() && prefs.contains("int") && prefs["int"].is_object())
-        for (auto it = prefs["int"].begin(); it != prefs["int"].end(); ++it)
-            if (it->is_number_integer())
-                out[it.key()] = it->get<int>();
+    std::map<std::string, T> out;
+    if (prefs.is_object() && prefs.contains(section) && prefs[section].is_object())
+        for (auto it = prefs[section].begin(); it != prefs[section].end(); ++it)
+            if (std::is_integral_v<T> ? it->is_number_integer() : it->is_number())
+                out[it.key()] = it->template get<T>();
     return out;
+}
+
+}  // namespace
+
+std::map<std::string, int> GameRun::StoredInts() const {
+    return StoredSection<int>(folder, "int");
+}
+
+std::map<std::string, float> GameRun::StoredFloats() const {
+    return StoredSection<float>(folder, "float");
 }
 
 void ExpectInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {

@@ -45,10 +45,14 @@ public:
 
     /// Stores these ints as the preferences the next run starts with, in place of what was stored.
     void StoreInts(const std::map<std::string, int>& ints) const;
+    /// The same with floats beside the ints.
+    void Store(const std::map<std::string, int>& ints, const std::map<std::string, float>& floats) const;
     /// A returning player: the first start's age gate was passed, at that age, on an earlier run.
     void StoreReturningPlayer(int age = 30) const;
     /// The ints the game stored, by key (none when it stored nothing).
     std::map<std::string, int> StoredInts() const;
+    /// The floats the game stored, by key.
+    std::map<std::string, float> StoredFloats() const;
 
 private:
     TempFolder folder;

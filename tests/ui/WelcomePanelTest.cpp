@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "common/PlayerSettings.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/Template.h"
@@ -72,6 +73,32 @@ TEST_F(WelcomePanelTest, FirstStartShowsTheGateAndAcceptStoresTheShownAgeAndSave
     EXPECT_EQ(prefs.GetInt("PLAYER_YEAR_OLD", -1), 12);
     EXPECT_EQ(prefs.SaveCount(), 1);
     EXPECT_FALSE(panel->isShown());
+}
+
+// A child gets the game without its horror: below 13 the accept also switches safe mode on, in the
+// same save, and the settings in the scene know it at once; from 13 on safe mode is left as it was.
+TEST_F(WelcomePanelTest, AnAgeBelowThirteenSwitchesSafeModeOnInTheSameSave) {
+    const struct {
+        float age;
+        int safeMode;  // -1: never stored
+    } cases[] = {{4, 1}, {12.9f, 1}, {13, -1}, {40, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.age);
+        MemoryPreferenceStore fresh;  // a first start each time
+        world.SetService<PreferenceStore>(&fresh);
+        auto* settings = world.CreateGameObject("PlayerSettings")->AddComponent<PlayerSettings>();
+        Start();
+        slider->SetValue(c.age);
+        accept->onClick.Invoke();
+        EXPECT_EQ(fresh.GetInt(PlayerSettings::SAFE_MODE_KEY, -1), c.safeMode);
+        EXPECT_EQ(settings->SafeMode(), c.safeMode == 1);
+        EXPECT_EQ(fresh.SaveCount(), 1);
+        world.Destroy(&settings->GetGameObject());
+        world.Destroy(root);
+        root = nullptr;
+        world.Tick();
+        world.SetService<PreferenceStore>(&prefs);
+    }
 }
 
 TEST_F(WelcomePanelTest, AcceptingWithoutTouchingTheSliderStoresTheLabelsFirstNumber) {

@@ -31,12 +31,14 @@ struct AppOptions {
     std::string scriptFile;
     double seconds = -1;  // < 0: until the player quits (or, headless, until the script ends)
     int width = 1280, height = 720;
+    bool sizeGiven = false;  // --size was on the command line: the window does not take its stored size
     double screenshotAt = -1;
     std::string screenshotFile;
     std::string recordFile;
     std::string audioTraceFile;
     int audioBuffer = 512;
-    std::string assetsFolder;  // empty: "assets" beside the program
+    double audioOutputDelay = 0;  // seconds the output reaches the speakers late, unknown to the game
+    std::string assetsFolder;     // empty: "assets" beside the program
     std::string demo;
     std::string adsMode = "ok";  // the stand-in ad SDK's fault mode
     std::string adsTraceFile;

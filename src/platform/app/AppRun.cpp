@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/app/WindowMemory.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/World.h"
 #include "platform/render/Renderer.h"
@@ -128,6 +129,7 @@ bool AppRun::StartWorld(const char* argv0) {
     as.bufferFrames = o.audioBuffer;
     as.recordPath = o.recordFile;
     as.tracePath = o.audioTraceFile;
+    as.outputDelaySeconds = o.audioOutputDelay;
     as.mixerPath = assets->FullPath("audio/mixer.json");
     audio = std::make_unique<AudioEngine>(as);
     if (!StartExport())
@@ -173,6 +175,12 @@ bool AppRun::ScreenFits(SDL_Renderer* target) {
         return false;
     }
     return true;
+}
+
+void AppRun::RememberWindow(GameWindow* window) {
+    windowMemory = std::make_unique<WindowMemory>(*prefs, window);
+    windowMemory->Restore(options.sizeGiven);
+    world->SetService<WindowMemory>(windowMemory.get());
 }
 
 bool AppRun::StartGame(Renderer& renderer, SDL_Renderer* target) {
@@ -233,6 +241,13 @@ ScriptRunner::Hooks AppRun::Hooks(Renderer& renderer, SDL_Renderer* target) {
         // The camera counts pixels from the bottom; scripts count them from the top, as in a picture.
         pixel = {screen.x, static_cast<float>(Screen::Height()) - screen.y};
         return true;
+    };
+    // A scripted key is the window's key: Escape is the back action, every other key goes to the keyboard.
+    hooks.key = [this](KeyCode key, bool down) {
+        if (key != KeyCode::ESCAPE)
+            down ? keys->Press(key) : keys->Release(key);
+        else if (down && !ads->HandleBackAction())
+            application.Back();
     };
     hooks.screenshot = [this, &renderer, target](const std::string& file) {
         renderer.Draw(*world);

@@ -23,9 +23,11 @@ namespace platform {
 class AudioEngine;
 class DesktopAdSdk;
 class EventSystem;
+class GameWindow;
 class Keyboard;
 class PreferenceStore;
 class Renderer;
+class WindowMemory;
 
 class AppRun {
 public:
@@ -39,6 +41,9 @@ public:
     bool StartServices(const char* argv0);
     /// False, after an error line, when the screen is larger than `target` can draw.
     static bool ScreenFits(SDL_Renderer* target);
+    /// Gives the window (null headless) its stored size, place and full screen, and offers the World the
+    /// full-screen switch; before StartGame.
+    void RememberWindow(GameWindow* window);
     /// Once the back end has its screen: input, the ad SDK, the first scene, the script's hooks. False
     /// (Status() 1) when the scene cannot be made.
     bool StartGame(Renderer& renderer, SDL_Renderer* target);
@@ -57,6 +62,7 @@ public:
     AudioEngine& Audio() { return *audio; }
     EventSystem& Events() { return *events; }
     Keyboard& Keys() { return *keys; }
+    WindowMemory& Window() { return *windowMemory; }
     DesktopAdSdk& Ads() { return *ads; }
     Application& GetApplication() { return application; }
     ScriptRunner* Script() { return script.get(); }
@@ -79,6 +85,7 @@ private:
     bool stderrLogAdded = false;
     std::unique_ptr<PreferenceStore> prefs;
     UserFolders folders;
+    std::unique_ptr<WindowMemory> windowMemory;  // saves into prefs: goes after the World, before prefs
     DesktopUrlOpener urls;
     DesktopVibration vibration;
     Application application;

@@ -2,6 +2,7 @@
 // Application: what the game may ask of the running program. A World service set by the App.
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -15,9 +16,14 @@ public:
     void Quit() { quitRequested = true; }
     bool QuitRequested() const { return quitRequested; }
 
-    /// The player's back action (Escape, a phone's back button): the game's handler when it set one, else
-    /// quitting.
+    /// The player's back action (Escape, a phone's back button): the back takers first, the one added
+    /// last asking first; when none takes it, the game's handler when it set one, else quitting.
     void Back() {
+        // A taker may add or remove takers while it answers: it is asked from a copy.
+        const std::vector<Taker> asked = takers;
+        for (auto it = asked.rbegin(); it != asked.rend(); ++it)
+            if (it->take())
+                return;
         if (backHandler)
             backHandler();
         else
@@ -27,9 +33,25 @@ public:
     /// before it goes.
     void SetBackHandler(std::function<void()> handler) { backHandler = std::move(handler); }
 
+    /// Something on top for a while (a panel over the menu, a loop carried by the keyboard) that the back
+    /// action closes before it reaches the game's handler: take() answers true when it took the action.
+    /// One taker per owner; adding again replaces it. The owner removes it before it goes.
+    void AddBackTaker(const void* owner, std::function<bool()> take) {
+        RemoveBackTaker(owner);
+        takers.push_back({owner, std::move(take)});
+    }
+    void RemoveBackTaker(const void* owner) {
+        std::erase_if(takers, [owner](const Taker& t) { return t.owner == owner; });
+    }
+
 private:
+    struct Taker {
+        const void* owner;
+        std::function<bool()> take;
+    };
     bool quitRequested = false;
     std::function<void()> backHandler;
+    std::vector<Taker> takers;
 };
 
 }  // namespace platform

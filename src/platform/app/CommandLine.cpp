@@ -67,6 +67,9 @@ void AddOutputOptions(CLI::App& cli, AppOptions& o) {
     cli.add_option("--audio-trace", o.audioTraceFile, "write one line per voice start and stop to this file");
     cli.add_option("--audio-buffer", o.audioBuffer, "audio device buffer in frames (at most 512)")
         ->check(CLI::Range(16, 512));
+    cli.add_option("--audio-output-delay", o.audioOutputDelay,
+                   "S: the sound reaches the speakers S seconds late, as on wireless headphones (at most 1)")
+        ->check(Seconds(0, 1, false));
     cli.add_option("--assets", o.assetsFolder, "the asset folder (default: assets beside the program)");
     cli.add_option("--demo", o.demo, "show an engine demo scene instead of the game (ui)");
     cli.add_option("--ads", o.adsMode, "how the stand-in ad SDK answers (default ok)")
@@ -110,6 +113,7 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, const GameSetup& ga
         // --help and --version end here too, with status 0; every bad option has status 1.
         return cli.exit(e) == 0 ? 0 : 1;
     }
+    o.sizeGiven = cli.count("--size") > 0;
     if (!CheckText(size, screenshotAt, o))
         return 1;
     return std::nullopt;

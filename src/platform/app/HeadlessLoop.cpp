@@ -20,6 +20,7 @@ int HeadlessLoop::Run() {
         Log::Error(std::string("Cannot make the off-screen surface: ") + SDL_GetError());
         return 1;
     }
+    run.RememberWindow(nullptr);
     Screen::Set(world, o.width, o.height, 1.0f);
     if (!AppRun::ScreenFits(surface.GetRenderer()))
         return 1;

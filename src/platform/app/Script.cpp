@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/ui/KeyCode.h"
 
 namespace platform {
 
@@ -81,6 +82,7 @@ constexpr Shape SHAPES[] = {
     {"hold", ScriptCommand::Kind::HOLD, 2, 2, "hold NAME SECONDS"},
     {"drag", ScriptCommand::Kind::DRAG, 2, 3, "drag NAME1 NAME2 [SECONDS]"},
     {"swipe", ScriptCommand::Kind::SWIPE, 3, 3, "swipe NAME DX DY"},
+    {"key", ScriptCommand::Kind::KEY, 1, 1, "key NAME"},
     {"screenshot", ScriptCommand::Kind::SCREENSHOT, 1, 1, "screenshot FILE"},
     {"quit", ScriptCommand::Kind::QUIT, 0, 0, "quit"},
 };
@@ -227,6 +229,15 @@ bool Script::ParseLine(const std::vector<std::string>& w, int line, double tickS
             c.name = Intern(w[1]);
             c.ticks = TicksFor(SWIPE_SECONDS, tickSeconds);
             ok = ToPixels(w[2], w[3], shape->usage, c.x, c.y, message);
+            break;
+        case ScriptCommand::Kind::KEY:
+            if (std::optional<KeyCode> key = KeyNamed(w[1])) {
+                c.ticks = static_cast<int>(*key);
+            } else {
+                message = "no key named " + Quoted(w[1]) +
+                          " (Tab, Return, Escape, Space, Left, Right, Up, Down, a letter or a digit)";
+                ok = false;
+            }
             break;
         case ScriptCommand::Kind::QUIT:
             break;

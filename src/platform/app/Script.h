@@ -11,6 +11,8 @@
 //   drag NAME1 NAME2 [S] press at NAME1's centre, move to NAME2's centre in steps over S seconds
 //                       (default 0.3), release
 //   swipe NAME DX DY    press at NAME's centre, move by DX, DY pixels (positive DY is up), release
+//   key NAME            press a keyboard key and, one tick later, release it (Tab, Return, Escape, Space,
+//                       Left, Right, Up, Down, a letter or a digit)
 //   screenshot FILE     write the screen to a PNG file
 //   quit                quit as a player would
 // Every number is checked when the script is read: times are finite and last less than a day of game
@@ -41,12 +43,14 @@ struct ScriptCommand {
         HOLD,
         DRAG,
         SWIPE,
+        KEY,
         SCREENSHOT,
         QUIT
     };
     Kind kind = Kind::WAIT;
     int line = 0;
-    int ticks = 0;             // wait, frames, hold; drag and swipe: the ticks their moves are spread over
+    int ticks = 0;  // wait, frames, hold; drag and swipe: the ticks their moves are spread over; key: its
+                    // KeyCode
     float x = 0, y = 0;        // press, move, release; swipe's DX, DY
     std::uint32_t name = 0;    // tap, hold, drag (from), swipe; screenshot's file: an index into Script::Name
     std::uint32_t target = 0;  // drag (to)

@@ -21,10 +21,16 @@ bool ScriptRunner::BeforeTick() {
                 p.ticksBefore = 1;
             }
             const PointerAction action = p.action;
+            const bool isKey = p.isKey;
+            const KeyCode key = p.key;
             if (p.moved >= p.moves)
                 pending.pop_front();
-            if (hooks.pointer)
+            if (isKey) {
+                if (hooks.key)
+                    hooks.key(key, action == PointerAction::DOWN);
+            } else if (hooks.pointer) {
                 hooks.pointer(action, at);
+            }
             continue;
         }
         if (waitTicks > 0 || next >= script.Commands().size())
@@ -103,6 +109,18 @@ bool ScriptRunner::Run(const ScriptCommand& c) {
                 return false;
             // Up the screen is positive in the script and negative in pixel rows.
             Gesture(from, from + Vector2{c.x, -c.y}, c.ticks);
+            break;
+        }
+        case Kind::KEY: {
+            const auto key = static_cast<KeyCode>(c.ticks);
+            Pending down{0, PointerAction::DOWN, {}};
+            down.isKey = true;
+            down.key = key;
+            Pending up = down;
+            up.ticksBefore = 1;
+            up.action = PointerAction::UP;
+            pending.push_back(down);
+            pending.push_back(up);
             break;
         }
         case Kind::SCREENSHOT:

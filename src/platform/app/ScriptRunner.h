@@ -1,6 +1,7 @@
 #pragma once
 // Plays a parsed script against a running World, one tick at a time: gestures are spread over ticks
-// (a tap is a press and, one tick later, a release; a drag moves once per tick), waits hold the script.
+// (a tap is a press and, one tick later, a release; a drag moves once per tick; a key goes down and comes
+// up a tick later), waits hold the script.
 #include <deque>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/app/Script.h"
 #include "platform/core/Math.h"
+#include "platform/ui/KeyCode.h"
 
 namespace platform {
 
@@ -22,6 +24,8 @@ public:
         std::function<void(PointerAction, Vector2)> pointer;
         /// The screen pixel at the centre of the first active object of that name; false when none.
         std::function<bool(const std::string& name, Vector2& screenPoint)> locate;
+        /// A keyboard key going down (true) or coming up (false).
+        std::function<void(KeyCode, bool down)> key;
         /// Writes a screenshot; a file that cannot be written is the hook's to report.
         std::function<void(const std::string& file)> screenshot;
     };
@@ -47,6 +51,8 @@ private:
         Vector2 to{};      // a glide: moves one a tick from position to here, the last one landing on it
         long moves = 0;    // a glide's moves, 0 for a single action
         long moved = 0;
+        bool isKey = false;  // a key going down or up (action DOWN or UP) instead of the pointer
+        KeyCode key = KeyCode::ESCAPE;
     };
     bool Run(const ScriptCommand& c);
     bool Locate(const ScriptCommand& c, std::uint32_t name, Vector2& out);

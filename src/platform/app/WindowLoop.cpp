@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/app/WindowMemory.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/World.h"
 #include "platform/render/GameWindow.h"
@@ -49,6 +50,7 @@ bool WindowLoop::Open() {
     window = std::make_unique<GameWindow>(run.Identity().title, o.width, o.height);
     if (!window->IsOpen())
         return false;
+    run.RememberWindow(window.get());
     Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
     if (!AppRun::ScreenFits(window->GetRenderer()))
         return false;
@@ -63,9 +65,12 @@ void WindowLoop::Loop() {
     // loading does not leave the game clock behind the device's at the start.
     DrawFrame();
     auto last = std::chrono::steady_clock::now();
+    const auto started = last;
     for (;;) {
         if (!HandleEvents())
             return;
+        run.Window().Update(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
         const auto now = std::chrono::steady_clock::now();
         const double wall = std::chrono::duration<double>(now - last).count();

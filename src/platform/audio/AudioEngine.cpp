@@ -107,6 +107,8 @@ AudioEngine::AudioEngine(AudioEngineSettings s) : settings(std::move(s)) {
     deferred.reserve(VoiceMixer::MAX_VOICES);
     endingOrder.reserve(VoiceMixer::MAX_VOICES);
     scratch.resize(OFFLINE_CHUNK * 2);
+    outputDelay = OutputDelay(static_cast<int>(
+        std::lround(std::clamp(settings.outputDelaySeconds, 0.0, 10.0) * settings.sampleRate)));
 
     builtInMixer = std::make_unique<AudioMixer>(this);
     activeMixer = builtInMixer.get();
@@ -523,6 +525,7 @@ void AudioEngine::RenderOffline(std::int64_t upTo) {
     while (left > 0) {
         const int n = static_cast<int>(std::min<std::int64_t>(left, OFFLINE_CHUNK));
         voiceMixer->Render(scratch.data(), n);
+        outputDelay.Process(scratch.data(), n);
         Record(scratch.data(), n);
         left -= n;
     }
@@ -531,6 +534,7 @@ void AudioEngine::RenderOffline(std::int64_t upTo) {
 void AudioEngine::RenderCallback(void* self, float* out, int frames) {
     auto* e = static_cast<AudioEngine*>(self);
     e->voiceMixer->Render(out, frames);
+    e->outputDelay.Process(out, frames);
     if (e->recordTap) {
         const std::size_t count = static_cast<std::size_t>(frames) * 2;
         if (e->recordTap->TryPushMany(out, count) != count)

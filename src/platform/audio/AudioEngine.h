@@ -45,6 +45,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioTrace.h"
+#include "platform/audio/OutputDelay.h"
 #include "platform/audio/SpscRing.h"
 #include "platform/audio/VoiceMixer.h"
 #include "platform/audio/WavWriter.h"
@@ -70,6 +71,9 @@ struct AudioEngineSettings {
     /// Whether EndTick waits for a clip that a Play needs and that is still decoding. Offline runs wait
     /// (so they are the same every time); a window never does. -1: decide by `offline`.
     int waitForClips = -1;
+    /// Seconds by which the output reaches the speakers (and the recording) late, as on wireless headphones
+    /// ("--audio-output-delay S"): the game is not told, LatencySamples() leaves it out. 0: none.
+    double outputDelaySeconds = 0;
     /// The mixer asset to load; empty keeps the built-in Master / Music / Sfx tree.
     std::string mixerPath;
     /// Replaces the file decoder (tests).
@@ -272,6 +276,7 @@ private:
     std::vector<float> tapScratch;
     WavWriter recorder;
     AudioTrace trace;
+    OutputDelay outputDelay;  // the audio thread's in a window: made before the device opens
 
     // Written by the audio callback, read by AudioClockSeconds.
     std::atomic<std::int64_t> callbackNanos{0};

@@ -10,7 +10,9 @@ constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
 
 GeometryVertex At(const Image::Area& a, Vector2 p) {
     float w = a.xMax - a.xMin, h = a.yMax - a.yMin;
-    return {p, Vector2{(p.x - a.xMin) / w, (a.yMax - p.y) / h}};
+    // A point worked out on the boundary may lie a rounding error outside it, and SDL refuses a whole
+    // draw whose texture coordinates leave [0, 1] by any amount.
+    return {p, Vector2{Clamp01((p.x - a.xMin) / w), Clamp01((a.yMax - p.y) / h)}};
 }
 
 void Quad(const Image::Area& full, float x0, float y0, float x1, float y1, std::vector<GeometryVertex>& v,

@@ -97,6 +97,18 @@ void Button::OnPointerExit(PointerEventData&) {
     ApplyTint(false);
 }
 
+void Button::OnSubmit() {
+    if (!interactable)
+        return;
+    // The pressed colour fades back to the state's, as after a press and release.
+    tint = fadeFrom = pressedColor;
+    fadeTo = StateColor();
+    fadeElapsed = 0;
+    if (Graphic* g = targetGraphic.Get())
+        g->tint = tint;
+    onClick.Invoke();
+}
+
 void Button::Reflect(Reflector& r) {
     r.Field("interactable", interactable);
     r.Field("targetGraphic", targetGraphic);

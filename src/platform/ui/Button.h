@@ -1,7 +1,8 @@
 #pragma once
 // Button: a clickable UI element. A click (press and release on it) raises onClick while it is
 // interactable; its target graphic is tinted with the colour of its state: normal, highlighted (the
-// pointer is over it), pressed (held down with the pointer over it) or disabled.
+// pointer is over it), pressed (held down with the pointer over it) or disabled. Return on the focused
+// button (FocusNavigator) clicks it too, with a flash of the pressed colour.
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -15,7 +16,8 @@ class Button : public Component,
                public IPointerUpHandler,
                public IPointerClickHandler,
                public IPointerEnterHandler,
-               public IPointerExitHandler {
+               public IPointerExitHandler,
+               public ISubmitHandler {
 public:
     PLATFORM_COMPONENT(Button)
 
@@ -42,6 +44,7 @@ public:
     void OnPointerClick(PointerEventData& eventData) override;
     void OnPointerEnter(PointerEventData& eventData) override;
     void OnPointerExit(PointerEventData& eventData) override;
+    void OnSubmit() override;
 
     void Reflect(Reflector& r) override;
 

@@ -2,6 +2,9 @@
 // The pointer handler interfaces. A component that implements one receives that event when the event
 // system finds it on the object under the pointer or on one of that object's parents (see
 // EventSystem.h for who receives what and in which order). Each interface is one event.
+//
+// The keyboard's two, ISubmitHandler and IMoveHandler, come from the FocusNavigator to the object that has
+// the keyboard focus; an object with either one can take the focus (see FocusNavigator.h).
 #include "platform/ui/PointerEventData.h"
 
 namespace platform {
@@ -52,6 +55,23 @@ class IEndDragHandler {
 public:
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& eventData) = 0;
+};
+
+/// Return on the focused object: what a click would do.
+class ISubmitHandler {
+public:
+    virtual ~ISubmitHandler() = default;
+    virtual void OnSubmit() = 0;
+};
+
+enum class MoveDirection { LEFT, RIGHT, UP, DOWN };
+
+/// An arrow key on the focused object, before it moves the focus: true when the object used the key (a
+/// slider moves its value), which then does not move the focus.
+class IMoveHandler {
+public:
+    virtual ~IMoveHandler() = default;
+    virtual bool OnMove(MoveDirection direction) = 0;
 };
 
 }  // namespace platform

@@ -18,7 +18,14 @@ public:
     /// so that they never overwrite the colour the game or an animation gave it. Not an editor field.
     Color tint = Color::White();
 
-    Color DrawnColor() const { return color * tint; }
+    /// The alpha of the nearest CanvasGroup above, multiplied in when drawn. Not an editor field.
+    float groupAlpha = 1;
+
+    Color DrawnColor() const {
+        Color c = color * tint;
+        c.a *= groupAlpha;
+        return c;
+    }
 
     void Reflect(Reflector& r) override;
 };

@@ -35,6 +35,11 @@ bool Input::GetKeyDown(KeyCode key) {
     return keys && !IsSuspended() && keys->WentDown(key);
 }
 
+bool Input::GetKey(KeyCode key) {
+    Keyboard* keys = Keyboard::Current();
+    return keys && !IsSuspended() && keys->IsHeld(key);
+}
+
 void Input::SetSuspended(World& world, bool suspended) {
     world.ClassState<Suspension>().on = suspended;
 }

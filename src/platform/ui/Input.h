@@ -37,6 +37,8 @@ public:
     static bool GetMouseButton(int button);
     /// True during the tick after the key went down.
     static bool GetKeyDown(KeyCode key);
+    /// True while the key is held.
+    static bool GetKey(KeyCode key);
 
     /// Suspends (or resumes) touches, the button and keys for the game in this World.
     static void SetSuspended(World& world, bool suspended);

@@ -9,24 +9,58 @@ namespace platform {
 
 namespace {
 
-struct KeyName {
+struct SdlKey {
     SDL_Keycode sdl;
     KeyCode key;
 };
-constexpr KeyName KEYS[] = {
-    {SDLK_ESCAPE, KeyCode::ESCAPE}, {SDLK_RETURN, KeyCode::RETURN},
-    {SDLK_SPACE, KeyCode::SPACE},   {SDLK_BACKQUOTE, KeyCode::BACKQUOTE},
-    {SDLK_F1, KeyCode::F1},         {SDLK_F2, KeyCode::F2},
-    {SDLK_F3, KeyCode::F3},         {SDLK_F4, KeyCode::F4},
-    {SDLK_F5, KeyCode::F5},         {SDLK_F6, KeyCode::F6},
-    {SDLK_F7, KeyCode::F7},         {SDLK_F8, KeyCode::F8},
-    {SDLK_F9, KeyCode::F9},         {SDLK_F10, KeyCode::F10},
-    {SDLK_F11, KeyCode::F11},       {SDLK_F12, KeyCode::F12},
+constexpr SdlKey KEYS[] = {
+    {SDLK_ESCAPE, KeyCode::ESCAPE},
+    {SDLK_RETURN, KeyCode::RETURN},
+    {SDLK_KP_ENTER, KeyCode::RETURN},
+    {SDLK_SPACE, KeyCode::SPACE},
+    {SDLK_BACKQUOTE, KeyCode::BACKQUOTE},
+    {SDLK_TAB, KeyCode::TAB},
+    {SDLK_LEFT, KeyCode::LEFT},
+    {SDLK_RIGHT, KeyCode::RIGHT},
+    {SDLK_UP, KeyCode::UP},
+    {SDLK_DOWN, KeyCode::DOWN},
+    {SDLK_LSHIFT, KeyCode::SHIFT},
+    {SDLK_RSHIFT, KeyCode::SHIFT},
+    {SDLK_F1, KeyCode::F1},
+    {SDLK_F2, KeyCode::F2},
+    {SDLK_F3, KeyCode::F3},
+    {SDLK_F4, KeyCode::F4},
+    {SDLK_F5, KeyCode::F5},
+    {SDLK_F6, KeyCode::F6},
+    {SDLK_F7, KeyCode::F7},
+    {SDLK_F8, KeyCode::F8},
+    {SDLK_F9, KeyCode::F9},
+    {SDLK_F10, KeyCode::F10},
+    {SDLK_F11, KeyCode::F11},
+    {SDLK_F12, KeyCode::F12},
 };
+
+KeyCode Offset(KeyCode first, int by) {
+    return static_cast<KeyCode>(static_cast<int>(first) + by);
+}
+
+std::optional<KeyCode> FromSdl(SDL_Keycode sym) {
+    if (sym >= SDLK_a && sym <= SDLK_z)
+        return Offset(KeyCode::A, sym - SDLK_a);
+    if (sym >= SDLK_0 && sym <= SDLK_9)
+        return Offset(KeyCode::NUM_0, sym - SDLK_0);
+    const auto* found =
+        std::find_if(std::begin(KEYS), std::end(KEYS), [&](const SdlKey& k) { return k.sdl == sym; });
+    if (found == std::end(KEYS))
+        return std::nullopt;
+    return found->key;
+}
 
 }  // namespace
 
 Keyboard::Keyboard(World& w) : world(w) {
+    queued.reserve(16);
+    down.reserve(16);
     world.AddSystem(this);
     world.SetService<Keyboard>(this);
 }
@@ -43,16 +77,18 @@ Keyboard* Keyboard::Current() {
 }
 
 void Keyboard::FeedSdlEvent(const SDL_Event& event) {
-    if (event.type != SDL_KEYDOWN || event.key.repeat)
+    if ((event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) || event.key.repeat)
         return;
-    const auto* found = std::find_if(std::begin(KEYS), std::end(KEYS),
-                                     [&](const KeyName& k) { return k.sdl == event.key.keysym.sym; });
-    if (found != std::end(KEYS))
-        Press(found->key);
+    if (std::optional<KeyCode> key = FromSdl(event.key.keysym.sym))
+        queued.push_back({*key, event.type == SDL_KEYDOWN});
 }
 
 void Keyboard::Press(KeyCode key) {
-    queued.push_back(key);
+    queued.push_back({key, true});
+}
+
+void Keyboard::Release(KeyCode key) {
+    queued.push_back({key, false});
 }
 
 bool Keyboard::WentDown(KeyCode key) const {
@@ -60,8 +96,13 @@ bool Keyboard::WentDown(KeyCode key) const {
 }
 
 void Keyboard::DeliverInput(World&) {
-    // Swapping keeps both vectors' storage: no allocation once they have grown.
-    down.swap(queued);
+    // Both vectors keep their storage: no allocation once they have grown.
+    down.clear();
+    for (const Change& c : queued) {
+        if (c.down)
+            down.push_back(c.key);
+        held.set(static_cast<std::size_t>(c.key), c.down);
+    }
     queued.clear();
 }
 

@@ -1,38 +1,21 @@
 #pragma once
-// Keyboard: the keys the game listens to, as Input::GetKeyDown reports them. It is a WorldSystem like
-// the event system: a key fed at any time is queued and counts as pressed during the next tick only.
+// Keyboard: the keys the game listens to, as Input::GetKeyDown and Input::GetKey report them. It is a
+// WorldSystem like the event system: a key fed at any time is queued and counts as pressed during the
+// next tick only; a key stays held from the tick it went down until the tick it comes up.
 //
 //     platform::Keyboard keys(world);   // joins the World's tick and its services; destroy it first
 //     keys.FeedSdlEvent(e);             // from the window's event loop
-//     keys.Press(platform::KeyCode::F12);  // from tests
-#include <cstdint>
+//     keys.Press(platform::KeyCode::F12);  // from tests and scripts
+//     keys.Release(platform::KeyCode::F12);
+#include <bitset>
 #include <vector>
 
 #include "platform/core/World.h"
+#include "platform/ui/KeyCode.h"
 
 union SDL_Event;
 
 namespace platform {
-
-/// The keys a game can ask about; everything else on the keyboard is ignored.
-enum class KeyCode : std::uint8_t {
-    ESCAPE,
-    RETURN,
-    SPACE,
-    BACKQUOTE,
-    F1,
-    F2,
-    F3,
-    F4,
-    F5,
-    F6,
-    F7,
-    F8,
-    F9,
-    F10,
-    F11,
-    F12
-};
 
 class Keyboard : public WorldSystem {
 public:
@@ -44,19 +27,27 @@ public:
     /// The keyboard of the current World, or null.
     static Keyboard* Current();
 
-    /// A key going down; held keys repeating are ignored.
+    /// A key going down or coming up; held keys repeating are ignored.
     void FeedSdlEvent(const SDL_Event& event);
     void Press(KeyCode key);
+    void Release(KeyCode key);
 
     /// True during the tick after the key went down.
     bool WentDown(KeyCode key) const;
+    /// True from the tick the key went down until the tick it came up.
+    bool IsHeld(KeyCode key) const { return held.test(static_cast<std::size_t>(key)); }
 
     void DeliverInput(World& world) override;
 
 private:
+    struct Change {
+        KeyCode key;
+        bool down;
+    };
     World& world;
-    std::vector<KeyCode> queued;
+    std::vector<Change> queued;
     std::vector<KeyCode> down;  // this tick's presses
+    std::bitset<static_cast<std::size_t>(KeyCode::COUNT)> held;
 };
 
 }  // namespace platform

@@ -131,10 +131,25 @@ void Slider::OnDrag(PointerEventData& eventData) {
     UpdateDrag(eventData);
 }
 
+bool Slider::OnMove(MoveDirection move) {
+    const bool horizontal = Axis() == 0;
+    const bool along = horizontal ? (move == MoveDirection::LEFT || move == MoveDirection::RIGHT)
+                                  : (move == MoveDirection::UP || move == MoveDirection::DOWN);
+    if (!along || !interactable)
+        return false;
+    float step = keyStep > 0 ? keyStep : (wholeNumbers ? 1.0f : (maxValue - minValue) / 20.0f);
+    const bool towardEnd = move == MoveDirection::RIGHT || move == MoveDirection::UP;
+    if (towardEnd == Reversed())
+        step = -step;
+    SetValue(value + step);
+    return true;
+}
+
 void Slider::Reflect(Reflector& r) {
     r.Field("minValue", minValue);
     r.Field("maxValue", maxValue);
     r.Field("wholeNumbers", wholeNumbers);
+    r.Field("keyStep", keyStep);
     r.Field("value", value);
     r.Field("interactable", interactable);
     r.Field("direction", direction);

@@ -2,7 +2,8 @@
 // Slider: a value between minValue and maxValue that the player sets by dragging the handle or by
 // pressing anywhere on the track, which jumps the value there. The fill rectangle grows from the start
 // of the track to the value and the handle sits at the value; both are children placed by their
-// anchors inside their parents (the fill area and the handle's slide area).
+// anchors inside their parents (the fill area and the handle's slide area). With the keyboard focus
+// (FocusNavigator), the arrow keys along its direction step the value by keyStep.
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -10,7 +11,11 @@
 
 namespace platform {
 
-class Slider : public Component, public IPointerDownHandler, public IBeginDragHandler, public IDragHandler {
+class Slider : public Component,
+               public IPointerDownHandler,
+               public IBeginDragHandler,
+               public IDragHandler,
+               public IMoveHandler {
 public:
     PLATFORM_COMPONENT(Slider)
 
@@ -24,6 +29,8 @@ public:
     bool wholeNumbers = false;
     bool interactable = true;
     Direction direction = Direction::LEFT_TO_RIGHT;
+    /// How far one arrow key moves the value; 0 or less: a twentieth of the range (1 with wholeNumbers).
+    float keyStep = 0;
     Ref<GameObject> fillRect;
     Ref<GameObject> handleRect;
 
@@ -39,6 +46,8 @@ public:
     void OnPointerDown(PointerEventData& eventData) override;
     void OnBeginDrag(PointerEventData& eventData) override;
     void OnDrag(PointerEventData& eventData) override;
+    /// The arrows along the slider's direction step the value; the others are left to move the focus.
+    bool OnMove(MoveDirection direction) override;
 
     void Reflect(Reflector& r) override;
 

@@ -3,8 +3,10 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/app/Script.h"
+#include "platform/app/ScriptRunner.h"
 
 using namespace platform;
 using Kind = ScriptCommand::Kind;
@@ -130,4 +132,50 @@ TEST(ScriptTest, ALongScriptKeepsEachNameOnce) {
     EXPECT_EQ(script->NameCount(), 1u + 1u + 7u) << "the empty name, the icon, seven characters";
     EXPECT_EQ(script->Commands().back().line, 199999);
     EXPECT_EQ(script->Name(script->Commands().back().target), "IdleGuy 5");
+}
+
+// "key NAME": the keys a player has for keyboard play, either case for letters; a key goes down, and up
+// on the next tick, through the runner's key hook, and the next command waits for it.
+TEST(ScriptTest, KeysAreNamedAsOnTheKeyboardAndComeUpATickAfterTheyGoDown) {
+    ScriptError error;
+    auto script =
+        Script::Parse("key Tab\nkey Return\nkey a\nkey 7\nkey Escape\nkey Space\nkey Left\n", TICK, error);
+    ASSERT_TRUE(script) << error.Describe("s");
+    const auto& c = script->Commands();
+    ASSERT_EQ(c.size(), 7u);
+    EXPECT_EQ(c[0].kind, Kind::KEY);
+    EXPECT_EQ(static_cast<KeyCode>(c[0].ticks), KeyCode::TAB);
+    EXPECT_EQ(static_cast<KeyCode>(c[2].ticks), KeyCode::A);
+    EXPECT_EQ(static_cast<KeyCode>(c[3].ticks), KeyCode::NUM_7);
+    EXPECT_EQ(static_cast<KeyCode>(c[6].ticks), KeyCode::LEFT);
+
+    for (const char* bad : {"key\n", "key Tab Tab\n", "key Jump\n", "key tab\n", "key *\n"}) {
+        ScriptError e;
+        EXPECT_FALSE(Script::Parse(bad, TICK, e)) << bad;
+        EXPECT_EQ(e.line, 1) << bad;
+    }
+    ScriptError e;
+    Script::Parse("key Jump\n", TICK, e);
+    EXPECT_EQ(
+        e.message,
+        "no key named \"Jump\" (Tab, Return, Escape, Space, Left, Right, Up, Down, a letter or a digit)");
+
+    std::vector<std::string> heard;
+    int tick = 0;
+    ScriptRunner::Hooks hooks;
+    hooks.key = [&](KeyCode key, bool down) {
+        heard.push_back(std::to_string(tick) + (down ? " down " : " up ") +
+                        std::to_string(static_cast<int>(key)));
+    };
+    auto two = Script::Parse("key Tab\nkey Return\n", TICK, error);
+    ASSERT_TRUE(two);
+    ScriptRunner runner(std::move(*two), "s", hooks);
+    for (; tick < 5 && !runner.Finished(); ++tick) {
+        ASSERT_TRUE(runner.BeforeTick());
+        runner.AfterTick();
+    }
+    const std::string tab = std::to_string(static_cast<int>(KeyCode::TAB));
+    const std::string ret = std::to_string(static_cast<int>(KeyCode::RETURN));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"0 down " + tab, "1 up " + tab, "1 down " + ret, "2 up " + ret}));
 }

@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 
 #include "platform/ui/DemoSceneCheck.h"
+#include "support/Files.h"
 #include "support/GameRun.h"
 
 namespace {
@@ -63,6 +66,51 @@ protected:
         return false;
     }
 
+    /// The X display's part of a command's environment.
+    std::string Display() const { return "DISPLAY=:" + std::to_string(display); }
+    /// The game's window on the X server, as "X Y WIDTH HEIGHT"; empty when it has not appeared yet.
+    std::string Geometry() const {
+        const fs::path out = run.Folder() / "geometry.txt";
+        if (RunCommand(Display() + " xdotool search --name '^Quibblo$' getwindowgeometry --shell > " +
+                       out.string() + " 2>/dev/null") != 0)
+            return "";
+        std::map<std::string, std::string> v;
+        for (const std::string& line : platform::test::ReadLines(out))
+            if (auto eq = line.find('='); eq != std::string::npos)
+                v[line.substr(0, eq)] = line.substr(eq + 1);
+        if (v.count("X") == 0)
+            return "";
+        return v["X"] + " " + v["Y"] + " " + v["WIDTH"] + " " + v["HEIGHT"];
+    }
+    /// Starts the game in its window for `seconds` with these stored ints; the window's geometry once it
+    /// stands (after a moment for the restore to reach the X server).
+    std::string OpenWith(const std::map<std::string, int>& ints, double seconds, pid_t* pid = nullptr) {
+        run.StoreInts(ints);
+        const fs::path pidFile = run.Folder() / "pid";
+        if (RunCommand(run.Command("--seconds " + std::to_string(seconds),
+                                   "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " + Display()) +
+                       " & echo $! > " + pidFile.string()) != 0)
+            return "";
+        std::string geometry;
+        for (int i = 0; i < 200 && geometry.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            geometry = Geometry();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        geometry = Geometry();
+        if (pid)
+            *pid = std::stoi("0" + platform::test::ReadFile(pidFile));
+        return geometry;
+    }
+    static void WaitFor(pid_t pid) {
+        for (int i = 0; i < 400 && ::kill(pid, 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    static int RunCommand(const std::string& command) {
+        const int raw = std::system(command.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
     platform::test::GameRun run{"window"};
     pid_t xvfb = -1;
     int display = 0;
@@ -111,6 +159,48 @@ TEST_F(WindowTest, AScriptedDragMovesThePictureOnScreen) {
     moved.draggableCentre = {-320, -330};
     auto problems = platform::demo::CheckDemoScreenshot(shot.string(), 1280, 720, moved);
     EXPECT_TRUE(problems.empty()) << Joined(problems);
+}
+
+// The window comes back as it was left: its place and size, or full screen; a place on a display that is
+// gone is not used (the window opens centred on the one there is); and a move is saved within a second,
+// so that a game killed after it keeps it.
+TEST_F(WindowTest, TheWindowComesBackWhereItWasLeftOnADisplayThatStillExists) {
+    ASSERT_TRUE(StartX()) << "Xvfb must be installed (scripts/setup.sh installs it)";
+    const std::map<std::string, int> gate = {{"GDPR", 1}, {"PLAYER_YEAR_OLD", 30}};
+    const auto with = [&](std::map<std::string, int> window) {
+        window.insert(gate.begin(), gate.end());
+        return window;
+    };
+    pid_t pid = 0;
+    EXPECT_EQ(
+        OpenWith(with({{"WindowX", 200}, {"WindowY", 150}, {"WindowWidth", 900}, {"WindowHeight", 500}}), 2,
+                 &pid),
+        "200 150 900 500");
+    WaitFor(pid);
+    EXPECT_EQ(
+        OpenWith(with({{"WindowX", 5000}, {"WindowY", 4000}, {"WindowWidth", 900}, {"WindowHeight", 500}}), 2,
+                 &pid),
+        "510 290 900 500")
+        << "centred on the 1920x1080 display";
+    WaitFor(pid);
+    // An X server without a window manager does not carry a full-screen request out; the game asks for it.
+    OpenWith(with({{"WindowFullscreen", 1}}), 2, &pid);
+    WaitFor(pid);
+    EXPECT_NE(run.Output().find("[info] WindowMemory => full screen, as it was left"), std::string::npos);
+
+    ASSERT_EQ(OpenWith(gate, 3000, &pid), "320 180 1280 720") << "a first start: centred\n" << run.Output();
+    // On a busy machine the move can reach the game late; it is asked again every two seconds until
+    // the game has stored it (or 30 s have gone).
+    for (int i = 0; i < 600 && run.StoredInts()["WindowX"] != 64; ++i) {
+        if (i % 40 == 0)
+            RunCommand(Display() + " xdotool search --name '^Quibblo$' windowmove 64 48");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
+    WaitFor(pid);
+    const std::map<std::string, int> stored = run.StoredInts();
+    EXPECT_EQ(stored.count("WindowX") ? stored.at("WindowX") : -1, 64);
+    EXPECT_EQ(stored.count("WindowY") ? stored.at("WindowY") : -1, 48);
 }
 
 }  // namespace

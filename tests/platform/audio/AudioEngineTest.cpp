@@ -436,4 +436,55 @@ TEST_F(OfflineEngine, TheDeviceDrivesTheMixAndTheRecordingHoldsIt) {
         ASSERT_EQ(out[static_cast<std::size_t>(2 * (start + i))], (1.0f + i) / 4800.0f) << i;
 }
 
+// Wireless headphones, as --audio-output-delay makes them: what is heard (and recorded) comes the delay
+// later, sample for sample, on the device as offline; the mix and its trace stay on the rhythm clock.
+TEST_F(OfflineEngine, AnOutputDelayHoldsWhatIsHeardBackAndLeavesTheMixOnItsSamples) {
+    AudioClip clip("Click", 48000);
+    test::Fill(clip, 300, [](long i, int) { return (1.0f + i) / 600.0f; });
+    constexpr std::int64_t DELAY = 7200;  // 150 ms
+    for (const bool device : {false, true}) {
+        SCOPED_TRACE(device ? "device" : "offline");
+        test::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+        AudioEngineSettings s = Settings();
+        s.outputDelaySeconds = 0.15;
+        s.offline = !device;
+        s.bufferFrames = 256;
+        std::int64_t start = -1;
+        bool late = false;
+        {
+            AudioEngine engine(s);
+            if (device && !engine.HasDevice())
+                GTEST_SKIP() << "SDL's dummy audio driver is not available";
+            const VoiceHandle v = engine.Play({&clip, 1, 1, false, nullptr, "Calibration/Click"});
+            if (device) {
+                engine.EndTick(engine.AudioClockSeconds());
+                start = engine.StartSample(v);
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (engine.RenderedSamples() < start + DELAY + 300 + 4096 &&
+                       std::chrono::steady_clock::now() < giveUp) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    engine.EndTick(engine.AudioClockSeconds());
+                }
+                late = engine.LateCommands() > 0;
+            } else {
+                tick = 0;
+                RunTicks(engine, 1);
+                start = engine.StartSample(v);
+                EXPECT_EQ(start, 200 + 256 + 48000 / 40) << "the mix does not move";
+                RunTicks(engine, 60);  // a quarter of a second: the clip and its delay
+            }
+        }
+        EXPECT_EQ(TraceLines().front(), std::to_string(start) + "\tstart\tCalibration/Click\tClick");
+        const auto out = Recording();
+        ASSERT_GE(out.size(), static_cast<std::size_t>(2 * (start + DELAY + 300)));
+        if (late)
+            GTEST_SKIP() << "the machine was too slow for the command to arrive in time";
+        for (std::int64_t i = 0; i < start + DELAY; ++i)
+            ASSERT_EQ(out[static_cast<std::size_t>(2 * i)], 0.0f)
+                << "silence until the click is heard, " << i;
+        for (std::int64_t i = 0; i < 300; ++i)
+            ASSERT_EQ(out[static_cast<std::size_t>(2 * (start + DELAY + i))], (1.0f + i) / 600.0f) << i;
+    }
+}
+
 }  // namespace

@@ -134,6 +134,26 @@ TEST(FillGeometry, RadialFillCoversExactlyTheSweptWedge) {
     }
 }
 
+// The stop-all ring, a square 400 pixels wide filled clockwise from the top: every texture coordinate of
+// every amount lies in [0, 1]. A hair outside, at a sweep just past a corner (0.8759 of a turn), made SDL
+// refuse the whole draw, and the ring vanished for a moment once a loop.
+TEST(FillGeometry, RadialTextureCoordinatesStayOnTheSpriteAtEveryAmount) {
+    const Image::Area ring{-100, -100, 100, 100};
+    std::vector<GeometryVertex> v;
+    std::vector<int> idx;
+    for (int step = 1; step < 4000; ++step) {
+        const float amount = static_cast<float>(step) / 4000.0f;
+        FillGeometry::Build(ring, Fill{Image::Type::FILLED, Image::FillMethod::RADIAL360, 2, amount, true}, v,
+                            idx);
+        for (const GeometryVertex& p : v) {
+            ASSERT_GE(p.uv.x, 0.0f) << amount;
+            ASSERT_LE(p.uv.x, 1.0f) << amount;
+            ASSERT_GE(p.uv.y, 0.0f) << amount;
+            ASSERT_LE(p.uv.y, 1.0f) << amount;
+        }
+    }
+}
+
 // Half a turn from the bottom, clockwise, is exactly the left half; from the top, anticlockwise, too.
 TEST(FillGeometry, RadialHalfIsHalfTheRectangle) {
     std::vector<GeometryVertex> v;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/PlayerSettings.h"
 #include "mix/AutoMixButton.h"
 #include "mix/BonusCombos.h"
 #include "mix/RecordButton.h"
@@ -27,6 +28,7 @@
 #include "platform/core/World.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Template.h"
+#include "platform/services/PreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -477,6 +479,35 @@ TEST_P(StageContent, ADroppedLoopPlaysInTimeWithItsMouthAndTheBeatIndicator) {
     for (int i = 0; i < 480; ++i)
         world.Tick(dt);
     EXPECT_FALSE(stopping);
+}
+
+// Safe mode, as the age gate sets it for a child: no stage shows a horror icon (the horror icon and its
+// plate on stages 1 and 4, the horror performer's icon on stage 2), so horror mode cannot start; every
+// other icon stays and plays. Without safe mode they are all there.
+TEST_P(StageContent, SafeModeTakesEveryHorrorIconOffTheStageAndKeepsTheRest) {
+    for (const bool safe : {false, true}) {
+        SCOPED_TRACE(safe ? "safe mode" : "no safe mode");
+        platform::PreferenceStore::Of(world).SetInt(quibblo::PlayerSettings::SAFE_MODE_KEY, safe ? 1 : 0);
+        Stage* stage = BuildStage();
+        ASSERT_NE(stage, nullptr);
+        GameObject& root = stage->GetGameObject();
+        int shown = 0, horrorShown = 0;
+        for (quibblo::LoopIcon* icon : AllComponents<quibblo::LoopIcon>(root)) {
+            const bool horror = icon->ID == Stage::HORROR_ICON_ID || icon == stage->horrorLoopIcon.Get();
+            const bool active = icon->GetGameObject().ActiveInHierarchy();
+            (horror ? horrorShown : shown) += active ? 1 : 0;
+        }
+        // Stage 2's horror performer has an icon of its own; the sample pack has eight and no horror.
+        const bool pack = GetParam() == PACK_STAGE;
+        EXPECT_EQ(shown, pack ? 8 : GetParam() == 2 ? 19 : 20) << "every performer's icon but the horror one";
+        EXPECT_EQ(horrorShown, safe || pack ? 0 : 1);
+        if (GameObject* plate = root.Find("LoopBar/HorrorPlate")) {
+            EXPECT_EQ(plate->ActiveInHierarchy(), !safe) << "the horror icon's empty plate goes with it";
+        }
+        EXPECT_EQ(Problems(), std::vector<std::string>{});
+        world.Destroy(&root);
+        world.Tick(1.0f / 240.0f);
+    }
 }
 
 // The stage that horror mode rebuilds, set up as the game manager does after a horror icon was dropped

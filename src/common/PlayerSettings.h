@@ -1,0 +1,66 @@
+#pragma once
+// PlayerSettings: what the player chose in the settings beyond the audio manager's levels: safe mode
+// ("SafeMode": no horror on any stage), reduced motion ("ReducedMotion": no glances, fades for the big
+// slides) and the latency calibration ("AudioLatencyOffset": how many seconds later than the engine
+// knows this player hears the sound, through their speakers or headphones). Each is stored and saved the
+// moment it changes, so that a game that is killed keeps it.
+//
+// One sits in the scene and is the World's service. The static accessors ask it, or the preference store
+// when there is none (a stage built alone in a test), except HeardDelay, which runs every frame and
+// allocates nothing: without the service it leaves the calibration out.
+#include "platform/core/Event.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace platform {
+class World;
+}
+
+namespace quibblo {
+
+class PlayerSettings : public platform::Component {
+public:
+    PLATFORM_COMPONENT(PlayerSettings)
+
+    static constexpr const char* SAFE_MODE_KEY = "SafeMode";
+    static constexpr const char* REDUCED_MOTION_KEY = "ReducedMotion";
+    static constexpr const char* AUDIO_LATENCY_OFFSET_KEY = "AudioLatencyOffset";
+    /// The calibration is kept within this many seconds either way: beyond it a measurement is a mistake.
+    static constexpr float MAX_LATENCY_OFFSET = 0.5f;
+    /// The age gate switches safe mode on for a player younger than this.
+    static constexpr int SAFE_MODE_BELOW_AGE = 13;
+
+    /// Raised with the new state whenever safe mode is switched.
+    platform::Event<bool> onSafeModeChanged;
+
+    bool SafeMode() const { return safeMode; }
+    bool ReducedMotion() const { return reducedMotion; }
+    float AudioLatencyOffset() const { return audioLatencyOffset; }
+    void SetSafeMode(bool on);
+    void SetReducedMotion(bool on);
+    /// Clamped to +-MAX_LATENCY_OFFSET.
+    void SetAudioLatencyOffset(float seconds);
+
+    /// The World's settings, or null.
+    static PlayerSettings* Of(platform::World& world);
+    static bool IsSafeMode(platform::World& world);
+    static bool IsReducedMotion(platform::World& world);
+    /// Safe mode on, through the service when there is one (the age gate, for a young player); stored,
+    /// saved with the caller's next save.
+    static void SwitchSafeModeOn(platform::World& world);
+    /// Seconds from a tick to the moment its sound is heard: the engine's own output latency plus this
+    /// player's calibration. What is drawn to follow the beat is drawn that much later.
+    static double HeardDelay(platform::World& world);
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void Store(const char* key, int value);
+
+    bool safeMode = false;
+    bool reducedMotion = false;
+    float audioLatencyOffset = 0;
+};
+
+}  // namespace quibblo

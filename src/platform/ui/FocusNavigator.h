@@ -1,0 +1,98 @@
+#pragma once
+// FocusNavigator: play without a pointer. One object of the UI has the keyboard focus; Tab (Shift+Tab
+// back) steps it through the objects that can take it in reading order (rows from the top, each from the
+// left), the arrow keys move it to the nearest one in their direction, and Return submits it: its
+// ISubmitHandlers run (a button clicks), then onSubmit is raised. An arrow key goes to the focused
+// object's IMoveHandlers first (a slider steps its value) and moves the focus only when none used it.
+//
+// Who can take the focus: an active object with an enabled ISubmitHandler or IMoveHandler (or, while
+// the game has set a filter, whatever the filter accepts) that the pointer could reach now: the topmost
+// raycast target at its centre is the object or one of its children. So a panel's backdrop, a cover or
+// the edge of the screen hides from the keyboard what it hides from the pointer.
+//
+// The ring, a frame on a canvas drawn over everything, is laid over the focused object every tick while
+// the keyboard is in use; a press of the pointer hides it until the next navigation key.
+#include <functional>
+#include <vector>
+
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+#include "platform/core/RectTransform.h"
+#include "platform/core/Ref.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/ui/EventHandlers.h"
+
+namespace platform {
+
+class EventSystem;
+
+class FocusNavigator : public Component {
+public:
+    PLATFORM_COMPONENT(FocusNavigator)
+
+    /// Decides which objects may take the focus instead of the handlers (still only reachable ones).
+    using Filter = std::function<bool(GameObject&)>;
+
+    /// Raised after the focused object's submit handlers, with that object.
+    Event<GameObject&> onSubmit;
+    /// Raised whenever the focus moves to another object, or to none (null).
+    Event<GameObject*> onFocusChanged;
+
+    /// The frame laid over the focused object; its parent must stretch over its canvas. May be absent.
+    Ref<GameObject> ring;
+    /// Space left between the focused object and the ring, in the ring canvas's units.
+    float ringPadding = 10;
+
+    /// The navigator of the World, or null.
+    static FocusNavigator* Of(World& world);
+
+    GameObject* Focused() const { return focused.Get(); }
+    /// Gives the focus to target (null: to none) and shows the ring over it.
+    void Focus(GameObject* target);
+    /// Focuses the first object in reading order below root (root included); false when none can take it.
+    bool FocusFirstIn(GameObject& root);
+    /// Whether the ring is shown: the keyboard is in use.
+    bool RingShown() const { return ringShown; }
+
+    /// Which objects may take the focus; an empty filter gives the handlers back.
+    void SetFilter(Filter filter);
+    /// Whether the object may take the focus now (see the top of this file).
+    bool CanFocus(GameObject& object);
+    /// The topmost raycast target at the object's centre is the object or one of its children.
+    bool IsReachable(GameObject& object);
+    /// The object's rectangle on the screen, in pixels (origin bottom left).
+    static Rect ScreenRect(const GameObject& object);
+
+    // What the keys do; tests may call them too.
+    void Next(bool backwards);
+    void Move(MoveDirection direction);
+    void Submit();
+
+    void Reflect(Reflector& r) override;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+    void Update() override;
+
+private:
+    struct Candidate {
+        GameObject* object;
+        Rect rect;
+    };
+    /// Every object that may take the focus, in reading order, into `candidates`.
+    void Collect();
+    void CollectBelow(GameObject& g);
+    bool HasHandler(GameObject& g) const;
+    /// Keeps the focus only while its object may take it; true when it does.
+    bool FocusStillValid();
+    void PlaceRing();
+    void ShowRing(bool shown);
+
+    Ref<GameObject> focused;
+    Filter filter;
+    bool ringShown = false;
+    std::vector<Candidate> candidates;  // scratch, kept between key presses
+};
+
+}  // namespace platform

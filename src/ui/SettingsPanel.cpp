@@ -1,0 +1,189 @@
+#include "ui/SettingsPanel.h"
+
+#include <fmt/format.h>
+#include <cmath>
+
+#include "audio/AudioManager.h"
+#include "common/PlayerSettings.h"
+#include "platform/app/WindowMemory.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/scene/Reflector.h"
+#include "platform/services/PreferenceStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+
+namespace quibblo {
+
+PLATFORM_REGISTER_COMPONENT(SettingsPanel);
+
+void SettingsPanel::Reflect(platform::Reflector& r) {
+    PopUpPanel::Reflect(r);
+    r.Field("settingsButton", settingsButton);
+    r.Field("masterVolumeSlider", masterVolumeSlider);
+    r.Field("musicVolumeSlider", musicVolumeSlider);
+    r.Field("sfxVolumeSlider", sfxVolumeSlider);
+    r.Field("vibrationToggle", vibrationToggle);
+    r.Field("safeModeToggle", safeModeToggle);
+    r.Field("reducedMotionToggle", reducedMotionToggle);
+    r.Field("fullscreenToggle", fullscreenToggle);
+    r.Field("latencyText", latencyText);
+    r.Field("calibrateButton", calibrateButton);
+    r.Field("creditsButton", creditsButton);
+    r.Field("calibrationPanel", calibrationPanel);
+    r.Field("creditsPanel", creditsPanel);
+    r.Field("previewSources", previewSources);
+    r.Field("preview", preview);
+}
+
+std::string SettingsPanel::LatencyLabel(float seconds) {
+    const long ms = std::lround(seconds * 1000.0f);
+    return fmt::format("{0}{1} ms", ms >= 0 ? "+" : "", ms);
+}
+
+void SettingsPanel::Start() {
+    if (settingsButton)
+        settingsButton->onClick.Add(this, [this] { Show(); });
+    if (masterVolumeSlider)
+        masterVolumeSlider->onValueChanged.Add(this, [this](float v) { HandleLevel(MASTER, v); });
+    if (musicVolumeSlider)
+        musicVolumeSlider->onValueChanged.Add(this, [this](float v) { HandleLevel(MUSIC, v); });
+    if (sfxVolumeSlider)
+        sfxVolumeSlider->onValueChanged.Add(this, [this](float v) { HandleLevel(SFX, v); });
+    if (vibrationToggle)
+        vibrationToggle->onValueChanged.Add(this, &SettingsPanel::HandleVibration);
+    if (safeModeToggle)
+        safeModeToggle->onValueChanged.Add(this, [this](bool on) {
+            if (PlayerSettings* settings = PlayerSettings::Of(GetWorld()))
+                settings->SetSafeMode(on);
+        });
+    if (reducedMotionToggle)
+        reducedMotionToggle->onValueChanged.Add(this, [this](bool on) {
+            if (PlayerSettings* settings = PlayerSettings::Of(GetWorld()))
+                settings->SetReducedMotion(on);
+        });
+    if (fullscreenToggle)
+        fullscreenToggle->onValueChanged.Add(this, &SettingsPanel::HandleFullscreen);
+    if (calibrateButton)
+        calibrateButton->onClick.Add(this, [this] { OpenOver(calibrationPanel.Get()); });
+    if (creditsButton)
+        creditsButton->onClick.Add(this, [this] { OpenOver(creditsPanel.Get()); });
+    if (calibrationPanel)
+        calibrationPanel->onPanelHidden.Add(this, [this] {
+            // The calibration may have stored a new offset.
+            if (latencyText)
+                if (const PlayerSettings* settings = PlayerSettings::Of(GetWorld()))
+                    latencyText->text = LatencyLabel(settings->AudioLatencyOffset());
+        });
+}
+
+void SettingsPanel::Show(Action onCompleted) {
+    ShowLevels();
+    if (const AudioManager* audio = AudioManager::Instance.Get(); audio && vibrationToggle)
+        vibrationToggle->SetIsOnWithoutNotify(audio->GetEnableVibration());
+    if (const PlayerSettings* settings = PlayerSettings::Of(GetWorld())) {
+        if (safeModeToggle)
+            safeModeToggle->SetIsOnWithoutNotify(settings->SafeMode());
+        if (reducedMotionToggle)
+            reducedMotionToggle->SetIsOnWithoutNotify(settings->ReducedMotion());
+        if (latencyText)
+            latencyText->text = LatencyLabel(settings->AudioLatencyOffset());
+    }
+    if (const auto* window = GetWorld().GetService<platform::WindowMemory>(); window && fullscreenToggle)
+        fullscreenToggle->SetIsOnWithoutNotify(window->IsFullscreen());
+    PopUpPanel::Show(std::move(onCompleted));
+}
+
+void SettingsPanel::Hide(Action onCompleted) {
+    if (!isShown())
+        return;
+    // A level still waiting for its turn is stored before the panel goes.
+    for (int level = 0; level < LEVELS; ++level)
+        if (pending[level])
+            ApplyLevel(static_cast<Level>(level), pendingValue[level]);
+    PopUpPanel::Hide(std::move(onCompleted));
+}
+
+void SettingsPanel::ShowLevels() {
+    const AudioManager* audio = AudioManager::Instance.Get();
+    if (!audio)
+        return;
+    if (masterVolumeSlider)
+        masterVolumeSlider->SetValueWithoutNotify(audio->GetMasterVolume());
+    if (musicVolumeSlider)
+        musicVolumeSlider->SetValueWithoutNotify(audio->GetMusicVolume());
+    if (sfxVolumeSlider)
+        sfxVolumeSlider->SetValueWithoutNotify(audio->GetSfxVolume());
+}
+
+void SettingsPanel::HandleLevel(Level level, float value) {
+    const double now = GetWorld().GameTime();
+    if (appliedAt[level] >= 0 && now - appliedAt[level] < LEVEL_SAVE_INTERVAL) {
+        pending[level] = true;
+        pendingValue[level] = value;
+        return;
+    }
+    ApplyLevel(level, value);
+}
+
+void SettingsPanel::ApplyLevel(Level level, float value) {
+    pending[level] = false;
+    appliedAt[level] = GetWorld().GameTime();
+    AudioManager* audio = AudioManager::Instance.Get();
+    if (!audio)
+        return;
+    switch (level) {
+        case MASTER:
+            audio->SetMasterVolume(value);
+            break;
+        case MUSIC:
+            audio->SetMusicVolume(value);
+            break;
+        case SFX:
+        case LEVELS:
+            audio->SetSfxVolume(value);
+            break;
+    }
+    // Heard at once: a click on the group the level sets (the master's through the effects group), as
+    // soon as the mixer's gain has ramped to the new level.
+    previewAt[level == MUSIC ? 1 : 0] = GetWorld().GameTime() + PREVIEW_AFTER;
+}
+
+void SettingsPanel::Update() {
+    const double now = GetWorld().GameTime();
+    for (int level = 0; level < LEVELS; ++level)
+        if (pending[level] && now - appliedAt[level] >= LEVEL_SAVE_INTERVAL)
+            ApplyLevel(static_cast<Level>(level), pendingValue[level]);
+    for (std::size_t source = 0; source < 2; ++source) {
+        if (previewAt[source] < 0 || now + platform::GAME_TIME_TOLERANCE < previewAt[source])
+            continue;
+        previewAt[source] = -1;
+        if (preview && source < previewSources.size())
+            if (platform::AudioSource* s = previewSources[source].Get())
+                s->PlayOneShot(preview);
+    }
+}
+
+void SettingsPanel::HandleVibration(bool on) {
+    AudioManager* audio = AudioManager::Instance.Get();
+    if (!audio || audio->GetEnableVibration() == on)
+        return;
+    audio->ToggleEnableVibration();
+    // The audio manager stores the switch but leaves the saving to its next settings save.
+    platform::PreferenceStore::Of(GetWorld()).Save();
+}
+
+void SettingsPanel::HandleFullscreen(bool on) {
+    if (auto* window = GetWorld().GetService<platform::WindowMemory>())
+        window->SetFullscreen(on);
+}
+
+void SettingsPanel::OpenOver(GenericPanel* panel) {
+    if (panel)
+        panel->Show();
+}
+
+}  // namespace quibblo

@@ -1,0 +1,79 @@
+#pragma once
+// SettingsPanel: the player's settings, opened by the gear on the main menu. The master, music and effects
+// levels go through the audio manager's setters (applied to the mixer and stored under its keys), each
+// move heard at once as a click on the group it sets; the vibration switch is the audio manager's; safe
+// mode and reduced motion are the PlayerSettings'; full screen is the window's; the calibration and the
+// credits open their own panels over this one. Every change is stored and saved at once, so that a game
+// that is killed keeps it.
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "ui/PopUpPanel.h"
+
+namespace platform {
+class AudioSource;
+class AudioClip;
+class Slider;
+class Text;
+class Toggle;
+}  // namespace platform
+
+namespace quibblo {
+
+class SettingsPanel : public PopUpPanel {
+public:
+    PLATFORM_COMPONENT(SettingsPanel)
+
+    /// A slider dragged by the player moves many times a second: the level follows each move, the
+    /// preference file is written at most this often (and once more when the slider rests).
+    static constexpr float LEVEL_SAVE_INTERVAL = 0.15f;
+    /// A level's click comes this long after the level, once the mixer's gain has ramped to it (5 ms).
+    static constexpr double PREVIEW_AFTER = 0.01;
+
+    /// Shows the panel with every control set to the stored value.
+    void Show(Action onCompleted = {}) override;
+    void Hide(Action onCompleted = {}) override;
+    /// The stored latency calibration as the panel shows it: "+150 ms".
+    static std::string LatencyLabel(float seconds);
+
+    void Reflect(platform::Reflector& r) override;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    enum Level { MASTER, MUSIC, SFX, LEVELS };
+    void HandleLevel(Level level, float value);
+    void ApplyLevel(Level level, float value);
+    void HandleVibration(bool on);
+    void HandleFullscreen(bool on);
+    void ShowLevels();
+    void OpenOver(GenericPanel* panel);
+
+    platform::Ref<platform::Button> settingsButton;
+    platform::Ref<platform::Slider> masterVolumeSlider;
+    platform::Ref<platform::Slider> musicVolumeSlider;
+    platform::Ref<platform::Slider> sfxVolumeSlider;
+    platform::Ref<platform::Toggle> vibrationToggle;
+    platform::Ref<platform::Toggle> safeModeToggle;
+    platform::Ref<platform::Toggle> reducedMotionToggle;
+    platform::Ref<platform::Toggle> fullscreenToggle;
+    platform::Ref<platform::Text> latencyText;
+    platform::Ref<platform::Button> calibrateButton;
+    platform::Ref<platform::Button> creditsButton;
+    platform::Ref<GenericPanel> calibrationPanel;
+    platform::Ref<GenericPanel> creditsPanel;
+    /// Where a level's click is heard: on the effects group (master and effects) and the music group.
+    std::vector<platform::Ref<platform::AudioSource>> previewSources;
+    /// The click played when a level moves.
+    const platform::AudioClip* preview = nullptr;
+
+    // A level that moved since it was last applied and stored, and when that was.
+    bool pending[LEVELS] = {};
+    float pendingValue[LEVELS] = {};
+    double appliedAt[LEVELS] = {-1, -1, -1};
+    double previewAt[2] = {-1, -1};  // when the effects' and the music's clicks are due; -1: none
+};
+
+}  // namespace quibblo
