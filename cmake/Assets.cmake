@@ -167,7 +167,8 @@ foreach(json ${QUIBBLO_ASSET_JSON})
   list(APPEND QUIBBLO_ASSET_OUTPUTS ${copy})
 endforeach()
 
-foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf DejaVuSansMono.ttf)
+set(QUIBBLO_FONTS DejaVuSans.ttf DejaVuSans-Bold.ttf DejaVuSansMono.ttf)
+foreach(font ${QUIBBLO_FONTS})
   set(copy ${QUIBBLO_ASSET_DIR}/fonts/${font})
   add_custom_command(
     OUTPUT ${copy}

@@ -179,6 +179,7 @@ int main(int argc, char** argv) {
     game.identity.version = QUIBBLO_VERSION;
     game.identity.blurb = "Quibblo: drag loops onto the characters and build a mix that stays in time.";
     game.identity.assetsVariable = "QUIBBLO_ASSETS";
+    game.identity.installedAssets = QUIBBLO_SHARE_FROM_BIN;
     game.addOptions = [](CLI::App& cli) {
         cli.add_option("--stage", gStage, "start in stage N (1, 2 or 4), as if picked in the main menu")
             ->check(CLI::IsMember({1, 2, 4}));

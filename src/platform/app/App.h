@@ -67,6 +67,9 @@ struct GameIdentity {
     std::string blurb;
     /// The environment variable that names the asset folder, when the game has one.
     std::string assetsVariable;
+    /// Where an installed game keeps its assets, relative to the program's folder ("../share/game"),
+    /// looked in after "assets" beside the program; empty: beside it only.
+    std::string installedAssets;
 };
 
 /// What the game adds to the program: who it is, its own options, and the building of its first scene.

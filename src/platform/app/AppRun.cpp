@@ -1,4 +1,5 @@
 #include "platform/app/AppRun.h"
+#include "platform/app/AssetFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,20 +21,6 @@
 #include "platform/ui/Screen.h"
 
 namespace platform {
-
-namespace {
-
-std::string DefaultAssetsFolder(const char* argv0, const std::string& variable) {
-    if (const char* env = variable.empty() ? nullptr : std::getenv(variable.c_str()))
-        return env;
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
-    if (ec)
-        exe = std::filesystem::absolute(argv0, ec);
-    return (exe.parent_path() / "assets").string();
-}
-
-}  // namespace
 
 AppRun::AppRun(AppOptions options_, const GameSetup& game_) : options(std::move(options_)), game(game_) {}
 
@@ -119,9 +106,11 @@ bool AppRun::StartWorld(const char* argv0) {
     ws.fixedStep = o.dt;
     ws.seed = o.seed;
     world = std::make_unique<World>(ws);
-    assets = std::make_unique<Assets>(
-        o.assetsFolder.empty() ? DefaultAssetsFolder(argv0, game.identity.assetsVariable) : o.assetsFolder,
-        world.get());
+    const GameIdentity& who = game.identity;
+    const std::filesystem::path assetsFolder = AssetFolder::Choose(
+        o.assetsFolder, who.assetsVariable.empty() ? nullptr : std::getenv(who.assetsVariable.c_str()),
+        AssetFolder::ProgramFolder(argv0), who.installedAssets);
+    assets = std::make_unique<Assets>(assetsFolder.string(), world.get());
     assets->decodePictures = o.exportFile.empty();  // an export never draws
 
     AudioEngineSettings as;

@@ -2,8 +2,10 @@
 
 #include "platform/core/Log.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 namespace platform {
 
@@ -19,10 +21,19 @@ std::vector<LoaderEntry>& Loaders() {
 }  // namespace
 
 bool ReadTextFile(const std::string& path, std::string& text) {
+    // A folder opens as a stream on Linux, and a pipe would wait for a writer: regular files only.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // libstdc++ throws from inside the stream buffer when the disk fails a read, whatever the mask.
+    try {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return false;
+    }
     return !in.bad();
 }
 

@@ -14,7 +14,8 @@ namespace platform {
 
 class World;
 
-/// Reads a whole file into text; false when it cannot be opened. Loaders use it and word their own error.
+/// Reads a whole file into text; false when it is no regular file or cannot be read. Loaders use it and
+/// word their own error.
 bool ReadTextFile(const std::string& path, std::string& text);
 
 /// Base of every asset type; path is the asset's path relative to the asset folder.
