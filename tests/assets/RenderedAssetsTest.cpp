@@ -103,7 +103,8 @@ TEST(RenderedAssetsTest, EveryLoopIsFitToLoop) {
     }
 }
 
-// Every performer of a stage has both loops, and loops of one stage share one length.
+// Every performer of a stage has both loops, its combos' bonus loops (bonus/comboN) are the only other
+// loops, and loops of one stage share one length.
 TEST(RenderedAssetsTest, StagesHaveTwoLoopsPerPerformerOfOneLength) {
     for (const auto& stage : fs::directory_iterator(SOURCE / "music")) {
         if (!stage.is_directory()) {
@@ -114,9 +115,13 @@ TEST(RenderedAssetsTest, StagesHaveTwoLoopsPerPerformerOfOneLength) {
         long long length = -1;
         for (const fs::path& source : FilesUnder(stage.path(), ".txt")) {
             const std::string file = source.filename().string();
-            const auto [id, loop] = PatternName(file);
-            ASSERT_TRUE(id >= 1 && id <= 20 && (loop == 1 || loop == 2)) << file;
-            ++count[static_cast<std::size_t>(id)];
+            if (source.parent_path().filename() == "bonus") {
+                EXPECT_EQ(file.rfind("combo", 0), 0u) << file;
+            } else {
+                const auto [id, loop] = PatternName(file);
+                ASSERT_TRUE(id >= 1 && id <= 20 && (loop == 1 || loop == 2)) << file;
+                ++count[static_cast<std::size_t>(id)];
+            }
             const long long frames =
                 PatternParser::Parse(ReadFile(source), source.string()).LoopSamples(48000);
             if (length < 0) {

@@ -42,11 +42,18 @@ bool AppRun::StartServices(const char* argv0) {
         status = 1;
         return false;
     }
+    if (game.configure && !game.configure(options)) {
+        status = 1;
+        return false;
+    }
     if (!ReadScript()) {
         status = 2;
         return false;
     }
-    StartWorld(argv0);
+    if (!StartWorld(argv0)) {
+        status = 1;
+        return false;
+    }
     return true;
 }
 
@@ -82,12 +89,15 @@ bool AppRun::ReadScript() {
     return true;
 }
 
-void AppRun::StartWorld(const char* argv0) {
+bool AppRun::StartWorld(const char* argv0) {
     const AppOptions& o = options;
-    const std::string data = o.dataFolder.empty() ? FilePreferenceStore::DefaultFolder(
-                                                        game.identity.organisation, game.identity.name)
-                                                  : o.dataFolder;
-    if (data.empty()) {
+    std::string data = o.dataFolder.empty() ? FilePreferenceStore::DefaultFolder(game.identity.organisation,
+                                                                                 game.identity.name)
+                                            : o.dataFolder;
+    if (o.memoryOnly) {
+        data.clear();
+        prefs = std::make_unique<MemoryPreferenceStore>();
+    } else if (data.empty()) {
         Log::Warning("No folder for the stored preferences; settings will not be kept");
         prefs = std::make_unique<MemoryPreferenceStore>();
     } else {
@@ -104,6 +114,7 @@ void AppRun::StartWorld(const char* argv0) {
         o.assetsFolder, who.assetsVariable.empty() ? nullptr : std::getenv(who.assetsVariable.c_str()),
         AssetFolder::ProgramFolder(argv0), who.installedAssets);
     assets = std::make_unique<Assets>(assetsFolder.string(), world.get());
+    assets->decodePictures = o.exportFile.empty();  // an export never draws
 
     AudioEngineSettings as;
     as.offline = o.headless;
@@ -113,15 +124,38 @@ void AppRun::StartWorld(const char* argv0) {
     as.outputDelaySeconds = o.audioOutputDelay;
     as.mixerPath = assets->FullPath("audio/mixer.json");
     audio = std::make_unique<AudioEngine>(as);
+    if (!StartExport())
+        return false;
 
     world->SetService<PreferenceStore>(prefs.get());
+    folders.data = data;
+    world->SetService<UserFolders>(&folders);
     urls.SetHeadless(o.headless);
     world->SetService<UrlOpener>(&urls);
     world->SetService<Vibration>(&vibration);
+    application.headless = o.headless;
     world->SetService<Application>(&application);
     world->SetService<Assets>(assets.get());
     world->SetService<AudioEngine>(audio.get());
     world->AddSystem(audio.get());
+    return true;
+}
+
+bool AppRun::StartExport() {
+    const AppOptions& o = options;
+    if (o.exportFile.empty())
+        return true;
+    std::string error;
+    const ExportRenderer::Tags tags{o.exportTitle, game.identity.name,
+                                    game.identity.name + " " + game.identity.version, ""};
+    if (!exporter.Open(o.exportFile, audio->SampleRate(), tags, error)) {
+        Log::Error("Cannot export to " + o.exportFile + ": " + error);
+        return false;
+    }
+    exporter.SetProgressStream(o.exportProgress ? stdout : nullptr);
+    audio->SetOutputTap(&exporter);
+    world->SetService<ExportRenderer>(&exporter);
+    return true;
 }
 
 bool AppRun::ScreenFits(SDL_Renderer* target) {
@@ -277,7 +311,14 @@ int AppRun::Finish() {
     // makes it a failure for whoever asked.
     const bool logLost = fileLog && fileLog->Lost();
     const bool audioLost = audio->FinishOutputs();
-    if (status == 0 && (screenshotLost || logLost || audioLost))
+    bool exportLost = false;
+    if (!options.exportFile.empty()) {
+        std::string error;
+        exportLost = !exporter.Finish(status == 0, error) && status == 0;
+        if (exportLost)
+            Log::Error("Cannot export to " + options.exportFile + ": " + error);
+    }
+    if (status == 0 && (screenshotLost || logLost || audioLost || exportLost))
         status = 3;
     return status;
 }

@@ -12,9 +12,11 @@
 #include "platform/app/Application.h"
 #include "platform/app/Script.h"
 #include "platform/app/ScriptRunner.h"
+#include "platform/audio/ExportRenderer.h"
 #include "platform/core/Log.h"
 #include "platform/services/DesktopUrlOpener.h"
 #include "platform/services/DesktopVibration.h"
+#include "platform/services/UserFolders.h"
 
 namespace platform {
 
@@ -77,7 +79,9 @@ public:
 private:
     bool StartLog();
     bool ReadScript();
-    void StartWorld(const char* argv0);
+    /// False (after an error line) when the song of an export cannot be opened.
+    bool StartWorld(const char* argv0);
+    bool StartExport();
     ScriptRunner::Hooks Hooks(Renderer& renderer, SDL_Renderer* target);
     void TakeScreenshotWhenDue();
     void Quit();
@@ -88,12 +92,14 @@ private:
     StderrLogSink stderrLog;
     bool stderrLogAdded = false;
     std::unique_ptr<PreferenceStore> prefs;
+    UserFolders folders;
     std::unique_ptr<WindowMemory> windowMemory;  // saves into prefs: goes after the World, before prefs
     DesktopUrlOpener urls;
     DesktopVibration vibration;
     Application application;
     std::unique_ptr<SpriteDecoder> pictures;  // before the assets, whose sprites it decodes
     std::unique_ptr<Assets> assets;
+    ExportRenderer exporter;  // before the engine that writes into it
     std::unique_ptr<AudioEngine> audio;
     std::unique_ptr<World> world;
     std::unique_ptr<EventSystem> events;

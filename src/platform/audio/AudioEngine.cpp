@@ -169,6 +169,8 @@ bool AudioEngine::FinishOutputs() {
 void AudioEngine::Record(const float* interleaved, std::int64_t frames) {
     if (!recorder.Write(interleaved, frames))
         Log::Error("AudioEngine => cannot record to \"{0}\": {1}", settings.recordPath, recorder.Error());
+    if (outputTap)
+        outputTap->Write(interleaved, frames);
 }
 
 void AudioEngine::UseMixer(AudioMixer* mixer) {
@@ -248,7 +250,7 @@ void AudioEngine::Stop(VoiceHandle voice) {
     Queue(*s, voice, c);
 }
 
-void AudioEngine::SetVolume(VoiceHandle voice, float volume) {
+void AudioEngine::SetVolume(VoiceHandle voice, float volume, int rampFrames) {
     Slot* s = Find(voice);
     if (s == nullptr || s->ended)
         return;
@@ -258,6 +260,7 @@ void AudioEngine::SetVolume(VoiceHandle voice, float volume) {
     AudioCommand c;
     c.type = AudioCommand::Type::SET_VOLUME;
     c.value = volume;
+    c.rampFrames = static_cast<std::uint16_t>(std::clamp(rampFrames, 0, 65535));
     Queue(*s, voice, c);
 }
 

@@ -131,6 +131,16 @@ public:
         ~TickListener() = default;
     };
 
+    /// Given every block of the master output as it is rendered (offline) or drained (in a window, while
+    /// recording), after the recording has taken it: a song being written, for one.
+    class OutputTap {
+    public:
+        virtual void Write(const float* interleaved, std::int64_t frames) = 0;
+
+    protected:
+        ~OutputTap() = default;
+    };
+
     explicit AudioEngine(AudioEngineSettings settings = {});
     ~AudioEngine();
     AudioEngine(const AudioEngine&) = delete;
@@ -148,8 +158,9 @@ public:
     VoiceHandle Play(const PlayRequest& request);
     /// Stops the voice (a short fade from this tick's sample on).
     void Stop(VoiceHandle voice);
-    /// Linear volume, ramped.
-    void SetVolume(VoiceHandle voice, float volume);
+    /// Linear volume, ramped over rampFrames (0: the mixer's usual ramp, VoiceMixer::RAMP_FRAMES). A voice
+    /// whose start has not been sent yet starts at this volume, unramped.
+    void SetVolume(VoiceHandle voice, float volume, int rampFrames = 0);
     void SetPitch(VoiceHandle voice, float pitch);
     /// True from Play until the clip has played to its end or the voice was stopped, as of the last
     /// EndTick: computed here from the start sample and the clip's length, never from the audio thread,
@@ -157,6 +168,9 @@ public:
     bool IsPlaying(VoiceHandle voice) const;
     /// The mix sample on which the voice started (or will start); -1 before its first EndTick.
     std::int64_t StartSample(VoiceHandle voice) const;
+
+    /// Not owned; null takes it away.
+    void SetOutputTap(OutputTap* tap) { outputTap = tap; }
 
     /// Listeners are not owned; one removes itself before it goes.
     void AddTickListener(TickListener* listener);
@@ -295,6 +309,7 @@ private:
     std::unordered_map<const AudioClip*, int> clipUsers;  // voices that hold a clip, as the mixer sees it
     std::vector<std::string> unloadRequests;
     std::vector<TickListener*> listeners;
+    OutputTap* outputTap = nullptr;
     std::int64_t lastTarget = 0;
     std::int64_t droppedCommands = 0;
     std::int64_t deferredPlays = 0;

@@ -19,10 +19,11 @@ float DecibelsToGain(float db) {
     return db <= -80.0f ? 0.0f : std::pow(10.0f, db / 20.0f);
 }
 
-void StartRamp(float& gain, float& step, float& target, int& rampLeft, float to) {
+void StartRamp(float& gain, float& step, float& target, int& rampLeft, float to,
+               int frames = VoiceMixer::RAMP_FRAMES) {
     target = to;
-    step = (to - gain) / static_cast<float>(VoiceMixer::RAMP_FRAMES);
-    rampLeft = VoiceMixer::RAMP_FRAMES;
+    step = (to - gain) / static_cast<float>(frames);
+    rampLeft = frames;
 }
 
 float SoftClip(float x) {
@@ -146,7 +147,8 @@ void VoiceMixer::Apply(const AudioCommand& c, std::int64_t now) {
             Voice& v = voices[c.voice];
             if (!v.active || v.stopping)
                 return;
-            StartRamp(v.gain, v.gainStep, v.gainTarget, v.rampLeft, c.value);
+            StartRamp(v.gain, v.gainStep, v.gainTarget, v.rampLeft, c.value,
+                      c.rampFrames > 0 ? c.rampFrames : RAMP_FRAMES);
             return;
         }
         case AudioCommand::Type::SET_PITCH: {

@@ -11,8 +11,10 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/media/ImageInfo.h"
 #include "platform/media/SpriteDecoder.h"
 #include "platform/media/SvgImage.h"
+#include "platform/scene/Assets.h"
 
 namespace platform {
 
@@ -150,6 +152,13 @@ std::unique_ptr<Sprite> Sprite::Solid(int w, int h, Color color, float pixelsPer
     return std::make_unique<Sprite>(s, pixelsPerUnit);
 }
 
+std::unique_ptr<Sprite> Sprite::SizeOnly(int w, int h) {
+    auto sprite = std::make_unique<Sprite>();
+    sprite->pixelWidth = std::max(0, w);
+    sprite->pixelHeight = std::max(0, h);
+    return sprite;
+}
+
 void Sprite::Request(bool urgent) {
     const int now = state.load(std::memory_order_acquire);
     if (now == DECODED || (now == QUEUED && !urgent))
@@ -266,6 +275,13 @@ void Sprite::Unlink() {
 }
 
 std::unique_ptr<Sprite> LoadSprite(const std::string& fullPath, Assets& assets) {
+    if (!assets.decodePictures) {
+        // A run that never draws keeps a picture's size only: read from its header, nothing decoded.
+        ImageInfo info;
+        std::string error;
+        if (ImageInfo::Read(fullPath, info, error))
+            return Sprite::SizeOnly(info.width, info.height);
+    }
     if (SvgImage::IsSvgPath(fullPath))
         return LoadSvgSprite(fullPath);
     int w = 0, h = 0;

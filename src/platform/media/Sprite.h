@@ -42,6 +42,9 @@ public:
     static std::unique_ptr<Sprite> Solid(int w, int h, Color color,
                                          float pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT);
 
+    /// A sprite of a picture's size with no pixels: for a run that never draws (an export).
+    static std::unique_ptr<Sprite> SizeOnly(int w, int h);
+
     /// The picture's size in the file.
     int PixelWidth() const { return pixelWidth; }
     int PixelHeight() const { return pixelHeight; }
@@ -128,7 +131,8 @@ private:
 
 /// Loads a picture asset: its size from a PNG's header, its pixels later (see above); a picture in
 /// another format SDL_image reads is decoded here and then. Null after an error line when the file
-/// cannot be read.
+/// cannot be read. When the assets do not decode pictures (a run that never draws), a PNG keeps its size
+/// only.
 std::unique_ptr<Sprite> LoadSprite(const std::string& fullPath, Assets& assets);
 
 }  // namespace platform

@@ -37,6 +37,9 @@ public:
     Assets& operator=(const Assets&) = delete;
 
     const std::string& Root() const { return root; }
+    /// Pictures are decoded to pixels; off, they are read for their size only (a run that never draws,
+    /// like an export, starts in a fraction of the time and memory).
+    bool decodePictures = true;
     /// The full path of an asset path ("art/idle.png" -> "<root>/art/idle.png").
     std::string FullPath(std::string_view path) const;
     World* GetWorld() const { return world; }

@@ -256,6 +256,22 @@ TEST_F(RendererTest, TextCacheIsWarmAfterOneFrameAndForgetsUnusedText) {
 }
 
 // A screenshot is the drawn picture, readable as a PNG of the surface's size.
+// A run that never draws reads a picture's size and nothing more: the layout is the same, no pixel is kept.
+TEST_F(RendererTest, PicturesNotDecodedKeepTheirSizeOnly) {
+    test::WritePicture(files / "art/wide.png", 96, 40, [](int, int) { return true; });
+    Assets sizesOnly{files.Path().string(), &world};
+    sizesOnly.decodePictures = false;
+    const Sprite* full = assets.Load<Sprite>("art/wide.png");
+    const Sprite* size = sizesOnly.Load<Sprite>("art/wide.png");
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->PixelWidth(), 96);
+    EXPECT_EQ(size->PixelHeight(), 40);
+    EXPECT_EQ(size->Size(), full->Size());
+    EXPECT_NE(full->Surface(), nullptr);
+    EXPECT_EQ(size->Surface(), nullptr);
+}
+
 TEST_F(RendererTest, ScreenshotWritesThePicture) {
     HeadlessSurface surface(320, 180);
     AddImage("Left", {-480, 0}, {960, 1080}, RED);
