@@ -450,69 +450,15 @@ void AudioEngine::EndTick(double gameTime) {
     clips->ReportFinished();
     HandleNaturalEnds(stamp);
 
-    // Voices held back for their clip, from earlier ticks.
-    for (std::size_t i = 0; i < deferred.size();) {
-        Slot& s = slots[deferred[i]];
-        if (!s.clip->IsReady()) {
-            ++i;
-            continue;
-        }
-        const std::uint16_t index = deferred[i];
-        deferred.erase(deferred.begin() + static_cast<std::ptrdiff_t>(i));
-        s.deferred = false;
-        SendStart(index, stamp);
-    }
-
+    SendHeldStarts(stamp);
     for (const Pending& p : pending) {
         switch (p.kind) {
-            case Pending::Kind::START: {
-                Slot& s = slots[p.slot];
-                if (s.generation != p.generation)
-                    break;
-                if (s.ended) {
-                    ReleaseIfDone(p.slot);  // stopped in the tick it was played
-                    break;
-                }
-                s.startSample = stamp;
-                if (!s.clip->IsReady()) {
-                    if (waitForClips) {
-                        clips->Wait(s.clip);
-                        clips->ReportFinished();
-                    } else {
-                        s.deferred = true;
-                        deferred.push_back(p.slot);
-                        ++deferredPlays;
-                        break;
-                    }
-                }
-                SendStart(p.slot, stamp);
+            case Pending::Kind::START:
+                SendPendingStart(p, stamp);
                 break;
-            }
-            case Pending::Kind::VOICE: {
-                Slot& s = slots[p.slot];
-                if (s.generation != p.generation || !s.started)
-                    break;
-                if (p.command.type == AudioCommand::Type::STOP) {
-                    if (s.ended)
-                        break;  // it reached its end before the stop's sample
-                    EndVoiceAt(p.slot, stamp, true);
-                } else if (s.ended) {
-                    break;
-                }
-                if (p.command.type == AudioCommand::Type::SET_PITCH) {
-                    // Move the position model to this sample before the step changes.
-                    const std::uint64_t moved =
-                        Increment(s.pitch) * static_cast<std::uint64_t>(stamp - s.anchorSample);
-                    s.anchorPosition += moved;
-                    if (s.loop)
-                        s.anchorPosition %= static_cast<std::uint64_t>(s.clip->Frames()) << 32;
-                    s.anchorSample = stamp;
-                    s.pitch = p.command.pitch;
-                    UpdateEnd(s);
-                }
-                SendStamped(p.command, stamp);
+            case Pending::Kind::VOICE:
+                SendPendingVoiceCommand(p, stamp);
                 break;
-            }
             case Pending::Kind::GROUP:
                 SendStamped(p.command, stamp);
                 break;
@@ -531,6 +477,66 @@ void AudioEngine::EndTick(double gameTime) {
         DrainRecording();
     }
     trace.Flush();
+}
+
+void AudioEngine::SendHeldStarts(std::int64_t stamp) {
+    for (std::size_t i = 0; i < deferred.size();) {
+        Slot& s = slots[deferred[i]];
+        if (!s.clip->IsReady()) {
+            ++i;
+            continue;
+        }
+        const std::uint16_t index = deferred[i];
+        deferred.erase(deferred.begin() + static_cast<std::ptrdiff_t>(i));
+        s.deferred = false;
+        SendStart(index, stamp);
+    }
+}
+
+void AudioEngine::SendPendingStart(const Pending& p, std::int64_t stamp) {
+    Slot& s = slots[p.slot];
+    if (s.generation != p.generation)
+        return;
+    if (s.ended) {
+        ReleaseIfDone(p.slot);  // stopped in the tick it was played
+        return;
+    }
+    s.startSample = stamp;
+    if (!s.clip->IsReady()) {
+        if (!waitForClips) {
+            s.deferred = true;
+            deferred.push_back(p.slot);
+            ++deferredPlays;
+            return;
+        }
+        clips->Wait(s.clip);
+        clips->ReportFinished();
+    }
+    SendStart(p.slot, stamp);
+}
+
+void AudioEngine::SendPendingVoiceCommand(const Pending& p, std::int64_t stamp) {
+    Slot& s = slots[p.slot];
+    if (s.generation != p.generation || !s.started)
+        return;
+    if (p.command.type == AudioCommand::Type::STOP) {
+        if (s.ended)
+            return;  // it reached its end before the stop's sample
+        EndVoiceAt(p.slot, stamp, true);
+    } else if (s.ended) {
+        return;
+    }
+    if (p.command.type == AudioCommand::Type::SET_PITCH) {
+        // Move the position model to this sample before the step changes.
+        const std::uint64_t moved = Increment(s.pitch) * static_cast<std::uint64_t>(stamp - s.anchorSample);
+        s.anchorPosition += moved;
+        if (s.loop)
+            s.anchorPosition %= static_cast<std::uint64_t>(s.clip->Frames()) << 32;
+        s.anchorSample = stamp;
+        s.pitch = p.command.pitch;
+        UpdateEnd(s);
+    }
+    SendStamped(p.command, stamp);
 }
 
 bool AudioEngine::IsSilent() const {

@@ -268,6 +268,12 @@ private:
     void Queue(Slot& slot, VoiceHandle voice, AudioCommand command);
     void SendStamped(AudioCommand command, std::int64_t target);
     void SendStart(std::uint16_t index, std::int64_t target);
+    /// Sends the voices held back for their clip in earlier ticks whose clip is ready now.
+    void SendHeldStarts(std::int64_t stamp);
+    /// A Play of this tick: sent on stamp, or held back while its clip decodes (unless the engine waits).
+    void SendPendingStart(const Pending& p, std::int64_t stamp);
+    /// A stop, volume or pitch change of this tick, for a voice that still plays.
+    void SendPendingVoiceCommand(const Pending& p, std::int64_t stamp);
     void UpdateEnd(Slot& slot);
     void EndVoiceAt(std::uint16_t index, std::int64_t sample, bool traceIt);
     void ReleaseIfDone(std::uint16_t index);

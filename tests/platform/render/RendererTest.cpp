@@ -268,7 +268,9 @@ TEST_F(RendererTest, PicturesNotDecodedKeepTheirSizeOnly) {
     EXPECT_EQ(size->PixelWidth(), 96);
     EXPECT_EQ(size->PixelHeight(), 40);
     EXPECT_EQ(size->Size(), full->Size());
-    EXPECT_NE(full->Surface(), nullptr);
+    // A drawing run's picture has pixels to decode when first wanted; the other has none, ever.
+    EXPECT_TRUE(full->HasPixels());
+    EXPECT_FALSE(size->HasPixels());
     EXPECT_EQ(size->Surface(), nullptr);
 }
 
