@@ -90,47 +90,50 @@ void VoiceMixer::Render(float* out, int frames) {
     activeVoices.store(activeCount, std::memory_order_relaxed);
 }
 
+void VoiceMixer::StartVoice(const AudioCommand& c, std::int64_t now) {
+    if (c.voice >= MAX_VOICES)
+        return;
+    Voice& v = voices[c.voice];
+    if (v.active) {
+        // The main thread reuses a slot only after VOICE_ENDED; a start on a busy slot means it
+        // started twice without waiting. End the old sound so that nothing leaks.
+        for (int i = 0; i < activeCount; ++i) {
+            if (activeList[static_cast<std::size_t>(i)] == c.voice) {
+                EndVoice(i, now);
+                break;
+            }
+        }
+    }
+    v = Voice{};
+    v.clip = c.clip;
+    v.data = c.clip != nullptr ? c.clip->Data() : nullptr;
+    v.compact = c.clip != nullptr ? c.clip->CompactData() : nullptr;
+    v.channels = c.clip != nullptr ? c.clip->Channels() : 2;
+    v.frames = c.clip != nullptr ? c.clip->Frames() : 0;
+    v.position = c.startPosition;
+    v.increment = ToFixed(std::clamp(c.pitch, MIN_PITCH, MAX_PITCH));
+    // A start that comes after its sample begins where it would be by now, in phase with the others.
+    if (now > c.targetSample)
+        v.position += static_cast<std::uint64_t>(now - c.targetSample) * v.increment;
+    // A start is not ramped: the clip's own attack is the sound, and the beat must land on the
+    // sample.
+    v.gain = v.gainTarget = c.value;
+    v.group = (c.group < MAX_GROUPS && groups[c.group].used) ? c.group : MASTER_GROUP;
+    v.loop = c.loop;
+    v.active = true;
+    activeList[static_cast<std::size_t>(activeCount++)] = c.voice;
+    const auto length = static_cast<std::uint64_t>(v.frames) << 32;
+    if (v.frames > 0 && v.loop)
+        v.position %= length;
+    if (v.frames == 0 || v.position >= length)
+        EndVoice(activeCount - 1, now);
+}
+
 void VoiceMixer::Apply(const AudioCommand& c, std::int64_t now) {
     switch (c.type) {
-        case AudioCommand::Type::START: {
-            if (c.voice >= MAX_VOICES)
-                return;
-            Voice& v = voices[c.voice];
-            if (v.active) {
-                // The main thread reuses a slot only after VOICE_ENDED; a start on a busy slot means it
-                // started twice without waiting. End the old sound so that nothing leaks.
-                for (int i = 0; i < activeCount; ++i) {
-                    if (activeList[static_cast<std::size_t>(i)] == c.voice) {
-                        EndVoice(i, now);
-                        break;
-                    }
-                }
-            }
-            v = Voice{};
-            v.clip = c.clip;
-            v.data = c.clip != nullptr ? c.clip->Data() : nullptr;
-            v.compact = c.clip != nullptr ? c.clip->CompactData() : nullptr;
-            v.channels = c.clip != nullptr ? c.clip->Channels() : 2;
-            v.frames = c.clip != nullptr ? c.clip->Frames() : 0;
-            v.position = c.startPosition;
-            v.increment = ToFixed(std::clamp(c.pitch, MIN_PITCH, MAX_PITCH));
-            // A start that comes after its sample begins where it would be by now, in phase with the others.
-            if (now > c.targetSample)
-                v.position += static_cast<std::uint64_t>(now - c.targetSample) * v.increment;
-            // A start is not ramped: the clip's own attack is the sound, and the beat must land on the
-            // sample.
-            v.gain = v.gainTarget = c.value;
-            v.group = (c.group < MAX_GROUPS && groups[c.group].used) ? c.group : MASTER_GROUP;
-            v.loop = c.loop;
-            v.active = true;
-            activeList[static_cast<std::size_t>(activeCount++)] = c.voice;
-            const auto length = static_cast<std::uint64_t>(v.frames) << 32;
-            if (v.frames > 0 && v.loop)
-                v.position %= length;
-            if (v.frames == 0 || v.position >= length)
-                EndVoice(activeCount - 1, now);
+        case AudioCommand::Type::START:
+            StartVoice(c, now);
             return;
-        }
         case AudioCommand::Type::STOP: {
             if (c.voice >= MAX_VOICES)
                 return;

@@ -88,6 +88,8 @@ private:
     };
 
     void Apply(const AudioCommand& command, std::int64_t now);
+    /// A START command: the voice begins on its target sample, or where it would be by now when late.
+    void StartVoice(const AudioCommand& command, std::int64_t now);
     void RenderBlock(float* out, int frames, std::int64_t blockStart);
     // Adds `frames` frames of the voice into `bus`; false when the voice has ended inside the block.
     bool MixVoice(Voice& voice, float* bus, int frames);
