@@ -88,6 +88,9 @@ async function run(name, outDir, body) {
     await body(browser, check, log);
   } catch (e) {
     failures.push(String(e && e.stack || e));
+    // What the page showed when it went wrong.
+    const pages = await browser.pages();
+    if (pages.length) await pages[pages.length - 1].screenshot({ path: path.join(outDir, 'failure.png') }).catch(() => {});
   } finally {
     fs.writeFileSync(path.join(outDir, 'console.log'), log.join('\n') + '\n');
     await browser.close();

@@ -17,6 +17,9 @@ run('page test', outDir, async (browser, check, log) => {
       'the page opened its audio worklet');
     const { locate, tap, drag } = driver(page);
 
+    // A player taps what is drawn: the first frame with every picture drawn comes first.
+    check(await waitFor(async () => log.some((l) => l.startsWith('[info] App => the first frame with every picture drawn')), 30000),
+      'the page drew its first whole frame');
     const noticeShown = await page.evaluate(() => !document.getElementById('sound-notice').hidden);
     check(noticeShown, 'before the first tap the page says how to turn the sound on');
     await tap('AcceptButton');

@@ -22,6 +22,9 @@ async function firstVisit(browser, check, log) {
   await page.goto(url, { waitUntil: 'load', timeout: 120000 });
   check(await waitFor(async () => log.some((l) => l.startsWith('[info] AudioEngine => audio device open (audio-worklet')), 60000),
     'the page opened its audio worklet');
+  // A player taps what is drawn: the first frame with every picture drawn comes first.
+  check(await waitFor(async () => log.some((l) => l.startsWith('[info] App => the first frame with every picture drawn')), 30000),
+    'the page drew its first whole frame');
   return { context, page, drive: driver(page), startedAt: Date.now() };
 }
 
