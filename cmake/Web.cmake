@@ -26,8 +26,8 @@ target_link_options(quibblo PRIVATE
   -sINITIAL_MEMORY=64MB
   -sENVIRONMENT=web,worker
   -sMINIFY_HTML=0
-  # The page asks where objects are drawn (PageLocator), for the browser test.
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_quibblo_locate
+  # The page asks where objects are drawn and the game's clock (PageLocator), for the browser tests.
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_quibblo_locate,_quibblo_game_time
   -sEXPORTED_RUNTIME_METHODS=ccall,HEAPF32
   # SHELL: keeps each pair together (CMake drops repeated options).
   "SHELL:--shell-file ${QUIBBLO_ROOT}/web/shell.html"

@@ -1,10 +1,13 @@
-// The main menu: its entrance on every show, and sharing through the Android bridge or the desktop.
+// The main menu: its entrance on every show, and sharing through the Android bridge, the desktop or the
+// platform's share service.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flow/FlowFixture.h"
+#include "platform/services/ShareService.h"
 #include "support/RecordingAndroidBridge.h"
 
 using namespace platform;
@@ -61,6 +64,42 @@ TEST_F(MainMenuPanelTest, WithoutAWindowTheDesktopShareWritesTheTextToTheLog) {
     Click("ShareButton");
     EXPECT_TRUE(log.Contains("Share: " + TEXT));
     EXPECT_FALSE(Find("ShareNotice")) << "nothing was copied, so no notice";
+}
+
+// A share service that answers as it is told, keeping the texts it was given.
+class AnsweringShare : public ShareService {
+public:
+    explicit AnsweringShare(ShareResult answer) : answer(answer) {}
+    ShareResult ShareText(const std::string& text) override {
+        texts.push_back(text);
+        return answer;
+    }
+    ShareResult answer;
+    std::vector<std::string> texts;
+};
+
+// "Link copied!" tells the player the link is on the clipboard: it is shown for a copy only, not when a
+// share sheet took the text (the sheet shows what happens) and not when nothing was copied.
+TEST_F(MainMenuPanelTest, TheCopiedNoticeIsShownForACopyOnly) {
+    const std::pair<ShareResult, bool> cases[] = {
+        {ShareResult::COPIED, true},
+        {ShareResult::SHARED, false},
+        {ShareResult::LOGGED, false},
+        {ShareResult::FAILED, false},
+    };
+    AnsweringShare share(ShareResult::FAILED);
+    world.SetService<ShareService>(&share);
+    Load();
+    for (const auto& [answer, notice] : cases) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        share.answer = answer;
+        share.texts.clear();
+        Click("ShareButton");
+        EXPECT_EQ(share.texts, std::vector<std::string>{TEXT});
+        EXPECT_EQ(Find("ShareNotice") != nullptr, notice);
+        Run(MainMenuPanel::SHARE_NOTICE_SECONDS + 0.1f);
+        EXPECT_EQ(Find("ShareNotice"), nullptr) << "the notice goes";
+    }
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ async function openPage(context, log) {
   return page;
 }
 
-// Presses and drags by object name on `page`.
+// Presses and drags by object name on `page`, and the game's clock.
 function driver(page) {
   // Where the game draws an object, in the page's CSS pixels; null while it is not there.
   const locate = (name) => page.evaluate((name) => {
@@ -73,7 +73,9 @@ function driver(page) {
     }
     await page.mouse.up();
   };
-  return { locate, find, tap, drag };
+  // The game's clock, in seconds.
+  const gameTime = () => page.evaluate(() => Module.ccall('quibblo_game_time', 'number', [], []));
+  return { locate, find, tap, drag, gameTime };
 }
 
 // Runs `body(browser, check, log)` in a fresh browser, writes the console lines to OUT/console.log and

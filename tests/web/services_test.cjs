@@ -34,11 +34,15 @@ async function expectNewTab(browser, page, address, check, what) {
   const target = await browser.waitForTarget((t) => t.url() === address, { timeout: 10000 }).catch(() => null);
   check(target !== null, what + ' opened ' + address + ' in a new tab');
   if (!target) return;
+  // The browser's own word on whether the tab can reach the window that opened it.
+  const session = await browser.target().createCDPSession();
+  const { targetInfos } = await session.send('Target.getTargets');
+  await session.detach();
+  const info = targetInfos.find((t) => t.type === 'page' && t.url === address);
+  check(info !== undefined && info.canAccessOpener === false, what + ': the new tab cannot reach the game (' +
+    JSON.stringify(info && { openerId: info.openerId, canAccessOpener: info.canAccessOpener }) + ')');
   const tab = await target.page();
-  if (tab) {
-    check(await tab.evaluate(() => window.opener === null).catch(() => true), what + ': the new tab cannot reach the game');
-    await tab.close();
-  }
+  if (tab) await tab.close();
   await page.bringToFront();
 }
 
@@ -75,6 +79,7 @@ run('services test', outDir, async (browser, check, log) => {
   await shot(page, 'age-gate');
   await drive.tap('AcceptButton');
   check(await waitFor(async () => (await drive.locate('AcceptButton')) === null, 10000), 'the age gate closed on Accept');
+  await sleep(1500);  // the menu comes in
 
   // ---- sharing: the share sheet where the browser has one, else the clipboard and the notice -----------
   check(await page.evaluate(() => typeof navigator.share !== 'function'), 'this browser has no share sheet of its own');
@@ -128,12 +133,14 @@ run('services test', outDir, async (browser, check, log) => {
   check(await waitFor(async () => (await drive.locate('LikeButton')) === null, 5000), 'the review prompt closed');
 
   // ---- an interstitial once one is due: a mix ended after that brings it; its close button closes it ----
-  const due = startedAt + (INTERSTITIAL_DUE_SECONDS + 5) * 1000;
-  await sleep(Math.max(0, due - Date.now()));
-  for (let i = 0; i < 4 && !seen('[info] GameManager => ShowInterstitialAds'); i++) {
-    await mix(drive, log, 11 + i, 1 + i % 5);
-    await waitFor(async () => seen('[info] GameManager => ShowInterstitialAds'), 3000);
-  }
+  const wallAtDue = Date.now() + (INTERSTITIAL_DUE_SECONDS + 1 - await drive.gameTime()) * 1000;
+  // By the game's clock, not the wall's: a page that cannot draw its frames in time runs its clock slower.
+  check(await waitFor(async () => (await drive.gameTime()) > INTERSTITIAL_DUE_SECONDS + 1, 400000),
+    'the game\'s clock passed ' + INTERSTITIAL_DUE_SECONDS + ' s');
+  console.log('services test: the game\'s clock reached ' + (INTERSTITIAL_DUE_SECONDS + 1) + ' s ' +
+    ((Date.now() - wallAtDue) / 1000).toFixed(1) + ' s after it was due by the wall clock, ' +
+    ((Date.now() - startedAt) / 1000).toFixed(1) + ' s after the page drew its first whole frame');
+  check(await mix(drive, log, 11, 1), 'the mix after that ended');
   check(await waitFor(async () => (await drive.locate('AdCloseButton')) !== null, 10000), 'the test interstitial is shown');
   await shot(page, 'interstitial');
   await drive.tap('AdCloseButton');

@@ -7,9 +7,9 @@ if(QUIBBLO_WEB_TEST)
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-page-test.sh ${CMAKE_SOURCE_DIR}/build/web ${CMAKE_BINARY_DIR}/web-test)
   set_tests_properties(web.page PROPERTIES TIMEOUT 300 LABELS web)
   # The platform's services in the page: links, sharing, the review prompt, safe mode and the test ads
-  # (an interstitial is due three minutes into a run, hence its time).
+  # (an interstitial is due three minutes into a run by the game's clock, hence its time).
   add_test(NAME web.services
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-page-test.sh ${CMAKE_SOURCE_DIR}/build/web ${CMAKE_BINARY_DIR}/web-services-test
             services_test.cjs)
-  set_tests_properties(web.services PROPERTIES TIMEOUT 480 LABELS web)
+  set_tests_properties(web.services PROPERTIES TIMEOUT 720 LABELS web)
 endif()

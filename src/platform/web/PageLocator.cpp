@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/core/World.h"
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
@@ -32,5 +34,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quibblo_locate(const char* name, float* xy) 
     xy[0] = pixel.x;
     xy[1] = pixel.y;
     return 1;
+}
+
+/// For the page: the game's clock in seconds (what paced events such as interstitials are due by).
+extern "C" EMSCRIPTEN_KEEPALIVE double quibblo_game_time() {
+    return platform::Time::GameTime();
 }
 #endif

@@ -1,7 +1,8 @@
 #pragma once
 // Lets a browser page ask where an object is drawn, in canvas pixels from the top left, the way the
 // script runner finds what it taps: the browser test drags the game's icons by name with real pointer
-// events. The page calls quibblo_locate(name, xy), exported from the WebAssembly.
+// events. The page calls quibblo_locate(name, xy), exported from the WebAssembly, and reads the game's
+// clock with quibblo_game_time().
 #include <functional>
 #include <string>
 
