@@ -72,6 +72,7 @@ run('services test', outDir, async (browser, check, log) => {
     await drive.tap('Stage1Button');
     check(await waitFor(async () => (await drive.locate('LoopIcon 999')) !== null, 10000),
       'an adult player meets the horror icon on stage 1');
+    await shot(page, 'adult-stage1');
     await context.close();
   }
   log.length = 0;
@@ -143,6 +144,9 @@ run('services test', outDir, async (browser, check, log) => {
   check(await mix(drive, log, 11, 1), 'the mix after that ended');
   check(await waitFor(async () => (await drive.locate('AdCloseButton')) !== null, 10000), 'the test interstitial is shown');
   await shot(page, 'interstitial');
+  // Its close control answers once the ad has opened, a moment after it is drawn, as a network's does.
+  const shownAt = await drive.gameTime();
+  await waitFor(async () => (await drive.gameTime()) > shownAt + 1, 10000);
   await drive.tap('AdCloseButton');
   check(await waitFor(async () => (await drive.locate('AdFullScreen')) === null, 5000), 'the interstitial closed');
 
