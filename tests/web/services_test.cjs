@@ -59,6 +59,9 @@ async function mix(drive, log, icon, guy) {
 run('services test', outDir, async (browser, check, log) => {
   const seen = (line) => log.includes(line);
   const shot = (page, name) => page.screenshot({ path: path.join(outDir, name + '.png') });
+  const noErrors = () => {
+    for (const line of log) check(!line.startsWith('[error]') && !line.startsWith('[pageerror]'), 'no error: ' + line);
+  };
 
   // ---- the age gate decides safe mode: the age slider at its far end, then left at its lowest age ------
   {
@@ -75,6 +78,7 @@ run('services test', outDir, async (browser, check, log) => {
     await shot(page, 'adult-stage1');
     await context.close();
   }
+  noErrors();
   log.length = 0;
   const { page, drive, startedAt } = await firstVisit(browser, check, log);
   await shot(page, 'age-gate');
@@ -135,7 +139,7 @@ run('services test', outDir, async (browser, check, log) => {
 
   // ---- an interstitial once one is due: a mix ended after that brings it; its close button closes it ----
   const wallAtDue = Date.now() + (INTERSTITIAL_DUE_SECONDS + 1 - await drive.gameTime()) * 1000;
-  // By the game's clock, not the wall's: a page that cannot draw its frames in time runs its clock slower.
+  // By the game's clock, not the wall's: the page's clock can fall behind the wall's while nothing sounds.
   check(await waitFor(async () => (await drive.gameTime()) > INTERSTITIAL_DUE_SECONDS + 1, 400000),
     'the game\'s clock passed ' + INTERSTITIAL_DUE_SECONDS + ' s');
   console.log('services test: the game\'s clock reached ' + (INTERSTITIAL_DUE_SECONDS + 1) + ' s ' +
@@ -150,5 +154,5 @@ run('services test', outDir, async (browser, check, log) => {
   await drive.tap('AdCloseButton');
   check(await waitFor(async () => (await drive.locate('AdFullScreen')) === null, 5000), 'the interstitial closed');
 
-  for (const line of log) check(!line.startsWith('[error]') && !line.startsWith('[pageerror]'), 'no error: ' + line);
+  noErrors();
 });
