@@ -3,11 +3,13 @@
 // from the first drop to its sound (on the audio context's clock: the release, and the first frame
 // of the page's output that is not silent), and the tab's memory with seven performers.
 //   bench/web/measure.sh [RUNS]   (serves build/web and runs this once per run)
-//   node bench/web/measure.cjs URL
+//   node bench/web/measure.cjs URL [SECONDS]   (SECONDS: how long after the stage opens the first drop
+//   comes; 0 by default, while the stage's clips are still being decoded)
 const puppeteer = require('puppeteer-core');
 const { execFileSync } = require('child_process');
 
 const url = process.argv[2];
+const dropAfter = Number(process.argv[3] || 0);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function waitFor(predicate, ms) {
   for (const end = Date.now() + ms; Date.now() < end; await sleep(20)) if (await predicate()) return true;
@@ -94,6 +96,7 @@ function rendererMegabytes(browserPid) {
   const stage = await settled('Stage1Button');
   await page.mouse.click(stage.x, stage.y);
   await settled('LoopIcon 1');
+  await sleep(dropAfter * 1000);
   await page.evaluate(() => { window.armed = true; });
   // Seven performers, one icon of each group and more, onto the seven characters.
   const icons = [1, 6, 11, 16, 2, 7, 12];
@@ -117,6 +120,7 @@ function rendererMegabytes(browserPid) {
   const result = {
     firstScreenMB: +(firstScreenBytes / 1048576).toFixed(1),
     firstScreenSeconds: +(firstScreen / 1000).toFixed(2),
+    dropAfterSeconds: dropAfter,
     dropToFirstSoundMs: sound === null ? null : +sound.toFixed(1),
     performers,
     wasmMemoryMB: +wasm.toFixed(0),
