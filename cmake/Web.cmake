@@ -9,7 +9,8 @@ get_filename_component(QUIBBLO_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 # and say so on every coroutine; the page's glue is JavaScript inside C++ (EM_ASM), whose arguments are $0...
 target_compile_options(quibblo_warnings INTERFACE -Wno-deprecated-experimental-coroutine)
 set_source_files_properties(${QUIBBLO_ROOT}/src/platform/web/WebAudioOutput.cpp
-  ${QUIBBLO_ROOT}/src/platform/services/WebShare.cpp ${QUIBBLO_ROOT}/src/platform/services/WebUrlOpener.cpp
+  ${QUIBBLO_ROOT}/src/platform/media/SvgImageWeb.cpp ${QUIBBLO_ROOT}/src/platform/services/WebShare.cpp
+  ${QUIBBLO_ROOT}/src/platform/services/WebUrlOpener.cpp
   PROPERTIES COMPILE_OPTIONS -Wno-dollar-in-identifier-extension)
 
 # The libraries are static: link what each one needs, as their pkg-config files say for static links.
@@ -20,15 +21,17 @@ set_target_properties(quibblo PROPERTIES OUTPUT_NAME index SUFFIX .html
 target_link_options(quibblo PRIVATE
   ${WEB_DEPS_STATIC_LDFLAGS}
   -pthread
-  # Workers for the clip cache's decoders and the audio feeder, made before main so none waits.
-  -sPTHREAD_POOL_SIZE=4
+  # Workers made before main so none waits: the clip cache's two decoders, the two picture decoders, the
+  # audio feeder and one to spare.
+  -sPTHREAD_POOL_SIZE=6
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=64MB
   -sENVIRONMENT=web,worker
   -sMINIFY_HTML=0
-  # The page asks where objects are drawn and the game's clock (PageLocator), for the browser tests.
+  # The page asks where objects are drawn and the game's clock (PageLocator), for the browser tests; the
+  # page test puts a stage pack into the stored folder (FS), as a player's would be.
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_quibblo_locate,_quibblo_game_time
-  -sEXPORTED_RUNTIME_METHODS=ccall,HEAPF32
+  -sEXPORTED_RUNTIME_METHODS=ccall,HEAPF32,FS
   # SHELL: keeps each pair together (CMake drops repeated options).
   "SHELL:--shell-file ${QUIBBLO_ROOT}/web/shell.html"
   "SHELL:--pre-js ${QUIBBLO_ROOT}/web/audio.js"

@@ -15,6 +15,8 @@
 #   QUIBBLO_WEB_CACHE   the cache folder (default ~/.cache/quibblo-web)
 #   QUIBBLO_WEB_JOBS    parallel jobs (default 6)
 #   QUIBBLO_WEB_ASSETS  a desktop build's assets folder to use (default: build the release preset's)
+#
+# build-web.sh --libraries-cached only tells (exit status 0) whether the cache holds every library.
 set -euo pipefail
 shopt -s inherit_errexit
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -228,15 +230,23 @@ build_cli11() {
   cmake_library cli11 cli11 -DCLI11_BUILD_TESTS=OFF -DCLI11_BUILD_EXAMPLES=OFF -DCLI11_BUILD_DOCS=OFF \
     -DCLI11_PRECOMPILED=OFF
 }
-# Each wave needs the ones before it; within a wave the libraries build side by side. SDL2, the longest,
-# starts in the first.
+# Chains of libraries that need the ones before them, side by side: SDL2, the longest (its configure alone
+# takes minutes), beside the zlib and the sound chains; then what needs SDL2 and those.
 build_vorbis_flac_opus() { together build_vorbis build_flac build_opus; }
+build_zlib_chain() {
+  build_zlib
+  together build_png build_freetype build_zip
+}
+build_sound_chain() {
+  build_ogg
+  build_vorbis_flac_opus
+  build_sndfile
+}
 build_libraries() {
   mkdir -p "$PREFIX" "$SOURCES" "$BUILDS"
   ZLIB_OPTIONS=(-DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$PREFIX/include")
-  together build_zlib build_ogg build_sdl2 build_fmt build_json build_cli11
-  together build_png build_freetype build_zip build_vorbis_flac_opus
-  together build_sndfile build_sdl2_image build_sdl2_ttf
+  together build_sdl2 build_zlib_chain build_sound_chain build_fmt build_json build_cli11
+  together build_sdl2_image build_sdl2_ttf
 }
 
 # The browser test drives chromium with puppeteer-core from npm (it downloads no browser of its own).
@@ -272,6 +282,13 @@ build_game() {
     >/dev/null
   cmake --build "$ROOT/build/web-cmake" -j "$JOBS"
 }
+
+LIBRARIES=(zlib png freetype ogg vorbis flac opus sndfile sdl2 sdl2_image sdl2_ttf zip fmt json cli11)
+# --libraries-cached: only says (status 0) whether every library is in the cache already, building nothing.
+if [ "${1:-}" = "--libraries-cached" ]; then
+  for name in "${LIBRARIES[@]}"; do done_stamp "$name" || exit 1; done
+  exit 0
+fi
 
 install_packages
 enable_source_packages

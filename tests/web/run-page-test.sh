@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Serves a web build on a free local port and runs a browser test against it (page_test.cjs unless named).
-#   run-page-test.sh PAGE_FOLDER OUTPUT_FOLDER [TEST_SCRIPT]
+#   run-page-test.sh PAGE_FOLDER OUTPUT_FOLDER DESKTOP_PROGRAM (the same mix is made by it) [TEST_SCRIPT]
 set -euo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
 ROOT="$(cd "$HERE/../.." && pwd)"
 PAGE="$1"
 OUT="$2"
-TEST="${3:-page_test.cjs}"
+PROGRAM="$3"
+TEST="${4:-page_test.cjs}"
 CACHE="${QUIBBLO_WEB_CACHE:-$HOME/.cache/quibblo-web}"
 export NODE_PATH="$CACHE/node/node_modules"
 [ -d "$NODE_PATH/puppeteer-core" ] || { echo "no puppeteer-core in $NODE_PATH: run scripts/build-web.sh" >&2; exit 1; }
@@ -24,4 +25,4 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$url" ] || { echo "the page server did not start" >&2; exit 1; }
-node "$HERE/$TEST" "$url" "$OUT"
+node "$HERE/$TEST" "$url" "$OUT" "$PROGRAM"

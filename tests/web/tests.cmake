@@ -4,12 +4,12 @@
 option(QUIBBLO_WEB_TEST "Run the browser test against build/web" OFF)
 if(QUIBBLO_WEB_TEST)
   add_test(NAME web.page
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-page-test.sh ${CMAKE_SOURCE_DIR}/build/web ${CMAKE_BINARY_DIR}/web-test)
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-page-test.sh ${CMAKE_SOURCE_DIR}/build/web ${CMAKE_BINARY_DIR}/web-test $<TARGET_FILE:quibblo>)
   set_tests_properties(web.page PROPERTIES TIMEOUT 300 LABELS web)
   # The platform's services in the page: links, sharing, the review prompt, safe mode and the test ads
   # (an interstitial is due three minutes into a run by the game's clock, hence its time).
   add_test(NAME web.services
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-page-test.sh ${CMAKE_SOURCE_DIR}/build/web ${CMAKE_BINARY_DIR}/web-services-test
-            services_test.cjs)
+            $<TARGET_FILE:quibblo> services_test.cjs)
   set_tests_properties(web.services PROPERTIES TIMEOUT 720 LABELS web)
 endif()
