@@ -44,7 +44,7 @@ function desktopMix() {
 // its second loop and the other performer's first, both on that very sample; on the start after that
 // (the tab was hidden in between), its first loop and the other's second. The desktop's trace says the
 // same of its own mix, and the two mixes are as loud over the loop both play.
-function checkLoops(pcm) {
+function checkLoops(pcm, check) {
   const heard = sound.mono(pcm);
   const template = (clip) => sound.readClip(clipFile(clip), RATE);
   const first = template('p01_loop1');
@@ -150,7 +150,7 @@ run('page test', outDir, async (browser, check, log) => {
     const pcm = new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
     fs.writeFileSync(path.join(outDir, 'page-output.f32'), bytes);
     check(heard.rate === RATE, 'the page plays at ' + RATE + ' Hz (' + heard.rate + ')');
-    checkLoops(pcm);
+    checkLoops(pcm, check);
     // The age gate's answer was stored: the page opened again goes straight to the menu.
     log.length = 0;
     await page.reload({ waitUntil: 'load', timeout: 120000 });
