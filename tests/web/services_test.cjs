@@ -75,6 +75,9 @@ run('services test', outDir, async (browser, check, log) => {
     await drive.tap('Stage1Button');
     check(await waitFor(async () => (await drive.locate('LoopIcon 999')) !== null, 10000),
       'an adult player meets the horror icon on stage 1');
+    // The stage's pictures are decoded when first wanted: a moment for them before the picture.
+    await drive.find('LoopIcon 999');
+    await sleep(2500);
     await shot(page, 'adult-stage1');
     await context.close();
   }
