@@ -1,6 +1,6 @@
 # The browser build (emscripten, made by scripts/build-web.sh): the game as index.html with its
-# WebAssembly, loader and sound worklet in QUIBBLO_WEB_OUTPUT, and the assets of a desktop build
-# (QUIBBLO_WEB_ASSETS) packed beside them.
+# WebAssembly, loader and sound worklet in QUIBBLO_WEB_OUTPUT, the first screen's assets
+# (QUIBBLO_WEB_ASSETS, made by scripts/web-assets.py) packed beside them, and the service worker.
 set(QUIBBLO_WEB_ASSETS "" CACHE PATH "The built assets folder to pack (a desktop build's build/.../assets)")
 set(QUIBBLO_WEB_OUTPUT ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the page goes")
 get_filename_component(QUIBBLO_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
@@ -32,12 +32,17 @@ target_link_options(quibblo PRIVATE
   "SHELL:--shell-file ${QUIBBLO_ROOT}/web/shell.html"
   "SHELL:--pre-js ${QUIBBLO_ROOT}/web/audio.js"
   "SHELL:--pre-js ${QUIBBLO_ROOT}/web/storage.js"
+  "SHELL:--pre-js ${QUIBBLO_ROOT}/web/downloads.js"
   -lidbfs.js)
 set_property(TARGET quibblo APPEND PROPERTY LINK_DEPENDS
-  ${QUIBBLO_ROOT}/web/shell.html ${QUIBBLO_ROOT}/web/audio.js ${QUIBBLO_ROOT}/web/storage.js)
+  ${QUIBBLO_ROOT}/web/shell.html ${QUIBBLO_ROOT}/web/audio.js ${QUIBBLO_ROOT}/web/storage.js
+  ${QUIBBLO_ROOT}/web/downloads.js)
 if(QUIBBLO_WEB_ASSETS)
   target_link_options(quibblo PRIVATE "SHELL:--preload-file ${QUIBBLO_WEB_ASSETS}@/assets")
 endif()
 add_custom_command(TARGET quibblo POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${QUIBBLO_ROOT}/web/audio-worklet.js ${QUIBBLO_WEB_OUTPUT}/audio-worklet.js
+  # Last: its version is the digest of every other file of the page.
+  COMMAND python3 ${QUIBBLO_ROOT}/scripts/web-assets.py worker ${QUIBBLO_WEB_OUTPUT}
+    ${QUIBBLO_ROOT}/web/service-worker.js
   VERBATIM)
