@@ -1,7 +1,9 @@
 # The game's assets, built next to the binary under ${CMAKE_BINARY_DIR}/assets:
 #   music/**.flac and music/**.env.json  rendered from the note patterns under assets/music/ by musicgen
 #   audio/click.wav                      drawn by sfxgen
-#   art/**.png                           rasterised from assets/art/**.svg and from the SVGs that artgen draws
+#   art/**.png                           rasterised from assets/art/**.svg and from the SVGs that artgen draws,
+#                                        at their reference size (a unit of the 1920x1080 canvas a pixel)
+#   art/menu/cards/stageN.png            stage N's first background at the size the menu's card shows it
 #   **.json                              the templates and the scene, copied as they are
 #   fonts/                               DejaVu Sans from Debian's fonts-dejavu-core
 # Every output has its own command with its own inputs, so a change rebuilds only what it touches.
@@ -73,7 +75,8 @@ list(APPEND QUIBBLO_ASSET_OUTPUTS ${QUIBBLO_CLICK})
 
 # ---- art -----------------------------------------------------------------------------------------------
 # Characters and icons are drawn by artgen from each stage's look book; everything else is a hand-written
-# SVG. Either way each SVG becomes one PNG at twice its reference size.
+# SVG. Either way each SVG becomes one PNG at its reference size: sharp up to a 1920x1080 window, and a
+# quarter of the pixels that twice the size held (a 720p window drew those at a third of their size).
 find_package(fmt REQUIRED)
 add_executable(artgen
   ${QUIBBLO_ROOT}/tools/artgen/main.cpp
@@ -85,13 +88,14 @@ target_link_libraries(artgen PRIVATE fmt::fmt quibblo_warnings)
 
 set(QUIBBLO_CHARACTER_LAYERS body eyes eyes_closed pupils mouth_closed mouth_open accessory)
 
+# quibblo_rasterise(SVG PNG [rsvg-convert options]): the size is the SVG's own unless the options say.
 function(quibblo_rasterise svg png)
   get_filename_component(dir ${png} DIRECTORY)
   file(RELATIVE_PATH shown ${QUIBBLO_ASSET_DIR} ${png})
   add_custom_command(
     OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-    COMMAND ${QUIBBLO_RSVG_CONVERT} --zoom=2 --output=${png}.part ${svg}
+    COMMAND ${QUIBBLO_RSVG_CONVERT} ${ARGN} --output=${png}.part ${svg}
     COMMAND ${CMAKE_COMMAND} -E rename ${png}.part ${png}
     DEPENDS ${svg}
     COMMENT "Rasterising ${shown}"
@@ -148,6 +152,11 @@ foreach(svg ${QUIBBLO_ART_SVGS})
   string(REGEX REPLACE "\\.svg$" ".png" rel ${rel})
   quibblo_rasterise(${svg} ${QUIBBLO_ASSET_DIR}/art/${rel})
 endforeach()
+# The menu's cards show each stage's first background at 412x232 units, a 20th of its pixels.
+foreach(stage 1 2 4)
+  quibblo_rasterise(${QUIBBLO_ROOT}/assets/art/stage${stage}/backgrounds/bg1.svg
+                    ${QUIBBLO_ASSET_DIR}/art/menu/cards/stage${stage}.png --width=412 --height=232)
+endforeach()
 get_property(QUIBBLO_ART_PNGS GLOBAL PROPERTY QUIBBLO_ART_PNGS)
 list(APPEND QUIBBLO_ASSET_OUTPUTS ${QUIBBLO_ART_PNGS})
 
@@ -167,7 +176,8 @@ foreach(json ${QUIBBLO_ASSET_JSON})
   list(APPEND QUIBBLO_ASSET_OUTPUTS ${copy})
 endforeach()
 
-foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf DejaVuSansMono.ttf)
+set(QUIBBLO_FONTS DejaVuSans.ttf DejaVuSans-Bold.ttf DejaVuSansMono.ttf)
+foreach(font ${QUIBBLO_FONTS})
   set(copy ${QUIBBLO_ASSET_DIR}/fonts/${font})
   add_custom_command(
     OUTPUT ${copy}

@@ -12,7 +12,7 @@ set_source_files_properties(${QUIBBLO_ROOT}/src/platform/web/WebAudioOutput.cpp
   PROPERTIES COMPILE_OPTIONS -Wno-dollar-in-identifier-extension)
 
 # The libraries are static: link what each one needs, as their pkg-config files say for static links.
-pkg_check_modules(WEB_DEPS REQUIRED sdl2 SDL2_image SDL2_ttf sndfile)
+pkg_check_modules(WEB_DEPS REQUIRED sdl2 SDL2_image SDL2_ttf sndfile libzip)
 
 set_target_properties(quibblo PROPERTIES OUTPUT_NAME index SUFFIX .html
   RUNTIME_OUTPUT_DIRECTORY ${QUIBBLO_WEB_OUTPUT})

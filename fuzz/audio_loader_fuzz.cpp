@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (clip.Length() > 5.0 + 1.0)
         std::abort();
     const float* s = clip.Data();
-    for (std::int64_t i = 0; i < clip.Frames() * 2; ++i) {
+    for (std::int64_t i = 0; i < clip.Frames() * clip.Channels(); ++i) {
         if (!std::isfinite(s[i]) || std::fabs(s[i]) > 4.0f)
             std::abort();
     }

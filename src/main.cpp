@@ -1,22 +1,32 @@
 // Quibblo: builds the program and starts the game's scene, which opens on the main menu.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ads/AdsManager.h"
+#include "flow/GameManager.h"
+#include "flow/MixShortcut.h"
 #include "flow/StageShortcut.h"
+#include "mix/MixLibrary.h"
 #include "packs/PackLibrary.h"
 #include "platform/app/App.h"
+#include "platform/app/Script.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/ExportRenderer.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Template.h"
 #include "platform/services/FilePreferenceStore.h"
 #include "platform/services/StandInInAppReview.h"
+#include "platform/services/UserFolders.h"
 
 namespace {
 
@@ -33,6 +43,67 @@ int gPack = 0;
 std::string gReviewService = "none";
 std::string gReviewTrace;
 std::unique_ptr<platform::InAppReviewService> gReviews;
+// --replay FILE, --export MIX [OUT]: the mix to play once the menu is up, read before anything is built.
+std::string gReplay;
+std::vector<std::string> gExport;
+bool gProgress = false;
+std::optional<quibblo::MixFile> gMix;
+bool gQuitWhenPlayed = false;
+
+namespace fs = std::filesystem;
+
+// The game's part of the command line: the mix of --replay or --export is read and checked here, so that
+// a bad one stops the program before anything plays or is written.
+bool Configure(platform::AppOptions& o) {
+    if (!gReplay.empty() && !gExport.empty()) {
+        platform::Log::Error("--replay and --export: give one of them");
+        return false;
+    }
+    if ((!gReplay.empty() || !gExport.empty()) && (gStage != 0 || gPack != 0)) {
+        platform::Log::Error("--stage, --pack: a mix names its own stage");
+        return false;
+    }
+    const std::string mixPath = !gExport.empty() ? gExport[0] : gReplay;
+    if (mixPath.empty())
+        return true;
+    std::string error;
+    gMix = quibblo::MixFile::Load(mixPath, quibblo::GameManager::STAGE_NUMBERS, error);
+    if (!gMix) {
+        platform::Log::Error(error);
+        return false;
+    }
+    if (std::lround(1.0 / o.dt) != gMix->tickRate) {
+        platform::Log::Error(
+            "Cannot play the mix {0}: it was made at {1} ticks a second, and this run steps at "
+            "{2}",
+            mixPath, gMix->tickRate, 1.0 / o.dt);
+        return false;
+    }
+    if (!gExport.empty()) {
+        fs::path out = gExport.size() > 1 ? fs::path(gExport[1]) : platform::UserFolders::Music();
+        std::error_code ec;
+        if (fs::is_directory(out, ec))
+            out = quibblo::MixLibrary::SongPath(*gMix, out);
+        if (!platform::ExportRenderer::FormatOf(out)) {
+            platform::Log::Error("--export: {0} is not a song file: name it .wav, .flac or .ogg",
+                                 out.string());
+            return false;
+        }
+        // An export is offline and keeps nothing of the player's: not their volumes, not their prefs.
+        o.headless = true;
+        o.memoryOnly = true;
+        o.adsMode = "init-fails";
+        o.exportFile = out.string();
+        o.exportTitle = quibblo::MixLibrary::StageName(*gMix);
+        o.exportProgress = gProgress;
+    }
+    // A headless run with no length of its own lasts as long as the mix (with a margin it never reaches).
+    gQuitWhenPlayed = o.headless && o.seconds < 0;
+    if (gQuitWhenPlayed)
+        o.seconds = std::min(platform::MAX_GAME_SECONDS - 1, gMix->LengthSeconds() + 60.0);
+    return true;
+}
+
 // --packs DIR: folders of stage packs besides packs/ in the user's data folder; --check-pack: the pack
 // author's tool.
 std::vector<std::string> gPackFolders;
@@ -89,6 +160,11 @@ bool StartGame(platform::World& world, platform::Assets& assets, const platform:
         shortcut->stage = gStage;
         shortcut->pack = gPack;
     }
+    if (gMix) {
+        auto* shortcut = world.CreateGameObject("MixShortcut")->AddComponent<quibblo::MixShortcut>();
+        shortcut->mix = *gMix;
+        shortcut->quitWhenPlayed = gQuitWhenPlayed;
+    }
     return true;
 }
 
@@ -103,6 +179,7 @@ int main(int argc, char** argv) {
     game.identity.version = QUIBBLO_VERSION;
     game.identity.blurb = "Quibblo: drag loops onto the characters and build a mix that stays in time.";
     game.identity.assetsVariable = "QUIBBLO_ASSETS";
+    game.identity.installedAssets = QUIBBLO_SHARE_FROM_BIN;
     game.addOptions = [](CLI::App& cli) {
         cli.add_option("--stage", gStage, "start in stage N (1, 2 or 4), as if picked in the main menu")
             ->check(CLI::IsMember({1, 2, 4}));
@@ -121,8 +198,15 @@ int main(int argc, char** argv) {
         cli.add_option("--check-pack", gCheckPack,
                        "check the stage pack in this folder or .zip, print its report and quit (status 1 on "
                        "any error)");
+        cli.add_option("--replay", gReplay, "play a mix file; headless, the run ends when it has played");
+        cli.add_option("--export", gExport,
+                       "MIX [OUT]: render a mix into a song, OUT.wav, .flac or .ogg (default: a WAV in the "
+                       "music folder)")
+            ->expected(1, 2);
+        cli.add_flag("--progress", gProgress, "with --export: a line \"progress 0.42\" as the song is made");
     };
     game.beforeRun = CheckPack;
+    game.configure = Configure;
     game.start = StartGame;
     return platform::App::Main(argc, argv, game);
 }

@@ -16,7 +16,7 @@ one root, "Game", so that the managers' references reach the panels (every refer
       GameManager     the game's flow (kept across loads: it moves itself to the root when created)
       AudioManager    the stored volumes, applied to the mixer at start
       PlayerSettings  safe mode, reduced motion and the latency calibration, stored
-      UI              canvas 0: the stage container, then the main menu over it
+      UI              canvas 0: the stage container, the main menu over it, "My mixes" over both
       Settings        canvas 15: the settings, credits and calibration panels (settings_panels.py)
       Overlay         canvas 20: the review prompt, then the screen blocker over them
       WelcomePanel    the first start's age gate (templates/ui/welcome_panel.json), canvas 100
@@ -125,8 +125,9 @@ def stage_card(stage, x):
         base = f"UI/MainMenu/Content/Cards/Stage{stage}Button/Picture"
         cast[1]["components"] = [{"type": "HorrorOnly", "standIn": f"{base}/Guy 2 Safe", "followSwitch": True}]
         cast.append(stand_in)
+    # The card's own picture, the stage's first background made at the size the card shows it.
     picture = {"name": "Picture", "rect": rect(WINDOW["pos"], WINDOW["size"]),
-               "components": [{"type": "Image", "sprite": f"art/stage{stage}/backgrounds/bg1.png",
+               "components": [{"type": "Image", "sprite": f"art/menu/cards/stage{stage}.png",
                                "raycastTarget": False}],
                "children": cast}
     download, download_view = download_bar(stage)
@@ -216,11 +217,13 @@ def main_menu():
                          [pack_card(i + 1, (i - 1) * CARD_STEP) for i in range(PACK_CARDS)] +
                          [page_arrow("PreviousPage", "art/menu/page_previous.png", -ARROW_X),
                           page_arrow("NextPage", "art/menu/page_next.png", ARROW_X)]},
-            {"name": "ShareButton", "rect": rect((0, -400), (360, 104)),
+            sprite_button("MixesButton", "art/menu/mixes_button.png", rect((-220, -400), (360, 104)),
+                          [shadowed_text("Label", "My mixes", (40, 4), (240, 70), 40, "#FFFFFF", "#3A1A4599")]),
+            {"name": "ShareButton", "rect": rect((220, -400), (360, 104)),
              "components": [{"type": "Image", "sprite": "art/menu/share_button.png", "raycastTarget": True},
                             {"type": "Button", "fadeDuration": 0.08}],
              "children": [shadowed_text("Label", "Share", (32, 4), (220, 70), 42, "#FFFFFF", "#0E5C4C99")]},
-            {"name": "ShareNotice", "rect": rect((430, -400), (340, 72)),
+            {"name": "ShareNotice", "rect": rect((620, -400), (340, 72)),
              "components": [{"type": "Image", "sprite": "art/menu/notice.png", "raycastTarget": False}],
              "children": [text("Label", "Link copied!", (24, 2), (260, 56), 30, "#FFFFFF")]},
             settings_panels.settings_button(),
@@ -255,12 +258,14 @@ def main_menu_controller():
         track("Content/Title", "position", [(0, [0, 420]), (0.32, [0, -18]), (0.44, [0, 6]), (0.52, [0, 0])]),
         track("Content/Title", "scale", [(0, 0.9), (0.32, 1.04), (0.52, 1)]),
         track("Content/Tagline", "alpha", [(0, 0), (0.45, 0), (0.75, 1)]),
+        pop("Content/MixesButton", 0.7),
         pop("Content/ShareButton", 0.75),
     ]
     idle = [
         track("Content/Title", "position", [(0, [0, 0])]),
         track("Content/Title", "scale", [(0, 1), (0.6, 1.025), (1.2, 1)]),
         track("Content/Tagline", "alpha", [(0, 1)]),
+        track("Content/MixesButton", "scale", [(0, 1)]),
         track("Content/ShareButton", "scale", [(0, 1)]),
     ]
     for i, stage in enumerate(CARDS):
@@ -308,6 +313,90 @@ def main_menu_controller():
     }
 
 
+def dim():
+    """Dims the menu and takes every press, so that nothing under a panel is pressed by mistake."""
+    return {"name": "Dim", "rect": {"stretch": True},
+            "components": [{"type": "Image", "color": "#12061AB8", "raycastTarget": True}]}
+
+
+def sprite_button(name, sprite, r, children=()):
+    """A button that is its picture."""
+    node = {"name": name, "rect": r,
+            "components": [{"type": "Image", "sprite": sprite, "raycastTarget": True},
+                           {"type": "Button", "fadeDuration": 0.08}]}
+    if children:
+        node["children"] = list(children)
+    return node
+
+
+# ---- "My mixes" -----------------------------------------------------------------------------------------
+
+MIDDLE_LEFT = 3
+
+
+def mix_row():
+    """One kept mix in the list (templates/ui/mix_row.json): its stage, when and how long, play and export."""
+    return {
+        "name": "MixRow",
+        "rect": {"anchor": [0.5, 1], "pivot": [0.5, 1], "size": [1120, 104]},
+        "components": [
+            {"type": "Image", "sprite": "art/menu/mix_row.png", "raycastTarget": False},
+            {"type": "MixListRow", "titleText": "Title", "detailText": "Detail", "playButton": "PlayButton",
+             "exportButton": "ExportButton"},
+        ],
+        "children": [
+            text("Title", "", (-120, 18), (640, 44), 34, PLUM, alignment=MIDDLE_LEFT),
+            text("Detail", "", (-40, -20), (800, 36), 24, "#7A4B34", bold=False, alignment=MIDDLE_LEFT),
+            sprite_button("PlayButton", "art/menu/row_play.png", rect((390, 0), (84, 84))),
+            sprite_button("ExportButton", "art/menu/row_export.png", rect((490, 0), (84, 84))),
+        ],
+    }
+
+
+def mix_list_panel():
+    base = "UI/MixList/Content/"
+    export_bar = {
+        "name": "ExportBar", "rect": rect((0, -330), (1120, 90)),
+        "children": [
+            text("Status", "", (-130, 34), (860, 36), 24, "#7A4B34", bold=False, alignment=MIDDLE_LEFT),
+            image("Track", "art/ui/slider_track.png", rect((-130, -18), (860, 24))),
+            image("Fill", "art/ui/slider_fill.png", rect((-130, -18), (860, 24)),
+                  extra={"imageType": 1, "fillMethod": 0, "fillOrigin": 0, "fillAmount": 0}),
+            sprite_button("OpenButton", "art/menu/open_button.png", rect((440, 0), (220, 76)),
+                          [text("Label", "Open", (0, 4), (200, 56), 32, "#FFFFFF")]),
+        ],
+    }
+    content = {
+        "name": "Content",
+        "rect": {"stretch": True},
+        "children": [
+            dim(),
+            image("Card", "art/menu/mixes_card.png", rect((0, -30), (1240, 840)), raycast=True),
+            shadowed_text("Title", "My mixes", (0, 332), (700, 80), 56, "#FFFFFF", "#3A1A4599"),
+            {"name": "Rows", "rect": rect((0, 262), (1120, 0))},
+            text("Empty", "No mixes yet: press the record button on a stage, play, and press it again.",
+                 (0, 60), (1100, 60), 30, "#7A4B34", bold=False),
+            export_bar,
+            sprite_button("NewerButton", "art/menu/page_previous.png", rect((-110, -410), (72, 72))),
+            text("Page", "", (0, -410), (140, 50), 30, PLUM),
+            sprite_button("OlderButton", "art/menu/page_next.png", rect((110, -410), (72, 72))),
+            sprite_button("CloseButton", "art/ui/close_button.png", rect((560, 332), (96, 96))),
+        ],
+    }
+    return {
+        "name": "MixList",
+        "rect": {"stretch": True},
+        "components": [{
+            "type": "MixListPanel", "content": "UI/MixList/Content", "closeButton": base + "CloseButton",
+            "openButton": "UI/MainMenu/Content/MixesButton", "rowPrefab": "templates/ui/mix_row.json",
+            "rows": base + "Rows", "emptyNotice": base + "Empty", "olderButton": base + "OlderButton",
+            "newerButton": base + "NewerButton", "pageText": base + "Page", "exportBar": base + "ExportBar",
+            "exportFill": base + "ExportBar/Fill", "exportText": base + "ExportBar/Status",
+            "openSongButton": base + "ExportBar/OpenButton"}],
+        "children": [content],
+    }
+
+
 # ---- the review prompt and the screen blocker ------------------------------------------------------------
 
 def answer_button(name, sprite, label, colour, x):
@@ -322,9 +411,7 @@ def review_panel():
         "name": "Content",
         "rect": {"stretch": True},
         "children": [
-            # Dims the menu and takes every press, so that nothing under the prompt is pressed by mistake.
-            {"name": "Dim", "rect": {"stretch": True},
-             "components": [{"type": "Image", "color": "#12061AB8", "raycastTarget": True}]},
+            dim(),
             character("Fan", "art/stage1/characters/p12", (-250, 190), 0.9, True),
             image("Card", "art/review/panel.png", rect((0, -20), (780, 520)), raycast=True),
             text("Question", "Enjoying Quibblo?", (0, 150), (700, 80), 60, PLUM),
@@ -333,9 +420,7 @@ def review_panel():
                  bold=False),
             answer_button("LikeButton", "art/ui/button.png", "Love it!", "#FFFFFF", -180),
             answer_button("DislikeButton", "art/review/button_secondary.png", "Not really", "#7A4B34", 180),
-            {"name": "CloseButton", "rect": rect((350, 200), (96, 96)),
-             "components": [{"type": "Image", "sprite": "art/ui/close_button.png", "raycastTarget": True},
-                            {"type": "Button", "fadeDuration": 0.08}]},
+            sprite_button("CloseButton", "art/ui/close_button.png", rect((350, 200), (96, 96))),
         ],
     }
     base = "Overlay/ReviewPanel/Content/"
@@ -436,7 +521,7 @@ def scene():
             audio_manager(),
             {"name": "PlayerSettings", "components": [{"type": "PlayerSettings"}]},
             {"name": "UI", "components": [{"type": "Canvas", "sortingOrder": 0, "backgroundColor": "#1B1F2E"}],
-             "children": [{"name": "StageContainer", "rect": {"stretch": True}}, main_menu()]},
+             "children": [{"name": "StageContainer", "rect": {"stretch": True}}, main_menu(), mix_list_panel()]},
             settings_panels.settings_canvas(),
             {"name": "Overlay", "components": [{"type": "Canvas", "sortingOrder": 20}],
              "children": [review_panel(), screen_blocker()]},
@@ -455,6 +540,7 @@ def main():
     parser.add_argument("--out", default=ASSETS, help="the folder to write below (default: assets/)")
     make_templates.OUT = parser.parse_args().out  # where write() puts the files
     write("scenes/main.json", scene())
+    write("templates/ui/mix_row.json", mix_row())
     write("anim/menu/main_menu.json", main_menu_controller())
     write("anim/menu/review_panel.json", review_panel_controller())
     write("anim/menu/screen_blocker.json", screen_blocker_controller())

@@ -20,9 +20,16 @@ OUT = ASSETS  # where write() puts the files: assets/, or --out
 
 # stage number -> tempo, beats per loop, the stage's look
 STAGES = {
-    1: {"tempo": 100, "beats": 16},
-    2: {"tempo": 80, "beats": 16},
-    4: {"tempo": 120, "beats": 16},
+    1: {"tempo": 100, "beats": 16, "name": "Sunset Hills"},
+    2: {"tempo": 80, "beats": 16, "name": "Moonlit Graves"},
+    4: {"tempo": 120, "beats": 16, "name": "Disco City"},
+}
+# stage number -> its combos: a name and the performers that earn it together; combo k plays the bonus
+# loop music/stage<N>/bonus/combo<k>.flac
+COMBOS = {
+    1: [("Campfire Band", [1, 11, 12, 16]), ("Rhythm Friends", [1, 2, 4]), ("Sweet Harmony", [16, 17, 18])],
+    2: [("Haunted Ensemble", [1, 11, 13, 16]), ("Midnight Clockwork", [3, 5, 12]), ("Ghost Choir", [16, 17, 18])],
+    4: [("Funk Machine", [1, 11, 12, 14]), ("Party Percussion", [3, 4, 5]), ("Soul Sisters", [17, 19, 20])],
 }
 # The group colours of the loop bar (beats, effects, melodies, voices), as in assets/art/README.md.
 GROUP_COLOURS = {
@@ -302,6 +309,19 @@ def performer(stage, n):
     source = {"type": "AudioSource", "playOnAwake": False, "loop": False,
               "outputAudioMixerGroup": "audio/mixer.json#Loops"}
     tempo = STAGES[stage]["tempo"]
+    # Above the head, clear of the tallest hats; its own presses never reach the performer.
+    badge = {
+        "name": "MuteBadge", "rect": {"anchor": [0.5, 1], "pos": [0, 34], "size": [64, 64]},
+        "components": [
+            {"type": "Image", "sprite": "art/ui/mute_badge_heard.png", "raycastTarget": True},
+            {"type": "MuteBadge", "icon": "MuteBadge", "holdRing": "MuteBadge/Hold",
+             "heardSprite": "art/ui/mute_badge_heard.png", "mutedSprite": "art/ui/mute_badge_muted.png",
+             "soloSprite": "art/ui/mute_badge_solo.png", "silencedSprite": "art/ui/mute_badge_silenced.png"},
+        ],
+        "children": [image("Hold", "art/ui/mute_badge_ring.png", rect={"anchor": [0.5, 0.5], "size": [76, 76]},
+                           enabled=False, extra={"imageType": 1, "fillMethod": 2, "fillOrigin": 2,
+                                                 "fillClockwise": True, "fillAmount": 0})],
+    }
     return {
         "name": "Beatboxer",
         "rect": character_rect(),
@@ -313,7 +333,7 @@ def performer(stage, n):
             {"type": "Animator", "controller": controller},
         ],
         "children": [{"name": "Figure", "rect": {"stretch": True, "pivot": FEET_PIVOT},
-                      "children": face_layers(art, mouth)}],
+                      "children": face_layers(art, mouth)}, badge],
     }
 
 
@@ -368,6 +388,88 @@ def loop_bar(stage):
             "children": children + icons}
 
 
+def text(name, value, rect, font_size, colour="#FFFFFF", alignment=4):
+    return {"name": name, "rect": rect,
+            "components": [{"type": "Text", "text": value, "fontSize": font_size, "color": colour,
+                            "alignment": alignment, "font": "fonts/DejaVuSans-Bold.ttf", "raycastTarget": False}]}
+
+
+def round_button(name, sprite, x):
+    """A 110-unit round button in the top row, counted from the right edge."""
+    return {"name": name, "rect": {"anchor": [1, 1], "pos": [x, -228], "size": [110, 110]},
+            "components": [{"type": "Image", "sprite": sprite}, {"type": "Button", "fadeDuration": 0.08}]}
+
+
+def mix_controls():
+    """The record button with its light, its clock and its notice, and the auto-mix die beside it."""
+    record = round_button("RecordButton", "art/ui/record_button.png", -90)
+    record["components"].append(
+        {"type": "RecordButton", "recorder": ".", "face": "RecordButton", "light": "RecordButton/Light",
+         "idleSprite": "art/ui/record_button.png", "recordingSprite": "art/ui/record_button_on.png",
+         "timeText": "RecordButton/Time", "keptNotice": "KeptNotice"})
+    record["children"] = [
+        image("Light", "art/ui/record_light.png", rect={"anchor": [0.5, 0.5], "size": [150, 150]}, enabled=False),
+        text("Time", "0:00", {"anchor": [0.5, 0.5], "pos": [0, -86], "size": [160, 44]}, 32),
+    ]
+    kept = {"name": "KeptNotice", "rect": {"anchor": [1, 1], "pos": [-250, -380], "size": [340, 72]},
+            "components": [{"type": "Image", "sprite": "art/menu/notice.png", "raycastTarget": False}],
+            "children": [text("Label", "Mix kept!", {"anchor": [0.5, 0.5], "pos": [24, 2], "size": [260, 56]}, 30)]}
+    dice = round_button("AutoMixButton", "art/ui/dice_button.png", -230)
+    dice["components"].append({"type": "AutoMixButton", "groupSize": 5, "face": "AutoMixButton"})
+    return [record, kept, dice]
+
+
+def bonus_combos(stage):
+    """The stage's combos, the source of their bonus loops, and the celebration a bonus starts with."""
+    combos = [{"name": name, "performers": performers, "loop": f"music/stage{stage}/bonus/combo{k}.flac"}
+              for k, (name, performers) in enumerate(COMBOS[stage], 1)]
+    component = {"type": "BonusCombos", "combos": combos, "bonusSource": "BonusLoop",
+                 "celebration": "Celebration", "celebrationText": "Celebration/Banner/Label",
+                 "burst": "Celebration/Burst"}
+    source = {"name": "BonusLoop", "components": [
+        {"type": "AudioSource", "playOnAwake": False, "loop": True, "outputAudioMixerGroup": "audio/mixer.json#Loops"}]}
+    celebration = {
+        "name": "Celebration", "rect": {"anchor": [0.5, 1], "pos": [0, -300], "size": [720, 150]},
+        "children": [
+            image("Burst", "art/ui/celebration_burst.png", rect={"anchor": [0.5, 0.5], "size": [400, 400]}),
+            {"name": "Banner", "rect": {"anchor": [0.5, 0.5], "size": [720, 150]},
+             "components": [{"type": "Image", "sprite": "art/ui/bonus_banner.png", "raycastTarget": False}],
+             "children": [text("Label", "Bonus!", {"anchor": [0.5, 0.5], "pos": [0, 8], "size": [580, 80]}, 44,
+                               "#FFE66D")]},
+        ],
+    }
+    return component, [source, celebration]
+
+
+def replay_cover():
+    """While a mix plays back: a cover that keeps the player's hands off the stage, and the bar on it."""
+    bar = {
+        "name": "Bar", "rect": {"anchor": [0.5, 1], "pos": [0, -228], "size": [900, 110]},
+        "components": [{"type": "Image", "sprite": "art/ui/replay_bar.png", "raycastTarget": True}],
+        "children": [
+            text("Title", "Replaying", {"anchor": [0.5, 0.5], "pos": [-50, 18], "size": [560, 48]}, 34,
+                 alignment=3),
+            text("Time", "0:00 / 0:00", {"anchor": [0.5, 0.5], "pos": [245, 18], "size": [220, 48]}, 30, "#FFE9C7",
+                 alignment=5),
+            image("Track", "art/ui/slider_track.png", rect={"anchor": [0.5, 0.5], "pos": [70, -24], "size": [680, 20]}),
+            image("Fill", "art/ui/slider_fill.png", rect={"anchor": [0.5, 0.5], "pos": [70, -24], "size": [680, 20]},
+                  extra={"imageType": 1, "fillMethod": 0, "fillOrigin": 0, "fillAmount": 0}),
+            {"name": "LeaveButton", "rect": {"anchor": [1, 0.5], "pos": [-56, 0], "size": [80, 80]},
+             "components": [{"type": "Image", "sprite": "art/ui/close_button.png"},
+                            {"type": "Button", "fadeDuration": 0.08}]},
+        ],
+    }
+    return {"name": "ReplayCover", "rect": {"stretch": True},
+            "components": [{"type": "Image", "color": [0, 0, 0, 0.001], "raycastTarget": True}],
+            "children": [bar]}
+
+
+def skipped_notice():
+    return {"name": "SkippedNotice", "rect": {"anchor": [0.5, 1], "pos": [0, -228], "size": [1100, 72]},
+            "components": [{"type": "Image", "sprite": "art/menu/notice.png", "raycastTarget": False}],
+            "children": [text("Label", "", {"anchor": [0.5, 0.5], "pos": [30, 2], "size": [1000, 56]}, 26)]}
+
+
 def stage_template(stage):
     cfg = STAGES[stage]
     idle = "templates/idle_guy.json" if stage == 1 else f"templates/stage{stage}/idle_guy.json"
@@ -403,17 +505,26 @@ def stage_template(stage):
     }
     exit_button = {"name": "ExitButton", "rect": {"anchor": [0, 1], "pos": [90, -228], "size": [110, 110]},
                    "components": [{"type": "Image", "sprite": "art/ui/exit_button.png"}, {"type": "Button"}]}
+    player = {"type": "MixPlayer", "cover": "ReplayCover", "titleText": "ReplayCover/Bar/Title",
+              "timeText": "ReplayCover/Bar/Time", "progressFill": "ReplayCover/Bar/Fill",
+              "leaveButton": "ReplayCover/Bar/LeaveButton", "skippedNotice": "SkippedNotice",
+              "skippedText": "SkippedNotice/Label"}
+    combos, combo_objects = bonus_combos(stage)
     return {
         "name": f"Stage {stage}",
         "rect": {"stretch": True},
-        "components": [{"type": "Conductor", "debug": False}, stage_fields],
+        "components": [{"type": "Conductor", "debug": False}, stage_fields, {"type": "MixDesk"},
+                       {"type": "MixRecorder", "stageName": cfg["name"]}, player, combos],
         "children": [
             image("Background", f"art/stage{stage}/backgrounds/bg1.png"),
             {"name": "Guys", "rect": {"anchor": [0.5, 0.5], "pos": [0, GUYS_Y], "size": [0, 0]}},
             exit_button,
             stop_all,
-            # Last, so that a dragged icon is drawn over everything else of the stage.
+        ] + mix_controls() + combo_objects + [
+            skipped_notice(),
+            # Last but the cover, so that a dragged icon is drawn over everything else of the stage.
             loop_bar(stage),
+            replay_cover(),
         ],
     }
 

@@ -1,9 +1,12 @@
 #include "flow/GameManager.h"
 
+#include "mix/MixFile.h"
+#include "mix/MixPlayer.h"
 #include "packs/PackLibrary.h"
 #include "platform/app/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Reflector.h"
@@ -74,22 +77,26 @@ Stage* GameManager::CurrentStage() const {
 
 // --- stages ------------------------------------------------------------------------------------
 
-Stage* GameManager::CreateStage(std::size_t index) {
+Stage* GameManager::CreateStage(std::size_t index, std::optional<std::uint32_t> seed) {
     const platform::Template* prefab = index < stragePrefabs.size() ? stragePrefabs[index] : nullptr;
     if (!prefab) {
         platform::Log::Error("GameManager => stragePrefabs has no stage template at index {0} ({1} listed)",
                              index, stragePrefabs.size());
         return nullptr;
     }
-    return CreateStage(*prefab);
+    return CreateStage(*prefab, seed, index < STAGE_NUMBERS.size() ? STAGE_NUMBERS[index] : 0);
 }
 
-Stage* GameManager::CreateStage(const platform::Template& prefab) {
+Stage* GameManager::CreateStage(const platform::Template& prefab, std::optional<std::uint32_t> seed,
+                                int number) {
     if (!stageContainer) {
         platform::Log::Error("GameManager => the scene gives no stage container: no stage is made");
         return nullptr;
     }
     platform::World& world = GetWorld();
+    platform::RandomGenerator& random = platform::Random::Shared();
+    const std::uint32_t stageSeed = seed ? *seed : random.NextU32();
+    random.Seed(stageSeed);
     platform::GameObject* copy =
         prefab.Instantiate(world, stageContainer.Get(), world.GetService<platform::Assets>());
     Stage* stage = copy ? copy->GetComponent<Stage>() : nullptr;
@@ -99,6 +106,8 @@ Stage* GameManager::CreateStage(const platform::Template& prefab) {
             world.Destroy(copy);
         return nullptr;
     }
+    stage->stageNumber = number;
+    stage->seed = stageSeed;
     currentStage = stage;
     stage->onStopAllLoops.Add(this, &GameManager::HandleAllLoopsStopedEvent);
     return stage;
@@ -110,6 +119,28 @@ void GameManager::StartNewStage(int stage) {
     currentStage = nullptr;
     if (std::optional<std::size_t> index = TemplateIndexOf(stage))
         CreateStage(*index);
+}
+
+MixPlayer* GameManager::PlayMix(const MixFile& mix) {
+    if (Stage* current = CurrentStage())
+        GetWorld().Destroy(&current->GetGameObject());
+    currentStage = nullptr;
+    const std::optional<std::size_t> index = TemplateIndexOf(mix.stage);
+    Stage* stage = index ? CreateStage(*index, mix.seed) : nullptr;
+    if (!stage)
+        return nullptr;
+    if (mix.horrorGuy > 0)
+        stage->SetUp(mix.horrorGuy);  // before its first frame: it places the horror performer
+    MixPlayer* player = stage->GetComponent<MixPlayer>();
+    if (!player) {
+        platform::Log::Error(
+            "GameManager => the stage template of stage {0} cannot play mixes (no MixPlayer)", mix.stage);
+        return nullptr;
+    }
+    player->Play(mix);
+    if (mainMenuPanel)
+        mainMenuPanel->Hide();
+    return player;
 }
 
 void GameManager::StartPackStage(std::size_t pack) {

@@ -7,6 +7,8 @@
 //
 // It is also what a stage asks of the game around it (StageServices): the exit, the review flow, the
 // banner, the horror switch and the screen blocker.
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@ class Template;
 namespace quibblo {
 
 class MainMenuPanel;
+class MixFile;
+class MixPlayer;
 class ReviewPanel;
 class Stage;
 
@@ -51,6 +55,8 @@ public:
     /// The screen blocker starts to fade this long after the horror stage is made.
     static constexpr float BLOCKER_HIDE_DELAY = 1.0f;
     static constexpr float INTERSTITIAL_DELAY = 1.2f;
+    /// The stages the game has (there is no stage 3).
+    static constexpr std::array<int, 3> STAGE_NUMBERS{1, 2, 4};
 
     platform::Ref<MainMenuPanel> mainMenuPanel;
     /// May be absent: a due prompt is then skipped.
@@ -81,6 +87,11 @@ public:
     /// The player's answer to the review prompt, "liked" or "disliked"; either is stored for good.
     void HandlePlayerReview(const std::string& result);
 
+    /// Replaces the current stage by a fresh copy of the mix's stage (its own seed, its horror performer)
+    /// and plays the mix on it; the menu hides. The mix player, or null (after an error line) when the
+    /// stage cannot be made or cannot play mixes.
+    MixPlayer* PlayMix(const MixFile& mix);
+
     /// The stage on screen, or null.
     Stage* CurrentStage() const;
     /// The review-flow info held for the next launch.
@@ -99,9 +110,12 @@ protected:
 
 private:
     /// Makes a copy of stragePrefabs[index] under the stage container as the current stage and listens
-    /// to its end of a mix; null (after an error line) when the list or the container lacks it.
-    Stage* CreateStage(std::size_t index);
-    Stage* CreateStage(const platform::Template& prefab);
+    /// to its end of a mix; null (after an error line) when the list or the container lacks it. The shared
+    /// generator is set to `seed` (else to a seed drawn from it) just before, so that the stage's
+    /// background and heights can be drawn again; `number` is the stage's number (0 for a pack's).
+    Stage* CreateStage(std::size_t index, std::optional<std::uint32_t> seed = std::nullopt);
+    Stage* CreateStage(const platform::Template& prefab, std::optional<std::uint32_t> seed = std::nullopt,
+                       int number = 0);
     void ShowReviewPanel();
     void LaunchTheInAppReview();
     /// The review client made before the first frame (the World's service until then).

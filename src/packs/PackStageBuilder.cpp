@@ -173,6 +173,13 @@ const platform::Template* PackStageBuilder::Build(const StagePack& pack) {
     (*fields)["beatboxerPrefabs"] = std::move(prefabs);
     (*fields)["bgSprites"] = pack.backgrounds;
     fields->erase("horrorLoopIcon");  // horror mode rebuilds our own stage 2: no pack stage leads there
+    // Our combos and their bonus loops are stage 1's; a kept mix names one of our stages, so a pack's
+    // stage has no record button (its die, its mute and its solo are the same).
+    if (json* combos = ComponentOf(&stage, "BonusCombos"))
+        (*combos)["combos"] = json::array();
+    for (const char* part : {"RecordButton", "KeptNotice"})
+        if (json* object = Child(stage, part))
+            (*object)["active"] = false;
     (*background)["sprite"] = pack.backgrounds.front();
     const std::string path = AddTemplate("stage.json", std::move(stage));
     return path.empty() ? nullptr : assets.Load<platform::Template>(path);

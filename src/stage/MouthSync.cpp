@@ -103,7 +103,8 @@ float MouthSync::Track(Tracked& t, const platform::AudioSource* source, const En
     // What is heard now left the game `latency` seconds ago.
     const float value = envelope != nullptr ? envelope->ValueAt(t.elapsed - latency) : 0.0f;
     t.elapsed += dt;
-    return value * std::clamp(source->volume, 0.0f, 1.0f);
+    // A muted singer keeps its place in the loop with its mouth shut.
+    return source->mute ? 0.0f : value * std::clamp(source->volume, 0.0f, 1.0f);
 }
 
 void MouthSync::Update() {

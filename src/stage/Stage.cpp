@@ -154,12 +154,20 @@ void Stage::HandleEndDrag_LoopIcon() {
         guy.Disappeare();
         icon.Disable();
         icon.MoveToOriginalPosition(0);
-        SpawnBeatboxer(*prefab, guy, icon);
+        if (Beatboxer* beatboxer = SpawnBeatboxer(*prefab, guy, icon))
+            onLoopDropped.Invoke(beatboxer);
     } else if (selectedLoopIcon) {
         selectedLoopIcon->MoveToOriginalPosition(0.3f);
     }
     selectedLoopIcon = nullptr;
     selectedIdleGuy = nullptr;
+}
+
+void Stage::Drop(LoopIcon& loopIcon, IdleGuy& idleGuy) {
+    // The same selection a drag makes, resolved as any drop is.
+    SetDraggingLoopUI(&loopIcon);
+    selectedIdleGuy = &idleGuy;
+    HandleEndDrag_LoopIcon();
 }
 
 Beatboxer* Stage::SpawnBeatboxer(const platform::Template& prefab, IdleGuy& idleGuy, LoopIcon& loopIcon) {

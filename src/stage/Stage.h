@@ -2,6 +2,7 @@
 // Stage: one playable mixing scene. It builds the row of idle characters, tracks which character is
 // under a dragged loop icon, turns a drop into a performer tied to the rhythm clock, keeps the list of
 // performers, and tells the game when the last one has stopped (the end of a mix).
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
 
     /// Raised when the last performer of the stage has stopped.
     platform::Event<> onStopAllLoops;
+    /// Raised when a drop has placed a performer (set up, starting before its next frame); not for the
+    /// horror performer that a horror stage places by itself.
+    platform::Event<Beatboxer*> onLoopDropped;
 
     platform::Ref<platform::Button> exitButton;
     platform::Ref<StopAllLoopButton> stopAllLoopButton;
@@ -63,6 +67,10 @@ public:
     platform::Ref<IdleGuy> selectedIdleGuy;
     /// In creation order.
     std::vector<platform::Ref<Beatboxer>> currentBeatboxers;
+    /// Set by the game when it makes the stage: its number (1, 2 or 4; 0 when made otherwise) and the
+    /// seed the shared generator was set to just before, from which its background and heights came.
+    int stageNumber = 0;
+    std::uint32_t seed = 0;
 
     /// A horror stage learns which character received the horror icon on the stage before.
     void SetUp(int idleGuyPositionNeedSpawn);
@@ -71,6 +79,8 @@ public:
     void SetDraggingLoopUI(LoopIcon* loopIcon);
     /// Resolves the drop of the dragged icon.
     void HandleEndDrag_LoopIcon();
+    /// Drops the icon on the character as a player's drag would end there (for a replay or the auto mix).
+    void Drop(LoopIcon& loopIcon, IdleGuy& idleGuy);
     /// Stops every performer, the one created last first.
     void StopAllLoops();
     void SwitchToHorrorMode();

@@ -103,7 +103,8 @@ TEST(RenderedAssetsTest, EveryLoopIsFitToLoop) {
     }
 }
 
-// Every performer of a stage has both loops, and loops of one stage share one length.
+// Every performer of a stage has both loops, its combos' bonus loops (bonus/comboN) are the only other
+// loops, and loops of one stage share one length.
 TEST(RenderedAssetsTest, StagesHaveTwoLoopsPerPerformerOfOneLength) {
     for (const auto& stage : fs::directory_iterator(SOURCE / "music")) {
         if (!stage.is_directory()) {
@@ -114,9 +115,13 @@ TEST(RenderedAssetsTest, StagesHaveTwoLoopsPerPerformerOfOneLength) {
         long long length = -1;
         for (const fs::path& source : FilesUnder(stage.path(), ".txt")) {
             const std::string file = source.filename().string();
-            const auto [id, loop] = PatternName(file);
-            ASSERT_TRUE(id >= 1 && id <= 20 && (loop == 1 || loop == 2)) << file;
-            ++count[static_cast<std::size_t>(id)];
+            if (source.parent_path().filename() == "bonus") {
+                EXPECT_EQ(file.rfind("combo", 0), 0u) << file;
+            } else {
+                const auto [id, loop] = PatternName(file);
+                ASSERT_TRUE(id >= 1 && id <= 20 && (loop == 1 || loop == 2)) << file;
+                ++count[static_cast<std::size_t>(id)];
+            }
             const long long frames =
                 PatternParser::Parse(ReadFile(source), source.string()).LoopSamples(48000);
             if (length < 0) {
@@ -130,8 +135,9 @@ TEST(RenderedAssetsTest, StagesHaveTwoLoopsPerPerformerOfOneLength) {
     }
 }
 
-// Each hand-drawn SVG is rasterised at twice its reference size.
-TEST(RenderedAssetsTest, DrawingsAreRasterisedAtTwiceTheirSize) {
+// Each hand-drawn SVG is rasterised at its reference size, a pixel a unit of the canvas; the menu's cards
+// have each stage's first background at the card's size.
+TEST(RenderedAssetsTest, DrawingsAreRasterisedAtTheirReferenceSize) {
     const std::vector<fs::path> svgs = FilesUnder(SOURCE / "art", ".svg");
     ASSERT_FALSE(svgs.empty());
     for (const fs::path& svg : svgs) {
@@ -143,8 +149,11 @@ TEST(RenderedAssetsTest, DrawingsAreRasterisedAtTwiceTheirSize) {
         ASSERT_GT(height, 0);
         const fs::path png =
             BUILT / "art" / fs::path(fs::relative(svg, SOURCE / "art")).replace_extension(".png");
-        EXPECT_EQ(PngSize(png), std::make_pair(2 * width, 2 * height));
+        EXPECT_EQ(PngSize(png), std::make_pair(width, height));
     }
+    for (const char* stage : {"stage1", "stage2", "stage4"})
+        EXPECT_EQ(PngSize(BUILT / "art/menu/cards" / (std::string(stage) + ".png")), std::make_pair(412, 232))
+            << stage;
 }
 
 // Every character of a look book has all its layers at one size, so that they stack, and every performer
@@ -171,22 +180,22 @@ TEST(RenderedAssetsTest, CharactersHaveEveryLayerAndEveryPerformerAnIcon) {
             }
             SCOPED_TRACE(stage.path().filename().string() + "/" + name);
             for (const std::string& layer : layers) {
-                EXPECT_EQ(PngSize(out / "characters" / name / (layer + ".png")), std::make_pair(400, 600))
+                EXPECT_EQ(PngSize(out / "characters" / name / (layer + ".png")), std::make_pair(200, 300))
                     << layer;
             }
             if (name == "idle") {
                 idle = true;
-                EXPECT_EQ(PngSize(out / "characters/idle/highlight.png"), std::make_pair(400, 600));
+                EXPECT_EQ(PngSize(out / "characters/idle/highlight.png"), std::make_pair(200, 300));
             } else {
                 ++performers;
-                EXPECT_EQ(PngSize(out / "icons" / ("icon_" + name + ".png")), std::make_pair(240, 240));
+                EXPECT_EQ(PngSize(out / "icons" / ("icon_" + name + ".png")), std::make_pair(120, 120));
                 EXPECT_EQ(PngSize(out / "icons" / ("icon_" + name + "_disabled.png")),
-                          std::make_pair(240, 240));
+                          std::make_pair(120, 120));
             }
         }
         EXPECT_TRUE(idle) << book;
         EXPECT_EQ(performers, 20) << book;
-        EXPECT_EQ(PngSize(out / "icons/icon_horror.png"), std::make_pair(240, 240));
+        EXPECT_EQ(PngSize(out / "icons/icon_horror.png"), std::make_pair(120, 120));
     }
     EXPECT_GT(books, 0);
 }

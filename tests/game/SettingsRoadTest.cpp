@@ -126,12 +126,15 @@ protected:
 // ---- keyboard play ---------------------------------------------------------------------------------------
 
 // Four performers, each dropped on the character above its icon, then the whole mix stopped: once with the
-// keyboard alone (Tab to the first icon, Return to pick it up and Return to drop it on the character the
-// game chooses first, the arrows to the next icons), once with drags and a tap that act on the same ticks.
+// keyboard alone (Tab past the exit, record and auto-mix buttons to the icons, Return to pick one up and
+// Return to drop it on the character the game chooses first, the arrows to the next icons), once with
+// drags and a tap that act on the same ticks.
 TEST_F(SettingsRoadTest, AMixBuiltAndStoppedWithTheKeyboardAloneIsTheSameMixAsWithDrags) {
     Timeline keys;
     keys.Wait(1).Tap("Stage1Button").Wait(1.5);
-    keys.Key("Tab").Key("Tab").Key("Tab").Key("Tab").Key("Return");  // LoopIcon 3, over IdleGuy 3
+    for (int i = 0; i < 6; ++i)
+        keys.Key("Tab");
+    keys.Key("Return");  // LoopIcon 3, over IdleGuy 3
     std::vector<long> drops;
     const auto drop = [&] {
         drops.push_back(keys.Cursor());

@@ -78,6 +78,9 @@ async function waitFor(predicate, ms) {
       await page.mouse.up();
     };
 
+    // A player taps what is drawn: the first frame with every picture drawn comes first.
+    check(await waitFor(async () => log.some((l) => l.startsWith('[info] App => the first frame with every picture drawn')), 30000),
+      'the page drew its first whole frame');
     const noticeShown = await page.evaluate(() => !document.getElementById('sound-notice').hidden);
     check(noticeShown, 'before the first tap the page says how to turn the sound on');
     await tap('AcceptButton');
@@ -132,6 +135,9 @@ async function waitFor(predicate, ms) {
     check((await locate('AcceptButton')) === null, 'a player who passed the age gate does not meet it again');
   } catch (e) {
     failures.push(String(e && e.stack || e));
+    // What the page showed when it went wrong.
+    const pages = await browser.pages();
+    if (pages.length) await pages[pages.length - 1].screenshot({ path: path.join(outDir, 'failure.png') }).catch(() => {});
   } finally {
     fs.writeFileSync(path.join(outDir, 'console.log'), log.join('\n') + '\n');
     await browser.close();

@@ -42,7 +42,16 @@ struct AppOptions {
     std::string demo;
     std::string adsMode = "ok";  // the stand-in ad SDK's fault mode
     std::string adsTraceFile;
-    bool adsDebug = false;  // the game's ads manager logs in detail
+    std::string frameTimesFile;  // window: one line per rendered frame
+    bool adsDebug = false;       // the game's ads manager logs in detail
+    /// The run keeps nothing of the player's: preferences in memory only, no data folder.
+    bool memoryOnly = false;
+    /// The master output rendered into this sound file (.wav, .flac or .ogg), tagged with exportTitle;
+    /// empty for none. Only whole: kept once the run went to its end, else removed.
+    std::string exportFile;
+    std::string exportTitle;
+    /// Progress lines ("progress 0.42") on standard output while the export renders.
+    bool exportProgress = false;
 };
 
 /// Who the game is, as the program shows it.
@@ -59,6 +68,9 @@ struct GameIdentity {
     std::string blurb;
     /// The environment variable that names the asset folder, when the game has one.
     std::string assetsVariable;
+    /// Where an installed game keeps its assets, relative to the program's folder ("../share/game"),
+    /// looked in after "assets" beside the program; empty: beside it only.
+    std::string installedAssets;
 };
 
 /// What the game adds to the program: who it is, its own options, and the building of its first scene.
@@ -68,6 +80,9 @@ struct GameSetup {
     /// Called once the command line is read, before anything opens: a tool among the game's options (the
     /// pack checker) answers with the exit status, and the program ends there; nullopt runs the game.
     std::function<std::optional<int>(const AppOptions&)> beforeRun;
+    /// Called once the log is up, before anything is built: the game's own options may set the program's
+    /// (an export runs headless). False stops the program with status 1.
+    std::function<bool(AppOptions&)> configure;
     /// Called once the World and its services stand; false stops the program with status 1.
     std::function<bool(World&, Assets&, const AppOptions&)> start;
 };
@@ -76,7 +91,8 @@ class App {
 public:
     /// Runs the program; returns the process exit status: 0 ok, 1 a bad option or a failure to start,
     /// 2 a bad script, 3 a run that went to its end but lost an output it was asked for (a screenshot, the
-    /// log file, the audio trace or the recording could not be written; the error line names the file).
+    /// log file, the audio trace, the recording or the export could not be written; the error line names
+    /// the file).
     static int Main(int argc, char** argv, const GameSetup& game = {});
 };
 

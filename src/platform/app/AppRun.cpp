@@ -1,4 +1,5 @@
 #include "platform/app/AppRun.h"
+#include "platform/app/AssetFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include "platform/app/WindowMemory.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/World.h"
+#include "platform/media/SpriteDecoder.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshot.h"
 #include "platform/scene/Assets.h"
@@ -21,20 +23,6 @@
 #include "platform/web/PageLocator.h"
 
 namespace platform {
-
-namespace {
-
-std::string DefaultAssetsFolder(const char* argv0, const std::string& variable) {
-    if (const char* env = variable.empty() ? nullptr : std::getenv(variable.c_str()))
-        return env;
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
-    if (ec)
-        exe = std::filesystem::absolute(argv0, ec);
-    return (exe.parent_path() / "assets").string();
-}
-
-}  // namespace
 
 AppRun::AppRun(AppOptions options_, const GameSetup& game_) : options(std::move(options_)), game(game_) {}
 
@@ -56,11 +44,18 @@ bool AppRun::StartServices(const char* argv0) {
         status = 1;
         return false;
     }
+    if (game.configure && !game.configure(options)) {
+        status = 1;
+        return false;
+    }
     if (!ReadScript()) {
         status = 2;
         return false;
     }
-    StartWorld(argv0);
+    if (!StartWorld(argv0)) {
+        status = 1;
+        return false;
+    }
     return true;
 }
 
@@ -96,12 +91,15 @@ bool AppRun::ReadScript() {
     return true;
 }
 
-void AppRun::StartWorld(const char* argv0) {
+bool AppRun::StartWorld(const char* argv0) {
     const AppOptions& o = options;
-    const std::string data = o.dataFolder.empty() ? FilePreferenceStore::DefaultFolder(
-                                                        game.identity.organisation, game.identity.name)
-                                                  : o.dataFolder;
-    if (data.empty()) {
+    std::string data = o.dataFolder.empty() ? FilePreferenceStore::DefaultFolder(game.identity.organisation,
+                                                                                 game.identity.name)
+                                            : o.dataFolder;
+    if (o.memoryOnly) {
+        data.clear();
+        prefs = std::make_unique<MemoryPreferenceStore>();
+    } else if (data.empty()) {
         Log::Warning("No folder for the stored preferences; settings will not be kept");
         prefs = std::make_unique<MemoryPreferenceStore>();
     } else {
@@ -111,9 +109,14 @@ void AppRun::StartWorld(const char* argv0) {
     ws.fixedStep = o.dt;
     ws.seed = o.seed;
     world = std::make_unique<World>(ws);
-    assets = std::make_unique<Assets>(
-        o.assetsFolder.empty() ? DefaultAssetsFolder(argv0, game.identity.assetsVariable) : o.assetsFolder,
-        world.get());
+    pictures = std::make_unique<SpriteDecoder>(2);
+    world->SetService<SpriteDecoder>(pictures.get());
+    const GameIdentity& who = game.identity;
+    const std::filesystem::path assetsFolder = AssetFolder::Choose(
+        o.assetsFolder, who.assetsVariable.empty() ? nullptr : std::getenv(who.assetsVariable.c_str()),
+        AssetFolder::ProgramFolder(argv0), who.installedAssets);
+    assets = std::make_unique<Assets>(assetsFolder.string(), world.get());
+    assets->decodePictures = o.exportFile.empty();  // an export never draws
 
     AudioEngineSettings as;
     as.offline = o.headless;
@@ -123,15 +126,38 @@ void AppRun::StartWorld(const char* argv0) {
     as.outputDelaySeconds = o.audioOutputDelay;
     as.mixerPath = assets->FullPath("audio/mixer.json");
     audio = std::make_unique<AudioEngine>(as);
+    if (!StartExport())
+        return false;
 
     world->SetService<PreferenceStore>(prefs.get());
+    folders.data = data;
+    world->SetService<UserFolders>(&folders);
     urls.SetHeadless(o.headless);
     world->SetService<UrlOpener>(&urls);
     world->SetService<Vibration>(&vibration);
+    application.headless = o.headless;
     world->SetService<Application>(&application);
     world->SetService<Assets>(assets.get());
     world->SetService<AudioEngine>(audio.get());
     world->AddSystem(audio.get());
+    return true;
+}
+
+bool AppRun::StartExport() {
+    const AppOptions& o = options;
+    if (o.exportFile.empty())
+        return true;
+    std::string error;
+    const ExportRenderer::Tags tags{o.exportTitle, game.identity.name,
+                                    game.identity.name + " " + game.identity.version, ""};
+    if (!exporter.Open(o.exportFile, audio->SampleRate(), tags, error)) {
+        Log::Error("Cannot export to " + o.exportFile + ": " + error);
+        return false;
+    }
+    exporter.SetProgressStream(o.exportProgress ? stdout : nullptr);
+    audio->SetOutputTap(&exporter);
+    world->SetService<ExportRenderer>(&exporter);
+    return true;
 }
 
 bool AppRun::ScreenFits(SDL_Renderer* target) {
@@ -252,7 +278,17 @@ void AppRun::TakeScreenshotWhenDue() {
         world->GameTime() + GAME_TIME_TOLERANCE < options.screenshotAt)
         return;
     screenshotTaken = true;
-    screenshot(options.screenshotFile);
+    if (deferScreenshots)
+        waitingScreenshot = options.screenshotFile;
+    else
+        screenshot(options.screenshotFile);
+}
+
+void AppRun::TakeWaitingScreenshot() {
+    if (waitingScreenshot.empty())
+        return;
+    screenshot(waitingScreenshot);
+    waitingScreenshot.clear();
 }
 
 void AppRun::Quit() {
@@ -279,7 +315,14 @@ int AppRun::Finish() {
     // makes it a failure for whoever asked.
     const bool logLost = fileLog && fileLog->Lost();
     const bool audioLost = audio->FinishOutputs();
-    if (status == 0 && (screenshotLost || logLost || audioLost))
+    bool exportLost = false;
+    if (!options.exportFile.empty()) {
+        std::string error;
+        exportLost = !exporter.Finish(status == 0, error) && status == 0;
+        if (exportLost)
+            Log::Error("Cannot export to " + options.exportFile + ": " + error);
+    }
+    if (status == 0 && (screenshotLost || logLost || audioLost || exportLost))
         status = 3;
     return status;
 }

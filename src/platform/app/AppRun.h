@@ -12,9 +12,11 @@
 #include "platform/app/Application.h"
 #include "platform/app/Script.h"
 #include "platform/app/ScriptRunner.h"
+#include "platform/audio/ExportRenderer.h"
 #include "platform/core/Log.h"
 #include "platform/services/DesktopUrlOpener.h"
 #include "platform/services/DesktopVibration.h"
+#include "platform/services/UserFolders.h"
 
 namespace platform {
 
@@ -25,6 +27,7 @@ class GameWindow;
 class Keyboard;
 class PreferenceStore;
 class Renderer;
+class SpriteDecoder;
 class WindowMemory;
 
 class AppRun {
@@ -49,6 +52,13 @@ public:
     /// One tick with the script around it; false when the run is over (the script's end or failure, the
     /// time asked for, or a quit).
     bool Step();
+    /// From now on a screenshot that falls due in a tick waits for TakeWaitingScreenshot, for a loop whose
+    /// ticks run on another thread than its drawing.
+    void DeferScreenshots() { deferScreenshots = true; }
+    /// A deferred screenshot is due (read it with the World held, as the ticks write it).
+    bool ScreenshotWaiting() const { return !waitingScreenshot.empty(); }
+    /// The drawing thread, the World held: takes the screenshot that is waiting, if one is.
+    void TakeWaitingScreenshot();
     /// The game time asked for with --seconds has passed.
     bool TimeUp() const;
     /// Quits as a player would and finishes the outputs; returns the exit status.
@@ -69,7 +79,9 @@ public:
 private:
     bool StartLog();
     bool ReadScript();
-    void StartWorld(const char* argv0);
+    /// False (after an error line) when the song of an export cannot be opened.
+    bool StartWorld(const char* argv0);
+    bool StartExport();
     ScriptRunner::Hooks Hooks(Renderer& renderer, SDL_Renderer* target);
     void TakeScreenshotWhenDue();
     void Quit();
@@ -80,11 +92,14 @@ private:
     StderrLogSink stderrLog;
     bool stderrLogAdded = false;
     std::unique_ptr<PreferenceStore> prefs;
+    UserFolders folders;
     std::unique_ptr<WindowMemory> windowMemory;  // saves into prefs: goes after the World, before prefs
     DesktopUrlOpener urls;
     DesktopVibration vibration;
     Application application;
+    std::unique_ptr<SpriteDecoder> pictures;  // before the assets, whose sprites it decodes
     std::unique_ptr<Assets> assets;
+    ExportRenderer exporter;  // before the engine that writes into it
     std::unique_ptr<AudioEngine> audio;
     std::unique_ptr<World> world;
     std::unique_ptr<EventSystem> events;
@@ -94,6 +109,8 @@ private:
     std::unique_ptr<ScriptRunner> script;
     std::function<void(const std::string&)> screenshot;
     bool screenshotTaken = false;
+    bool deferScreenshots = false;
+    std::string waitingScreenshot;
     bool screenshotLost = false;
     int status = 0;
 };

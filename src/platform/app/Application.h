@@ -8,6 +8,10 @@ namespace platform {
 
 class Application {
 public:
+    /// No window and no wall clock: ticks run back to back, so whatever the game waits for outside the
+    /// World (another process) it waits for within the tick, to stay the same run every time.
+    bool headless = false;
+
     /// Asks the program to quit as a player would, after the current tick.
     void Quit() { quitRequested = true; }
     bool QuitRequested() const { return quitRequested; }

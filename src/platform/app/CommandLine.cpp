@@ -69,12 +69,17 @@ void AddOutputOptions(CLI::App& cli, AppOptions& o) {
     cli.add_option("--audio-output-delay", o.audioOutputDelay,
                    "S: the sound reaches the speakers S seconds late, as on wireless headphones (at most 1)")
         ->check(Seconds(0, 1, false));
-    cli.add_option("--assets", o.assetsFolder, "the asset folder (default: assets beside the program)");
+    cli.add_option(
+        "--assets", o.assetsFolder,
+        "the asset folder (default: the game's asset variable, else assets beside the program, else "
+        "the installed game's share folder)");
     cli.add_option("--demo", o.demo, "show an engine demo scene instead of the game (ui)");
     cli.add_option("--ads", o.adsMode, "how the stand-in ad SDK answers (default ok)")
         ->check(CLI::IsMember({"ok", "init-fails", "no-fill", "open-fails", "slow", "silent"}));
     cli.add_option("--ads-trace", o.adsTraceFile, "write one line per ad SDK call and event to this file");
     cli.add_flag("--ads-debug", o.adsDebug, "the ads manager writes its detailed lines to the log");
+    cli.add_option("--frame-times", o.frameTimesFile,
+                   "window: write each rendered frame's time and work in milliseconds to this file");
 }
 
 // The values CLI11 takes as text: the size and the screenshot's time.

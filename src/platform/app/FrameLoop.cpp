@@ -1,15 +1,13 @@
 #include "platform/app/FrameLoop.h"
 
 #ifdef __EMSCRIPTEN__
+
 #include <emscripten.h>
-#endif
 
 #include <memory>
 #include <utility>
 
 namespace platform {
-
-#ifdef __EMSCRIPTEN__
 
 namespace {
 
@@ -40,14 +38,6 @@ int FrameLoop::Run(std::function<bool()> frame, std::function<int()> finish) {
     return 0;
 }
 
-#else
-
-int FrameLoop::Run(std::function<bool()> frame, std::function<int()> finish) {
-    while (frame()) {
-    }
-    return finish();
-}
+}  // namespace platform
 
 #endif
-
-}  // namespace platform

@@ -1,16 +1,16 @@
 #pragma once
-// Who drives a window's frames. On the desktop the program loops; in a browser page the browser does,
-// calling one frame per display refresh, since a page that loops itself never lets the browser draw,
-// deliver input or play. Either way the frame runs the ticks its clock asks for and draws once.
+// A browser page's frames. A page that loops itself never lets the browser draw, deliver input or play:
+// the browser calls one frame per display refresh instead, and the frame runs the ticks its clock asks for
+// and draws once. (On the desktop the window loop owns its threads and does not use this.)
 #include <functional>
 
 namespace platform {
 
 class FrameLoop {
 public:
-    /// Calls `frame` until it returns false, then returns `finish()`. In a browser page the call returns
-    /// to the browser at once and never to the caller: the caller's locals stay where they are, for the
-    /// frames to use, and `finish` runs after the last frame (its value is the program's exit status).
+    /// Calls `frame` each display refresh until it returns false, then `finish()` (its value is the program's
+    /// exit status). The call returns to the browser at once and never to the caller: the caller's locals
+    /// stay where they are, for the frames to use.
     static int Run(std::function<bool()> frame, std::function<int()> finish);
 };
 

@@ -78,6 +78,7 @@ constexpr Shape SHAPES[] = {
     {"move", ScriptCommand::Kind::MOVE, 2, 2, "move X Y"},
     {"release", ScriptCommand::Kind::RELEASE, 2, 2, "release X Y"},
     {"tap", ScriptCommand::Kind::TAP, 1, 1, "tap NAME"},
+    {"hold", ScriptCommand::Kind::HOLD, 2, 2, "hold NAME SECONDS"},
     {"drag", ScriptCommand::Kind::DRAG, 2, 3, "drag NAME1 NAME2 [SECONDS]"},
     {"swipe", ScriptCommand::Kind::SWIPE, 3, 3, "swipe NAME DX DY"},
     {"key", ScriptCommand::Kind::KEY, 1, 1, "key NAME"},
@@ -211,6 +212,10 @@ bool Script::ParseLine(const std::vector<std::string>& w, int line, double tickS
         case ScriptCommand::Kind::TAP:
         case ScriptCommand::Kind::SCREENSHOT:
             c.name = Intern(w[1]);
+            break;
+        case ScriptCommand::Kind::HOLD:
+            c.name = Intern(w[1]);
+            ok = ToTicks(w[2], tickSeconds, c.ticks, message);
             break;
         case ScriptCommand::Kind::DRAG:
             c.name = Intern(w[1]);

@@ -7,6 +7,7 @@
 //   move X Y            pointer moves there
 //   release X Y         pointer up there
 //   tap NAME            press and release at the centre of the first active object of that name
+//   hold NAME S         press there, and release there S seconds later
 //   drag NAME1 NAME2 [S] press at NAME1's centre, move to NAME2's centre in steps over S seconds
 //                       (default 0.3), release
 //   swipe NAME DX DY    press at NAME's centre, move by DX, DY pixels (positive DY is up), release
@@ -39,6 +40,7 @@ struct ScriptCommand {
         MOVE,
         RELEASE,
         TAP,
+        HOLD,
         DRAG,
         SWIPE,
         KEY,
@@ -47,9 +49,10 @@ struct ScriptCommand {
     };
     Kind kind = Kind::WAIT;
     int line = 0;
-    int ticks = 0;  // wait, frames; drag and swipe: the ticks their moves are spread over; key: its KeyCode
+    int ticks = 0;  // wait, frames, hold; drag and swipe: the ticks their moves are spread over; key: its
+                    // KeyCode
     float x = 0, y = 0;        // press, move, release; swipe's DX, DY
-    std::uint32_t name = 0;    // tap, drag (from), swipe; screenshot's file: an index into Script::Name
+    std::uint32_t name = 0;    // tap, hold, drag (from), swipe; screenshot's file: an index into Script::Name
     std::uint32_t target = 0;  // drag (to)
 };
 static_assert(sizeof(ScriptCommand) <= 28, "a script of millions of lines holds millions of these");

@@ -88,6 +88,14 @@ bool ScriptRunner::Run(const ScriptCommand& c) {
             pending.push_back({1, PointerAction::UP, p});
             break;
         }
+        case Kind::HOLD: {
+            Vector2 p;
+            if (!Locate(c, c.name, p))
+                return false;
+            pending.push_back({0, PointerAction::DOWN, p});
+            pending.push_back({std::max(1, c.ticks), PointerAction::UP, p});
+            break;
+        }
         case Kind::DRAG: {
             Vector2 from, to;
             if (!Locate(c, c.name, from) || !Locate(c, c.target, to))

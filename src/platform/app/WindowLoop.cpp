@@ -3,13 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "platform/app/FrameLoop.h"
 #include "platform/app/WindowMemory.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/World.h"
+#include "platform/media/Sprite.h"
 #include "platform/render/GameWindow.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Assets.h"
@@ -28,65 +28,151 @@ bool IsBackAction(const SDL_Event& e) {
            (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK);
 }
 
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
 }  // namespace
 
 WindowLoop::WindowLoop(AppRun& run_) : run(run_) {}
 
-WindowLoop::~WindowLoop() = default;
+WindowLoop::~WindowLoop() {
+    if (frameTimes)
+        std::fclose(frameTimes);
+}
 
 int WindowLoop::Run() {
     if (!Open())
         return run.Status() != 0 ? run.Status() : 1;
-    // The first frame loads every picture and text it shows; draw it before the clocks start, so that
-    // loading does not leave the game clock behind the device's at the start.
-    DrawFrame();
-    last = std::chrono::steady_clock::now();
-    started = last;
-    return FrameLoop::Run([this] { return Frame(); },
-                          [this] {
-                              ReportClock();
-                              const int status = run.Finish();
-                              renderer.reset();
-                              return status;
-                          });
+#ifdef __EMSCRIPTEN__
+    // The page's one thread: the browser calls each frame, and the ticks run in it.
+    return FrameLoop::Run([this] { return Frame(); }, [this] { return Finish(); });
+#else
+    Sprite::RetireTexturesOnDestruction(true);
+    run.DeferScreenshots();
+    ticks = std::thread([this] { TickLoop(); });
+    DrawLoop();
+    {
+        std::lock_guard held(worldLock);  // so that a tick waiting for its screenshot hears of it
+        ended = true;
+    }
+    screenshot.notify_all();
+    ticks.join();
+    Sprite::RetireTexturesOnDestruction(false);
+    return Finish();
+#endif
+}
+
+int WindowLoop::Finish() {
+    ReportClock();
+    const int status = run.Finish();
+    renderer.reset();
+    return status;
 }
 
 bool WindowLoop::Open() {
     World& world = run.GetWorld();
     const AppOptions& o = run.Options();
     // The window says why when it cannot open (no display, no renderer).
-    window = std::make_unique<GameWindow>(run.Identity().title, o.width, o.height);
+    window = std::make_unique<GameWindow>(run.Identity().title, o.width, o.height, false);
     if (!window->IsOpen())
         return false;
     run.RememberWindow(window.get());
     Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
     if (!AppRun::ScreenFits(window->GetRenderer()))
         return false;
-    renderer = std::make_unique<Renderer>(window->GetRenderer(), *world.GetService<Assets>());
-    return run.StartGame(*renderer, window->GetRenderer());
+    renderer = std::make_unique<Renderer>(window->GetRenderer(), *world.GetService<Assets>(), false);
+    if (!run.StartGame(*renderer, window->GetRenderer()))
+        return false;
+    if (!o.frameTimesFile.empty()) {
+        frameTimes = std::fopen(o.frameTimesFile.c_str(), "w");
+        if (!frameTimes)
+            Log::Error("Cannot write the frame times to " + o.frameTimesFile);
+        else
+            std::fputs("# seconds work_ms draw_ms present_ms\n", frameTimes);
+    }
+    const int display = SDL_GetWindowDisplayIndex(window->GetWindow());
+    SDL_DisplayMode mode{};
+    const int hz =
+        SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    frameInterval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
+    started = lastWall = nextFrame = Clock::now();
+    return true;
+}
+
+void WindowLoop::DrawLoop() {
+    World& world = run.GetWorld();
+    while (!ended) {
+        std::unique_lock held(worldLock);
+        if (!HandleEvents())
+            return;
+        run.Window().Update(Seconds(Clock::now() - started));
+        Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
+        if (run.ScreenshotWaiting()) {
+            run.TakeWaitingScreenshot();
+            screenshot.notify_all();
+        }
+        if (Clock::now() >= nextFrame) {
+            DrawFrame(held);
+            // A frame that came late starts the count again, rather than drawing twice to catch up.
+            nextFrame = std::max(nextFrame + frameInterval, Clock::now());
+        } else {
+            held.unlock();
+        }
+        // Input is looked at every millisecond between frames, so that a press waits for no frame.
+        const double wait = std::min(0.001, Seconds(nextFrame - Clock::now()));
+        if (wait > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
 }
 
 bool WindowLoop::Frame() {
     World& world = run.GetWorld();
     AudioEngine& audio = run.Audio();
+    std::unique_lock held(worldLock);
     if (!HandleEvents())
         return false;
-    run.Window().Update(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    run.Window().Update(Seconds(Clock::now() - started));
     Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
-    const auto now = std::chrono::steady_clock::now();
-    const double wall = std::chrono::duration<double>(now - last).count();
-    last = now;
-    const int due = TicksDue(wall);
-    for (int i = 0; i < due; ++i)
+    const int due = TicksDue();
+    for (int i = 0; i < due; ++i) {
         if (!run.Step())
             return false;
-    if (audio.PacesClock() && world.GameTime() > 1.0) {
-        // After the ticks of a frame the game clock is ahead of the device's by less than a tick.
-        const double gap = std::fabs(audio.AudioClockSeconds() - audioStart - world.GameTime());
-        steadyDrift = std::max(steadyDrift, gap);
+        if (audio.PacesClock() && world.GameTime() > 1.0)
+            steadyLag = std::max(steadyLag, audio.ClockLag(world.GameTime()));
     }
-    DrawFrame();
+    DrawFrame(held);
     return true;
+}
+
+void WindowLoop::TickLoop() {
+    World& world = run.GetWorld();
+    AudioEngine& audio = run.Audio();
+    while (!ended) {
+        int due = 0;
+        {
+            std::lock_guard held(worldLock);
+            due = TicksDue();
+        }
+        for (int i = 0; i < due && !ended; ++i) {
+            std::unique_lock held(worldLock);
+            if (!run.Step()) {
+                ended = true;
+                return;
+            }
+            if (audio.PacesClock() && world.GameTime() > 1.0)
+                steadyLag = std::max(steadyLag, audio.ClockLag(world.GameTime()));
+            // A screenshot shows the very tick it was asked for: the next tick waits for it.
+            screenshot.wait(held, [this] { return ended || !run.ScreenshotWaiting(); });
+        }
+        double wait = 0;
+        {
+            std::lock_guard held(worldLock);
+            wait = SecondsToNextTick();
+        }
+        if (wait > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
 }
 
 bool WindowLoop::HandleEvents() {
@@ -103,33 +189,65 @@ bool WindowLoop::HandleEvents() {
     return !window->QuitRequested();
 }
 
-int WindowLoop::TicksDue(double wallSeconds) {
+int WindowLoop::TicksDue() {
     World& world = run.GetWorld();
+    const Clock::time_point now = Clock::now();
+    const double wall = Seconds(now - lastWall);
+    lastWall = now;
     AudioEngine& audio = run.Audio();
     if (!audio.PacesClock())
-        return world.TicksDue(wallSeconds);
-    // The audio device's clock is the master when there is one: the game runs the ticks that bring its
-    // clock up to the device's, so the two never drift apart.
-    if (audioStart < 0)
-        audioStart = audio.AudioClockSeconds();
-    const double behind = audio.AudioClockSeconds() - audioStart - world.GameTime();
-    return std::clamp(static_cast<int>(std::floor(behind / world.GetSettings().fixedStep)) + 1, 0,
+        return world.TicksDue(wall);
+    if (!audio.ClockStarted())
+        return 1;  // its EndTick places game time 0 on the sound card's clock
+    // The sound card's clock is the master: the ticks whose time has come on it run, so the two never
+    // drift apart.
+    const double behind = audio.ClockTarget() - world.GameTime();
+    const double step = world.GetSettings().fixedStep;
+    return std::clamp(static_cast<int>(std::floor(behind / step + 1e-6)), 0,
                       world.GetSettings().maxTicksPerFrame);
 }
 
-void WindowLoop::DrawFrame() {
+double WindowLoop::SecondsToNextTick() const {
+    World& world = run.GetWorld();
+    const double step = world.GetSettings().fixedStep;
+    AudioEngine& audio = run.Audio();
+    if (!audio.PacesClock())
+        return step - Seconds(Clock::now() - lastWall);
+    if (!audio.ClockStarted())
+        return 0;
+    return world.GameTime() + step - audio.ClockTarget();
+}
+
+void WindowLoop::DrawFrame(std::unique_lock<std::mutex>& worldHeld) {
+    const Clock::time_point drawStart = Clock::now();
     renderer->Draw(run.GetWorld());
+    if (!wholeFrameSaid && renderer->LastFrame().waiting == 0) {
+        wholeFrameSaid = true;
+        Log::Info(
+            fmt::format("App => the first frame with every picture drawn, {:.3f} s after the window opened",
+                        Seconds(Clock::now() - started)));
+    }
+    worldHeld.unlock();  // the log, like the World, is the ticks' again
+    const Clock::time_point presentStart = Clock::now();
     window->Present();
+    if (!frameTimes)
+        return;
+    const Clock::time_point end = Clock::now();
+    std::fprintf(frameTimes, "%.4f %.3f %.3f %.3f\n", Seconds(end - started), Seconds(end - drawStart) * 1000,
+                 Seconds(presentStart - drawStart) * 1000, Seconds(end - presentStart) * 1000);
 }
 
 void WindowLoop::ReportClock() {
     AudioEngine& audio = run.Audio();
-    if (!audio.HasDevice() || steadyDrift < 0)
+    if (!audio.HasDevice())
         return;
+    const double rate = audio.SampleRate();
     Log::Info(fmt::format(
-        "AudioEngine => after the first second the game clock kept within {:.3f} ms of the device's (at most "
-        "{:.3f} ms, start-up included); {} late starts",
-        steadyDrift * 1000.0, audio.MaxDriftSeconds() * 1000.0, audio.LateCommands()));
+        "AudioEngine => after the first second the game clock was at most {:.3f} ms behind the device's (at "
+        "most {:.3f} ms, start-up included); lead {:.1f} ms ({:.1f} to {:.1f} ms); {} late starts",
+        steadyLag * 1000.0, audio.MaxLagSeconds() * 1000.0, audio.LatencySamples() / rate * 1000.0,
+        audio.MinLatencySamples() / rate * 1000.0, audio.MaxLatencySamples() / rate * 1000.0,
+        audio.LateCommands()));
 }
 
 }  // namespace platform

@@ -8,8 +8,8 @@
 
 namespace platform {
 
-AudioClipCache::AudioClipCache(int mixRate, int workerThreads, Decoder decoder)
-    : mixRate(mixRate), decoder(std::move(decoder)) {
+AudioClipCache::AudioClipCache(int mixRate, int workerThreads, Decoder decoder, bool compact)
+    : mixRate(mixRate), decoder(std::move(decoder)), compact(compact) {
     if (!this->decoder) {
         this->decoder = [](const std::string& path, int, AudioClip& clip) {
             AudioDecoder::Decode(path, clip);
@@ -35,10 +35,11 @@ AudioClipCache::~AudioClipCache() {
 AudioClipCache::Entry& AudioClipCache::Find(const std::string& path, bool& created) {
     auto [it, inserted] = clips.try_emplace(path);
     created = inserted;
-    if (inserted)
+    if (inserted) {
         it->second.clip = std::make_unique<AudioClip>(AudioDecoder::StemOf(path), mixRate);
-    if (inserted)
         it->second.clip->filePath = path;
+        it->second.clip->SetCompact(compact);
+    }
     return it->second;
 }
 
@@ -179,9 +180,7 @@ void AudioClipCache::WorkerLoop() {
         // Whatever the decoder did, the clip has to become ready, or a waiting Load would hang. One it made
         // ready is left as it is, even if it threw afterwards: the game may be reading its samples already.
         if (!clip->IsReady()) {
-            clip->samples.clear();
-            clip->error = threw ? "the decoder failed" : "the decoder gave no samples";
-            clip->ready.store(true, std::memory_order_release);
+            clip->Publish(2, {}, threw ? "the decoder failed" : "the decoder gave no samples");
         }
         {
             std::lock_guard lock(queueMutex);

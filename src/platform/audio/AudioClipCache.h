@@ -31,7 +31,9 @@ public:
     /// AudioClip::FillStereo. Runs on a worker thread; must not log.
     using Decoder = std::function<void(const std::string& path, int mixRate, AudioClip& clip)>;
 
-    explicit AudioClipCache(int mixRate = 48000, int workerThreads = 2, Decoder decoder = {});
+    /// compact: the clips keep 16-bit samples (see AudioClip.h).
+    explicit AudioClipCache(int mixRate = 48000, int workerThreads = 2, Decoder decoder = {},
+                            bool compact = false);
     ~AudioClipCache();
     AudioClipCache(const AudioClipCache&) = delete;
     AudioClipCache& operator=(const AudioClipCache&) = delete;
@@ -83,6 +85,7 @@ private:
 
     int mixRate;
     Decoder decoder;
+    bool compact;
     std::unordered_map<std::string, Entry> clips;  // main thread only
 
     std::mutex queueMutex;  // never held while decoding; never touched by the audio thread

@@ -11,7 +11,7 @@ struct AudioCommand {
     enum class Type : std::uint8_t {
         START,             // voice, clip, group, value = volume, pitch, loop, startPosition
         STOP,              // voice: fades out over a ramp and ends
-        SET_VOLUME,        // voice, value = linear volume, ramped
+        SET_VOLUME,        // voice, value = linear volume, ramped over rampFrames (0: the mixer's own ramp)
         SET_PITCH,         // voice, pitch
         SET_GROUP_GAIN,    // group, value = gain in decibels, ramped
         SET_GROUP_PARENT,  // group, parent: places a group in the tree (and brings it into use)
@@ -23,6 +23,8 @@ struct AudioCommand {
     std::uint16_t voice = 0;
     std::uint16_t group = 0;
     std::int16_t parent = -1;
+    /// SET_VOLUME: the frames the change slides over; 0 takes VoiceMixer::RAMP_FRAMES.
+    std::uint16_t rampFrames = 0;
     float value = 0.0f;
     float pitch = 1.0f;
     /// The sample of the mix on which the command takes effect; one already past takes effect at once

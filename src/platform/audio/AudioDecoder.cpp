@@ -53,23 +53,24 @@ struct SndFileCloser {
     void operator()(SNDFILE* f) const { sf_close(f); }
 };
 
-// Linear interpolation from `fromRate` to `toRate`, interleaved stereo.
-std::vector<float> Resample(const std::vector<float>& in, int fromRate, int toRate) {
-    const std::int64_t inFrames = static_cast<std::int64_t>(in.size() / 2);
+// Linear interpolation from `fromRate` to `toRate`, `channels` interleaved.
+std::vector<float> Resample(const std::vector<float>& in, int channels, int fromRate, int toRate) {
+    const auto ch = static_cast<std::int64_t>(channels);
+    const std::int64_t inFrames = static_cast<std::int64_t>(in.size()) / ch;
     if (inFrames == 0)
         return {};
     const double step = static_cast<double>(fromRate) / toRate;
     const auto outFrames = static_cast<std::int64_t>(std::floor((inFrames - 1) / step)) + 1;
-    std::vector<float> out(static_cast<std::size_t>(outFrames) * 2);
+    std::vector<float> out(static_cast<std::size_t>(outFrames * ch));
     for (std::int64_t i = 0; i < outFrames; ++i) {
         const double src = i * step;
         const auto i0 = std::min<std::int64_t>(static_cast<std::int64_t>(src), inFrames - 1);
         const std::int64_t i1 = std::min<std::int64_t>(i0 + 1, inFrames - 1);
         const auto t = static_cast<float>(src - static_cast<double>(i0));
-        for (int c = 0; c < 2; ++c) {
-            const float a = in[static_cast<std::size_t>(i0 * 2 + c)];
-            const float b = in[static_cast<std::size_t>(i1 * 2 + c)];
-            out[static_cast<std::size_t>(i * 2 + c)] = a + (b - a) * t;
+        for (std::int64_t c = 0; c < ch; ++c) {
+            const float a = in[static_cast<std::size_t>(i0 * ch + c)];
+            const float b = in[static_cast<std::size_t>(i1 * ch + c)];
+            out[static_cast<std::size_t>(i * ch + c)] = a + (b - a) * t;
         }
     }
     return out;
@@ -95,9 +96,9 @@ std::vector<float> DecodeOpen(SNDFILE* file, const SF_INFO& info, int mixRate, d
 
     // Read in blocks rather than trusting the header's frame count, which a damaged file can overstate.
     const int channels = info.channels;
-    std::vector<float> stereo;
+    std::vector<float> samples;
     if (info.frames > 0 && info.frames <= maxFrames)
-        stereo.reserve(static_cast<std::size_t>(info.frames) * 2);
+        samples.reserve(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(channels));
     std::vector<float> block(4096 * static_cast<std::size_t>(channels));
     sf_count_t total = 0;
     for (;;) {
@@ -109,14 +110,10 @@ std::vector<float> DecodeOpen(SNDFILE* file, const SF_INFO& info, int mixRate, d
             throw std::runtime_error("too long (more than " + std::to_string(static_cast<int>(maxSeconds)) +
                                      " s)");
         }
-        for (sf_count_t i = 0; i < got; ++i) {
-            float l = block[static_cast<std::size_t>(i * channels)];
-            float r = channels == 2 ? block[static_cast<std::size_t>(i * channels + 1)] : l;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(got * channels); ++i) {
             // Damaged float data can hold NaN or huge values; they would poison the whole mix.
-            l = std::isfinite(l) ? std::clamp(l, -4.0f, 4.0f) : 0.0f;
-            r = std::isfinite(r) ? std::clamp(r, -4.0f, 4.0f) : 0.0f;
-            stereo.push_back(l);
-            stereo.push_back(r);
+            const float v = block[i];
+            samples.push_back(std::isfinite(v) ? std::clamp(v, -4.0f, 4.0f) : 0.0f);
         }
     }
     if (sf_error(file) != SF_ERR_NO_ERROR) {
@@ -130,8 +127,8 @@ std::vector<float> DecodeOpen(SNDFILE* file, const SF_INFO& info, int mixRate, d
                                  std::to_string(info.frames) + " frames)");
     }
     if (info.samplerate != mixRate)
-        stereo = Resample(stereo, info.samplerate, mixRate);
-    return stereo;
+        samples = Resample(samples, channels, info.samplerate, mixRate);
+    return samples;
 }
 
 }  // namespace
@@ -204,12 +201,7 @@ bool AudioDecoder::Publish(AudioClip& clip, std::vector<float>&& samples, std::s
     const bool ok = error.empty();
     if (!ok)
         samples.clear();
-    if (samples.size() % 2 != 0)
-        samples.push_back(0.0f);
-    clip.samples = std::move(samples);
-    clip.error = std::move(error);
-    // The release store publishes samples and error to whoever sees the clip as ready.
-    clip.ready.store(true, std::memory_order_release);
+    clip.Publish(ok ? clip.sourceChannels : 2, std::move(samples), std::move(error));
     return ok;
 }
 

@@ -13,6 +13,14 @@ namespace platform {
 namespace {
 
 constexpr std::size_t OFFLINE_CHUNK = 1024;
+// The lead's margin in a window: where it starts, how much a tick's sample must at least lie ahead of what
+// the device has pulled, how slowly it shrinks, and how far it may grow.
+constexpr double START_MARGIN = 0.002;
+constexpr std::int64_t SAFE_SAMPLES = 48;
+constexpr double SHRINK_EVERY = 4.0;
+constexpr double MAX_MARGIN = 0.25;
+// A silent mix whose game clock is this many ticks behind its time is placed on the device's clock again.
+constexpr double REANCHOR_TICKS = 2.0;
 constexpr float MIN_PITCH = 1.0f / 1024.0f;
 constexpr float MAX_PITCH = 64.0f;
 
@@ -93,11 +101,13 @@ AudioEngine::AudioEngine(AudioEngineSettings s) : settings(std::move(s)) {
     if (settings.sampleRate <= 0)
         settings.sampleRate = 48000;
     settings.bufferFrames = std::clamp(settings.bufferFrames, 16, VoiceMixer::MAX_BLOCK);
-    latency = settings.latencySamples >= 0 ? settings.latencySamples
-                                           : settings.bufferFrames + settings.sampleRate / 40;
+    gridLead = settings.latencySamples >= 0 ? settings.latencySamples
+                                            : settings.bufferFrames + settings.sampleRate / 40;
     waitForClips = settings.waitForClips < 0 ? settings.offline : settings.waitForClips != 0;
 
-    clips = std::make_unique<AudioClipCache>(settings.sampleRate, settings.decoderThreads, settings.decoder);
+    const bool compact = settings.compactClips < 0 ? !settings.offline : settings.compactClips != 0;
+    clips = std::make_unique<AudioClipCache>(settings.sampleRate, settings.decoderThreads, settings.decoder,
+                                             compact);
     voiceMixer = std::make_unique<VoiceMixer>(settings.sampleRate);
     slots.resize(VoiceMixer::MAX_VOICES);
     freeSlots.reserve(VoiceMixer::MAX_VOICES);
@@ -132,10 +142,14 @@ AudioEngine::AudioEngine(AudioEngineSettings s) : settings(std::move(s)) {
         if (device.Open(settings.sampleRate, settings.bufferFrames, &AudioEngine::RenderCallback, this)) {
             Log::Info("AudioEngine => audio device open ({0}, {1} Hz, {2} frames a buffer)",
                       device.DriverName(), settings.sampleRate, device.BufferFrames());
+            if (settings.latencySamples < 0)
+                gridLead = device.BufferFrames();
+            ahead = START_MARGIN;
         } else {
             Log::Warning("AudioEngine => no audio device (" + device.Error() + "); the game runs silent");
         }
     }
+    minLatency = maxLatency = LatencySamples();
 }
 
 AudioEngine::~AudioEngine() {
@@ -155,6 +169,8 @@ bool AudioEngine::FinishOutputs() {
 void AudioEngine::Record(const float* interleaved, std::int64_t frames) {
     if (!recorder.Write(interleaved, frames))
         Log::Error("AudioEngine => cannot record to \"{0}\": {1}", settings.recordPath, recorder.Error());
+    if (outputTap)
+        outputTap->Write(interleaved, frames);
 }
 
 void AudioEngine::UseMixer(AudioMixer* mixer) {
@@ -162,7 +178,11 @@ void AudioEngine::UseMixer(AudioMixer* mixer) {
 }
 
 std::int64_t AudioEngine::TargetSample(double gameTime) const {
-    return static_cast<std::int64_t>(std::llround(gameTime * settings.sampleRate)) + deviceOffset + latency;
+    return static_cast<std::int64_t>(std::llround(gameTime * settings.sampleRate)) + deviceOffset + gridLead;
+}
+
+int AudioEngine::LatencySamples() const {
+    return gridLead + static_cast<int>(std::lround(ahead * settings.sampleRate));
 }
 
 AudioEngine::Slot* AudioEngine::Find(VoiceHandle voice) {
@@ -230,7 +250,7 @@ void AudioEngine::Stop(VoiceHandle voice) {
     Queue(*s, voice, c);
 }
 
-void AudioEngine::SetVolume(VoiceHandle voice, float volume) {
+void AudioEngine::SetVolume(VoiceHandle voice, float volume, int rampFrames) {
     Slot* s = Find(voice);
     if (s == nullptr || s->ended)
         return;
@@ -240,6 +260,7 @@ void AudioEngine::SetVolume(VoiceHandle voice, float volume) {
     AudioCommand c;
     c.type = AudioCommand::Type::SET_VOLUME;
     c.value = volume;
+    c.rampFrames = static_cast<std::uint16_t>(std::clamp(rampFrames, 0, 65535));
     Queue(*s, voice, c);
 }
 
@@ -410,21 +431,18 @@ void AudioEngine::HandleNaturalEnds(std::int64_t upTo) {
 }
 
 void AudioEngine::EndTick(World& world) {
+    tickSeconds = world.GetSettings().fixedStep;
     EndTick(world.GameTime());
 }
 
 void AudioEngine::EndTick(double gameTime) {
-    if (device.IsOpen() && !settings.offline && !clockOriginSet) {
-        // The device has been playing since the engine was made; game time 0 is wherever it is now.
-        const double deviceNow = AudioClockSeconds();
-        deviceOffset = std::max<std::int64_t>(
-            0, std::llround(deviceNow * settings.sampleRate) - std::llround(gameTime * settings.sampleRate));
-        clockOrigin = deviceNow - gameTime;
-        clockOriginSet = true;
-    }
+    if (PacesClock())
+        FollowDevice(gameTime);
     // Never stamp a command before one already sent: the mixer carries them out in order.
     const std::int64_t stamp = std::max(TargetSample(gameTime), lastTarget);
     lastTarget = stamp;
+    if (PacesClock())
+        AdaptLead(stamp, gameTime);
 
     for (std::size_t i = 0; i < listeners.size(); ++i)
         listeners[i]->BeforeAudioFlush(*this);
@@ -432,69 +450,15 @@ void AudioEngine::EndTick(double gameTime) {
     clips->ReportFinished();
     HandleNaturalEnds(stamp);
 
-    // Voices held back for their clip, from earlier ticks.
-    for (std::size_t i = 0; i < deferred.size();) {
-        Slot& s = slots[deferred[i]];
-        if (!s.clip->IsReady()) {
-            ++i;
-            continue;
-        }
-        const std::uint16_t index = deferred[i];
-        deferred.erase(deferred.begin() + static_cast<std::ptrdiff_t>(i));
-        s.deferred = false;
-        SendStart(index, stamp);
-    }
-
+    SendHeldStarts(stamp);
     for (const Pending& p : pending) {
         switch (p.kind) {
-            case Pending::Kind::START: {
-                Slot& s = slots[p.slot];
-                if (s.generation != p.generation)
-                    break;
-                if (s.ended) {
-                    ReleaseIfDone(p.slot);  // stopped in the tick it was played
-                    break;
-                }
-                s.startSample = stamp;
-                if (!s.clip->IsReady()) {
-                    if (waitForClips) {
-                        clips->Wait(s.clip);
-                        clips->ReportFinished();
-                    } else {
-                        s.deferred = true;
-                        deferred.push_back(p.slot);
-                        ++deferredPlays;
-                        break;
-                    }
-                }
-                SendStart(p.slot, stamp);
+            case Pending::Kind::START:
+                SendPendingStart(p, stamp);
                 break;
-            }
-            case Pending::Kind::VOICE: {
-                Slot& s = slots[p.slot];
-                if (s.generation != p.generation || !s.started)
-                    break;
-                if (p.command.type == AudioCommand::Type::STOP) {
-                    if (s.ended)
-                        break;  // it reached its end before the stop's sample
-                    EndVoiceAt(p.slot, stamp, true);
-                } else if (s.ended) {
-                    break;
-                }
-                if (p.command.type == AudioCommand::Type::SET_PITCH) {
-                    // Move the position model to this sample before the step changes.
-                    const std::uint64_t moved =
-                        Increment(s.pitch) * static_cast<std::uint64_t>(stamp - s.anchorSample);
-                    s.anchorPosition += moved;
-                    if (s.loop)
-                        s.anchorPosition %= static_cast<std::uint64_t>(s.clip->Frames()) << 32;
-                    s.anchorSample = stamp;
-                    s.pitch = p.command.pitch;
-                    UpdateEnd(s);
-                }
-                SendStamped(p.command, stamp);
+            case Pending::Kind::VOICE:
+                SendPendingVoiceCommand(p, stamp);
                 break;
-            }
             case Pending::Kind::GROUP:
                 SendStamped(p.command, stamp);
                 break;
@@ -511,10 +475,122 @@ void AudioEngine::EndTick(double gameTime) {
         HandleMessages();
     } else {
         DrainRecording();
-        const double drift = AudioClockSeconds() - gameTime;
-        maxDrift = std::max(maxDrift, std::fabs(drift - clockOrigin));
     }
     trace.Flush();
+}
+
+void AudioEngine::SendHeldStarts(std::int64_t stamp) {
+    for (std::size_t i = 0; i < deferred.size();) {
+        Slot& s = slots[deferred[i]];
+        if (!s.clip->IsReady()) {
+            ++i;
+            continue;
+        }
+        const std::uint16_t index = deferred[i];
+        deferred.erase(deferred.begin() + static_cast<std::ptrdiff_t>(i));
+        s.deferred = false;
+        SendStart(index, stamp);
+    }
+}
+
+void AudioEngine::SendPendingStart(const Pending& p, std::int64_t stamp) {
+    Slot& s = slots[p.slot];
+    if (s.generation != p.generation)
+        return;
+    if (s.ended) {
+        ReleaseIfDone(p.slot);  // stopped in the tick it was played
+        return;
+    }
+    s.startSample = stamp;
+    if (!s.clip->IsReady()) {
+        if (!waitForClips) {
+            s.deferred = true;
+            deferred.push_back(p.slot);
+            ++deferredPlays;
+            return;
+        }
+        clips->Wait(s.clip);
+        clips->ReportFinished();
+    }
+    SendStart(p.slot, stamp);
+}
+
+void AudioEngine::SendPendingVoiceCommand(const Pending& p, std::int64_t stamp) {
+    Slot& s = slots[p.slot];
+    if (s.generation != p.generation || !s.started)
+        return;
+    if (p.command.type == AudioCommand::Type::STOP) {
+        if (s.ended)
+            return;  // it reached its end before the stop's sample
+        EndVoiceAt(p.slot, stamp, true);
+    } else if (s.ended) {
+        return;
+    }
+    if (p.command.type == AudioCommand::Type::SET_PITCH) {
+        // Move the position model to this sample before the step changes.
+        const std::uint64_t moved = Increment(s.pitch) * static_cast<std::uint64_t>(stamp - s.anchorSample);
+        s.anchorPosition += moved;
+        if (s.loop)
+            s.anchorPosition %= static_cast<std::uint64_t>(s.clip->Frames()) << 32;
+        s.anchorSample = stamp;
+        s.pitch = p.command.pitch;
+        UpdateEnd(s);
+    }
+    SendStamped(p.command, stamp);
+}
+
+bool AudioEngine::IsSilent() const {
+    if (!deferred.empty())
+        return false;
+    for (const Pending& p : pending)
+        if (p.kind == Pending::Kind::START)
+            return false;
+    for (const Slot& s : slots)
+        if (s.started && !s.ended)
+            return false;
+    return true;
+}
+
+void AudioEngine::FollowDevice(double gameTime) {
+    const double device = AudioClockSeconds();
+    if (!clockOriginSet || (ClockLag(gameTime) > REANCHOR_TICKS * tickSeconds && IsSilent())) {
+        // The device has been playing since the engine was made; game time 0 goes where that puts this
+        // tick's time, the margin ahead of the device.
+        reanchors += clockOriginSet ? 1 : 0;
+        clockOrigin = device - gameTime + ahead;
+        deviceOffset = std::llround(clockOrigin * settings.sampleRate);
+        clockOriginSet = true;
+    }
+    maxLag = std::max(maxLag, ClockLag(gameTime));
+}
+
+void AudioEngine::AdaptLead(std::int64_t stamp, double gameTime) {
+    const std::int64_t slack = stamp - voiceMixer->SamplePosition();
+    if (slack < SAFE_SAMPLES) {
+        // A start in this tick would have been late, or nearly: the loop runs the next ticks sooner.
+        ahead =
+            std::min(MAX_MARGIN, ahead + static_cast<double>(2 * SAFE_SAMPLES - slack) / settings.sampleRate);
+        ++leadGrowths;
+        calmSince = gameTime;
+        minSlack = INT64_MAX;
+    } else {
+        minSlack = std::min(minSlack, slack);
+        if (gameTime - calmSince >= SHRINK_EVERY) {
+            // Half of what the tightest tick had to spare beyond the safe amount goes: the margin settles at
+            // what the loop's measured jitter needs, within a few windows.
+            const std::int64_t spare = minSlack - 3 * SAFE_SAMPLES;
+            if (spare > 0)
+                ahead = std::max(0.0, ahead - static_cast<double>(spare) / 2.0 / settings.sampleRate);
+            calmSince = gameTime;
+            minSlack = INT64_MAX;
+        }
+    }
+    minLatency = std::min(minLatency, LatencySamples());
+    maxLatency = std::max(maxLatency, LatencySamples());
+}
+
+double AudioEngine::ClockTarget() const {
+    return AudioClockSeconds() - clockOrigin + ahead;
 }
 
 void AudioEngine::RenderOffline(std::int64_t upTo) {

@@ -13,16 +13,30 @@
 //
 // Clocks, in a window. The device's sample clock is the master. The mixer counts the frames the device
 // has pulled; AudioClockSeconds() turns that count into seconds, smoothed between callbacks with the
-// steady clock, and the main loop paces its fixed-step ticks by it (PacesClock() says when it should).
-// The game clock therefore is the device clock, to within one tick and one callback period, for as long
-// as the game runs: the two cannot drift apart, however far the sound card's crystal is from the system
-// clock (a typical 50-100 ppm would otherwise be 90-180 ms over 30 minutes). What remains is jitter, and
-// the constant latency absorbs it: a command is stamped latencySamples ahead of the game clock, which is
-// more than a buffer plus a rendered frame, so it reaches the mixer before its sample is rendered and
-// lands exactly where the game clock puts it. Game time 0 is the device's sample at the first EndTick
-// (the device starts when the engine is made, a little before the first tick). MaxDriftSeconds() reports the
-// largest gap seen between the two clocks at EndTick, so a loop that does not pace by the device shows up;
-// late commands are counted rather than hidden.
+// steady clock, and the main loop runs each tick when ClockTarget() reaches its game time (PacesClock()
+// says when it should). The game clock therefore follows the device clock, to within the loop's wake-up
+// jitter, for as long as the game runs: the two cannot drift apart, however far the sound card's crystal
+// is from the system clock (a typical 50-100 ppm would otherwise be 90-180 ms over 30 minutes).
+//
+// The lead, in a window. A command must reach the mixer before the device pulls the buffer its sample
+// falls in, so the grid puts a tick's commands one device buffer after the device's sample at the tick's
+// time (unless settings.latencySamples says otherwise), and the main loop runs each tick a little ahead of
+// that time: the margin the lead keeps in hand for the loop's jitter. The engine measures, at every EndTick,
+// how far the tick's sample lies ahead of what the device has pulled. When that is too little (a start in
+// this tick would have been late, or nearly), the margin grows at once: the loop runs the next ticks sooner.
+// While it is ample, the margin shrinks: every four seconds without a growth, by half of what the tightest
+// tick of those seconds had to spare beyond 3 ms, so that it settles at what the loop's jitter needs (the
+// longest drawn frame, mostly). Either way the
+// grid stays where it is, so every start stays on its exact sample and loops N ticks apart stay N * 200
+// samples apart. LatencySamples() is the whole lead: the buffer plus the margin.
+//
+// Game time 0 is placed on the device's clock at the first EndTick, and again whenever the mix is silent
+// and the game clock is more than two ticks behind (the device's first callbacks, a stall while nothing
+// plays): with nothing sounding, moving the grid changes nothing anyone hears, and no start of the next
+// mix meets a clock left behind. While anything sounds the grid stays; a stall is caught up with, and a
+// start that reaches the mixer after its sample is counted (LateCommands()) and begins in phase, as if it
+// had started on time. MaxLagSeconds() reports the largest lag of the game clock behind its time that a
+// command could have met.
 //
 // Offline (headless), there is no device: EndTick renders the mix up to the tick's sample
 // round(gameTime * sampleRate), so audio advances in step with the ticks and the same script gives the
@@ -57,8 +71,9 @@ struct AudioEngineSettings {
     int sampleRate = 48000;
     /// Frames per device buffer ("--audio-buffer N"); at most 512.
     int bufferFrames = 512;
-    /// Samples between a tick's game time and the sample its commands land on; a negative value picks one
-    /// buffer plus 25 ms (a rendered frame at 40 frames a second).
+    /// Samples between a tick's game time and the sample its commands land on; a negative value picks,
+    /// offline, one buffer plus 25 ms (a rendered frame at 40 frames a second), and in a window the device's
+    /// buffer (the margin ahead of it adapts, see the top of this file).
     int latencySamples = -1;
     /// True: render in EndTick (headless). False: open the SDL audio device, or run silent without one.
     bool offline = true;
@@ -68,6 +83,10 @@ struct AudioEngineSettings {
     /// "--audio-trace FILE": one line per voice start and stop.
     std::string tracePath;
     int decoderThreads = 2;
+    /// Whether decoded clips keep 16-bit samples, half the memory of float ones; the mix of a clip made at
+    /// more than 16 bits then differs in its lowest bits. -1: in a window (offline runs keep the files'
+    /// own precision, so that a headless run stays the same run it always was).
+    int compactClips = -1;
     /// Whether EndTick waits for a clip that a Play needs and that is still decoding. Offline runs wait
     /// (so they are the same every time); a window never does. -1: decide by `offline`.
     int waitForClips = -1;
@@ -112,6 +131,16 @@ public:
         ~TickListener() = default;
     };
 
+    /// Given every block of the master output as it is rendered (offline) or drained (in a window, while
+    /// recording), after the recording has taken it: a song being written, for one.
+    class OutputTap {
+    public:
+        virtual void Write(const float* interleaved, std::int64_t frames) = 0;
+
+    protected:
+        ~OutputTap() = default;
+    };
+
     explicit AudioEngine(AudioEngineSettings settings = {});
     ~AudioEngine();
     AudioEngine(const AudioEngine&) = delete;
@@ -129,8 +158,9 @@ public:
     VoiceHandle Play(const PlayRequest& request);
     /// Stops the voice (a short fade from this tick's sample on).
     void Stop(VoiceHandle voice);
-    /// Linear volume, ramped.
-    void SetVolume(VoiceHandle voice, float volume);
+    /// Linear volume, ramped over rampFrames (0: the mixer's usual ramp, VoiceMixer::RAMP_FRAMES). A voice
+    /// whose start has not been sent yet starts at this volume, unramped.
+    void SetVolume(VoiceHandle voice, float volume, int rampFrames = 0);
     void SetPitch(VoiceHandle voice, float pitch);
     /// True from Play until the clip has played to its end or the voice was stopped, as of the last
     /// EndTick: computed here from the start sample and the clip's length, never from the audio thread,
@@ -138,6 +168,9 @@ public:
     bool IsPlaying(VoiceHandle voice) const;
     /// The mix sample on which the voice started (or will start); -1 before its first EndTick.
     std::int64_t StartSample(VoiceHandle voice) const;
+
+    /// Not owned; null takes it away.
+    void SetOutputTap(OutputTap* tap) { outputTap = tap; }
 
     /// Listeners are not owned; one removes itself before it goes.
     void AddTickListener(TickListener* listener);
@@ -155,7 +188,14 @@ public:
     /// The sample a command made in the tick at `gameTime` lands on.
     std::int64_t TargetSample(double gameTime) const;
     int SampleRate() const { return settings.sampleRate; }
-    int LatencySamples() const { return latency; }
+    /// Samples between a tick's sample and the device's at the moment the tick runs: the grid's lead plus,
+    /// in a window, the margin the main loop runs ahead by.
+    int LatencySamples() const;
+    /// The smallest and largest LatencySamples() seen at an EndTick.
+    int MinLatencySamples() const { return minLatency; }
+    int MaxLatencySamples() const { return maxLatency; }
+    /// How often the lead had to grow because a start would have been late.
+    std::int64_t LeadGrowths() const { return leadGrowths; }
     /// Frames mixed so far (offline: rendered in EndTick; window: pulled by the device).
     std::int64_t RenderedSamples() const { return voiceMixer->SamplePosition(); }
     std::int64_t LateCommands() const { return voiceMixer->LateCommands(); }
@@ -165,12 +205,21 @@ public:
     std::int64_t DeferredPlays() const { return deferredPlays; }
 
     bool HasDevice() const { return device.IsOpen(); }
-    /// True when a device drives the mix and the main loop should pace its ticks by AudioClockSeconds().
+    /// True when a device drives the mix and the main loop should pace its ticks by ClockTarget().
     bool PacesClock() const { return device.IsOpen(); }
     /// The device clock in seconds: frames it has consumed, smoothed between callbacks. Monotonic.
     double AudioClockSeconds() const;
-    /// Largest |device clock - game time| seen at EndTick (window only; 0 offline).
-    double MaxDriftSeconds() const { return maxDrift; }
+    /// Window: the game time the main loop should have reached by now (a tick runs once this reaches its
+    /// game time): the device clock since game time 0, plus the margin. Meaningful once ClockStarted().
+    double ClockTarget() const;
+    /// Window: game time 0 has been placed on the device's clock (by the first EndTick).
+    bool ClockStarted() const { return clockOriginSet; }
+    /// Window: how far a game clock at `gameTime` is behind ClockTarget(), in seconds (negative: ahead).
+    double ClockLag(double gameTime) const { return ClockTarget() - gameTime; }
+    /// The largest ClockLag at an EndTick, after re-anchoring (window only; 0 offline).
+    double MaxLagSeconds() const { return maxLag; }
+    /// How often game time 0 was placed on the device's clock again while the mix was silent.
+    std::int64_t Reanchors() const { return reanchors; }
     bool IsTracing() const { return trace.IsOpen(); }
     /// True when the recording or the trace asked for could not be written whole (each failure has
     /// had its error line).
@@ -219,6 +268,12 @@ private:
     void Queue(Slot& slot, VoiceHandle voice, AudioCommand command);
     void SendStamped(AudioCommand command, std::int64_t target);
     void SendStart(std::uint16_t index, std::int64_t target);
+    /// Sends the voices held back for their clip in earlier ticks whose clip is ready now.
+    void SendHeldStarts(std::int64_t stamp);
+    /// A Play of this tick: sent on stamp, or held back while its clip decodes (unless the engine waits).
+    void SendPendingStart(const Pending& p, std::int64_t stamp);
+    /// A stop, volume or pitch change of this tick, for a voice that still plays.
+    void SendPendingVoiceCommand(const Pending& p, std::int64_t stamp);
     void UpdateEnd(Slot& slot);
     void EndVoiceAt(std::uint16_t index, std::int64_t sample, bool traceIt);
     void ReleaseIfDone(std::uint16_t index);
@@ -229,10 +284,23 @@ private:
     /// Appends to the recording; its first failed write has an error line, and it takes nothing more.
     void Record(const float* interleaved, std::int64_t frames);
     void FreeUnloadedClips();
+    /// Window: places game time 0 on the device's clock (at the first EndTick, and when silent and behind).
+    void FollowDevice(double gameTime);
+    /// Window: grows or shrinks the margin by how far `stamp` lies ahead of what the device has pulled.
+    void AdaptLead(std::int64_t stamp, double gameTime);
+    /// No voice sounds or waits for its clip, and no start was asked for in this tick.
+    bool IsSilent() const;
     static void RenderCallback(void* self, float* out, int frames);
 
     AudioEngineSettings settings;
-    int latency = 0;
+    int gridLead = 0;    // samples between a tick's game time (on the device's clock) and its sample
+    double ahead = 0.0;  // window: seconds the main loop runs ahead of the device's clock
+    int minLatency = 0, maxLatency = 0;
+    std::int64_t leadGrowths = 0;
+    std::int64_t minSlack = INT64_MAX;  // the least lead over what the device had pulled, since calmSince
+    double calmSince = 0.0;             // game time of the last growth or shrink
+    std::int64_t reanchors = 0;
+    double tickSeconds = 1.0 / 240.0;  // the World's step, as of its last EndTick
     bool waitForClips = true;
     std::unique_ptr<AudioClipCache> clips;
     std::unique_ptr<VoiceMixer> voiceMixer;
@@ -247,11 +315,12 @@ private:
     std::unordered_map<const AudioClip*, int> clipUsers;  // voices that hold a clip, as the mixer sees it
     std::vector<std::string> unloadRequests;
     std::vector<TickListener*> listeners;
+    OutputTap* outputTap = nullptr;
     std::int64_t lastTarget = 0;
     std::int64_t droppedCommands = 0;
     std::int64_t deferredPlays = 0;
-    double maxDrift = 0.0;
-    double clockOrigin = 0.0;       // device clock - game time at the first EndTick
+    double maxLag = 0.0;
+    double clockOrigin = 0.0;       // the device clock at game time 0, the margin included
     std::int64_t deviceOffset = 0;  // the device's sample at game time 0 (window only)
     bool clockOriginSet = false;
     bool muted = false;

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioSource.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixerGroup.h"
@@ -16,6 +17,7 @@ PLATFORM_REGISTER_COMPONENT(AudioSource);
 void AudioSource::Reflect(Reflector& r) {
     r.Field("clip", clip);
     r.Field("volume", volume);
+    r.Field("mute", mute);
     r.Field("pitch", pitch);
     r.Field("loop", loop);
     r.Field("playOnAwake", playOnAwake);
@@ -40,7 +42,7 @@ void AudioSource::Awake() {
 PlayRequest AudioSource::Request(const AudioClip* what, float gain) const {
     PlayRequest request;
     request.clip = what;
-    request.volume = gain;
+    request.volume = Audible(gain);
     request.pitch = pitch;
     request.group = outputAudioMixerGroup;
     return request;
@@ -71,7 +73,8 @@ void AudioSource::Play() {
         request.objectPath = path;
     }
     voice = engine->Play(request);
-    sentVolume = volume;
+    sentVolume = Audible(volume);
+    sentMute = mute;
     sentPitch = pitch;
     Listen(*engine);
 }
@@ -90,7 +93,8 @@ void AudioSource::PlayOneShot(const AudioClip* oneShotClip, float volumeScale) {
     const VoiceHandle shot = engine->Play(request);
     if (shot)
         oneShots.push_back(OneShot{shot, volumeScale});
-    sentVolume = volume;
+    sentVolume = Audible(volume);
+    sentMute = mute;
     sentPitch = pitch;
     Listen(*engine);
 }
@@ -118,12 +122,16 @@ bool AudioSource::IsPlaying() const {
 
 void AudioSource::BeforeAudioFlush(AudioEngine& engine) {
     // Fields written directly (a fade sets `volume` every frame) reach the voices here, once a tick.
-    if (volume != sentVolume) {
-        engine.SetVolume(voice, volume);
+    // A voice played this tick has not been sent yet and takes the value as its starting volume.
+    if (Audible(volume) != sentVolume) {
+        const int ramp =
+            mute != sentMute ? static_cast<int>(std::lround(MUTE_RAMP_SECONDS * engine.SampleRate())) : 0;
+        engine.SetVolume(voice, Audible(volume), ramp);
         for (const OneShot& s : oneShots)
-            engine.SetVolume(s.voice, volume * s.scale);
-        sentVolume = volume;
+            engine.SetVolume(s.voice, Audible(volume * s.scale), ramp);
+        sentVolume = Audible(volume);
     }
+    sentMute = mute;
     if (pitch != sentPitch) {
         engine.SetPitch(voice, pitch);
         for (const OneShot& s : oneShots)

@@ -17,11 +17,18 @@ class AudioSource : public Component, private AudioEngine::TickListener {
 public:
     PLATFORM_COMPONENT(AudioSource)
 
-    // Editor fields. Volume and pitch may be changed at any time and reach what is playing (volume
+    /// How long a change of `mute` takes to silence the source or bring it back: short enough to be heard
+    /// as at once, long enough not to click.
+    static constexpr float MUTE_RAMP_SECONDS = 0.02f;
+
+    // Editor fields. Volume, mute and pitch may be changed at any time and reach what is playing (volume
     // ramped, so a fade written frame by frame is smooth); the clip, the loop flag and the group apply
     // from the next Play.
     const AudioClip* clip = nullptr;
     float volume = 1.0f;
+    /// Silences the source while it keeps playing (in time, ready to be heard again). Only the state at
+    /// the end of a tick counts: a sound started in the tick that mutes it starts silent.
+    bool mute = false;
     float pitch = 1.0f;
     bool loop = false;
     bool playOnAwake = true;
@@ -52,12 +59,15 @@ private:
 
     AudioEngine* Engine() const;
     PlayRequest Request(const AudioClip* what, float gain) const;
+    /// What the voices are sent for a volume: nothing while muted.
+    float Audible(float gain) const { return mute ? 0.0f : gain; }
     void Listen(AudioEngine& engine);
     void BeforeAudioFlush(AudioEngine& engine) override;
 
     VoiceHandle voice;
     std::vector<OneShot> oneShots;
-    float sentVolume = 1.0f;
+    float sentVolume = 1.0f;  // as sent to the voices, mute included
+    bool sentMute = false;
     float sentPitch = 1.0f;
     AudioEngine* listeningTo = nullptr;
     bool warnedNoEngine = false;

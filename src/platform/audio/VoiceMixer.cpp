@@ -19,10 +19,11 @@ float DecibelsToGain(float db) {
     return db <= -80.0f ? 0.0f : std::pow(10.0f, db / 20.0f);
 }
 
-void StartRamp(float& gain, float& step, float& target, int& rampLeft, float to) {
+void StartRamp(float& gain, float& step, float& target, int& rampLeft, float to,
+               int frames = VoiceMixer::RAMP_FRAMES) {
     target = to;
-    step = (to - gain) / static_cast<float>(VoiceMixer::RAMP_FRAMES);
-    rampLeft = VoiceMixer::RAMP_FRAMES;
+    step = (to - gain) / static_cast<float>(frames);
+    rampLeft = frames;
 }
 
 float SoftClip(float x) {
@@ -34,6 +35,17 @@ float SoftClip(float x) {
     const float y = T + RANGE * std::tanh((a - T) / RANGE);
     return x < 0 ? -y : y;
 }
+
+// The frames of a clip as the mixer reads them: float or 16-bit samples (scaled by a power of two, so that
+// nothing but the storage changes), a mono clip on both sides.
+template <class Sample, int CHANNELS>
+struct Frames {
+    const Sample* d;
+    static float Value(float v) { return v; }
+    static float Value(std::int16_t v) { return static_cast<float>(v) * (1.0f / 32768.0f); }
+    float L(std::size_t frame) const { return Value(d[frame * CHANNELS]); }
+    float R(std::size_t frame) const { return Value(d[frame * CHANNELS + CHANNELS - 1]); }
+};
 
 }  // namespace
 
@@ -78,42 +90,50 @@ void VoiceMixer::Render(float* out, int frames) {
     activeVoices.store(activeCount, std::memory_order_relaxed);
 }
 
+void VoiceMixer::StartVoice(const AudioCommand& c, std::int64_t now) {
+    if (c.voice >= MAX_VOICES)
+        return;
+    Voice& v = voices[c.voice];
+    if (v.active) {
+        // The main thread reuses a slot only after VOICE_ENDED; a start on a busy slot means it
+        // started twice without waiting. End the old sound so that nothing leaks.
+        for (int i = 0; i < activeCount; ++i) {
+            if (activeList[static_cast<std::size_t>(i)] == c.voice) {
+                EndVoice(i, now);
+                break;
+            }
+        }
+    }
+    v = Voice{};
+    v.clip = c.clip;
+    v.data = c.clip != nullptr ? c.clip->Data() : nullptr;
+    v.compact = c.clip != nullptr ? c.clip->CompactData() : nullptr;
+    v.channels = c.clip != nullptr ? c.clip->Channels() : 2;
+    v.frames = c.clip != nullptr ? c.clip->Frames() : 0;
+    v.position = c.startPosition;
+    v.increment = ToFixed(std::clamp(c.pitch, MIN_PITCH, MAX_PITCH));
+    // A start that comes after its sample begins where it would be by now, in phase with the others.
+    if (now > c.targetSample)
+        v.position += static_cast<std::uint64_t>(now - c.targetSample) * v.increment;
+    // A start is not ramped: the clip's own attack is the sound, and the beat must land on the
+    // sample.
+    v.gain = v.gainTarget = c.value;
+    v.group = (c.group < MAX_GROUPS && groups[c.group].used) ? c.group : MASTER_GROUP;
+    v.loop = c.loop;
+    v.active = true;
+    activeList[static_cast<std::size_t>(activeCount++)] = c.voice;
+    const auto length = static_cast<std::uint64_t>(v.frames) << 32;
+    if (v.frames > 0 && v.loop)
+        v.position %= length;
+    if (v.frames == 0 || v.position >= length)
+        EndVoice(activeCount - 1, now);
+}
+
 void VoiceMixer::Apply(const AudioCommand& c, std::int64_t now) {
     switch (c.type) {
-        case AudioCommand::Type::START: {
-            if (c.voice >= MAX_VOICES)
-                return;
-            Voice& v = voices[c.voice];
-            if (v.active) {
-                // The main thread reuses a slot only after VOICE_ENDED; a start on a busy slot means it
-                // started twice without waiting. End the old sound so that nothing leaks.
-                for (int i = 0; i < activeCount; ++i) {
-                    if (activeList[static_cast<std::size_t>(i)] == c.voice) {
-                        EndVoice(i, now);
-                        break;
-                    }
-                }
-            }
-            v = Voice{};
-            v.clip = c.clip;
-            v.data = c.clip != nullptr ? c.clip->Data() : nullptr;
-            v.frames = c.clip != nullptr ? c.clip->Frames() : 0;
-            v.position = c.startPosition;
-            v.increment = ToFixed(std::clamp(c.pitch, MIN_PITCH, MAX_PITCH));
-            // A start is not ramped: the clip's own attack is the sound, and the beat must land on the
-            // sample.
-            v.gain = v.gainTarget = c.value;
-            v.group = (c.group < MAX_GROUPS && groups[c.group].used) ? c.group : MASTER_GROUP;
-            v.loop = c.loop;
-            v.active = true;
-            activeList[static_cast<std::size_t>(activeCount++)] = c.voice;
-            const auto length = static_cast<std::uint64_t>(v.frames) << 32;
-            if (v.frames > 0 && v.loop)
-                v.position %= length;
-            if (v.frames == 0 || v.position >= length)
-                EndVoice(activeCount - 1, now);
+        case AudioCommand::Type::START:
+            StartVoice(c, now);
             return;
-        }
         case AudioCommand::Type::STOP: {
             if (c.voice >= MAX_VOICES)
                 return;
@@ -130,7 +150,8 @@ void VoiceMixer::Apply(const AudioCommand& c, std::int64_t now) {
             Voice& v = voices[c.voice];
             if (!v.active || v.stopping)
                 return;
-            StartRamp(v.gain, v.gainStep, v.gainTarget, v.rampLeft, c.value);
+            StartRamp(v.gain, v.gainStep, v.gainTarget, v.rampLeft, c.value,
+                      c.rampFrames > 0 ? c.rampFrames : RAMP_FRAMES);
             return;
         }
         case AudioCommand::Type::SET_PITCH: {
@@ -214,14 +235,16 @@ void VoiceMixer::EndVoice(int listIndex, std::int64_t sample) {
     v.active = false;
     v.clip = nullptr;
     v.data = nullptr;
+    v.compact = nullptr;
     activeList[static_cast<std::size_t>(listIndex)] = activeList[static_cast<std::size_t>(--activeCount)];
     messages.TryPush(AudioMessage{AudioMessage::Type::CLIP_RELEASED, index, clip, sample});
     messages.TryPush(AudioMessage{AudioMessage::Type::VOICE_ENDED, index, clip, sample});
 }
 
-bool VoiceMixer::MixVoice(Voice& v, float* bus, int frames) {
+template <class Sample, int CHANNELS>
+bool VoiceMixer::MixFrames(Voice& v, const Sample* __restrict d, float* bus, int frames) {
     // A voice never reads the bus it writes; saying so lets the compiler keep the loops tight.
-    const float* __restrict d = v.data;
+    const Frames<Sample, CHANNELS> f{d};
     float* __restrict o = bus;
     int left = frames;
     while (left > 0) {
@@ -240,17 +263,17 @@ bool VoiceMixer::MixVoice(Voice& v, float* bus, int frames) {
         if (v.increment == ONE && static_cast<std::uint32_t>(v.position) == 0) {
             // At the clip's own pitch and on a whole frame: no interpolation, a straight scaled add.
             k = static_cast<int>(std::min<std::int64_t>(most, v.frames - idx));
-            const float* s = d + idx * 2;
+            const std::size_t s = static_cast<std::size_t>(idx);
             if (ramping) {
                 for (int i = 0; i < k; ++i) {
-                    o[2 * i] += s[2 * i] * g;
-                    o[2 * i + 1] += s[2 * i + 1] * g;
+                    o[2 * i] += f.L(s + i) * g;
+                    o[2 * i + 1] += f.R(s + i) * g;
                     g += step;
                 }
             } else {
                 for (int i = 0; i < k; ++i) {
-                    o[2 * i] += s[2 * i] * g;
-                    o[2 * i + 1] += s[2 * i + 1] * g;
+                    o[2 * i] += f.L(s + i) * g;
+                    o[2 * i + 1] += f.R(s + i) * g;
                 }
             }
             v.position += static_cast<std::uint64_t>(k) << 32;
@@ -264,20 +287,20 @@ bool VoiceMixer::MixVoice(Voice& v, float* bus, int frames) {
             // Interpolated with the gain folded into the fraction: a·g + (b − a)·(f·g).
             if (ramping) {
                 for (int i = 0; i < k; ++i) {
-                    const std::size_t j = static_cast<std::size_t>(pos >> 32) * 2;
+                    const std::size_t j = static_cast<std::size_t>(pos >> 32);
                     const float fg = static_cast<float>(static_cast<std::uint32_t>(pos)) * INV_ONE * g;
-                    o[2 * i] += d[j] * g + (d[j + 2] - d[j]) * fg;
-                    o[2 * i + 1] += d[j + 1] * g + (d[j + 3] - d[j + 1]) * fg;
+                    o[2 * i] += f.L(j) * g + (f.L(j + 1) - f.L(j)) * fg;
+                    o[2 * i + 1] += f.R(j) * g + (f.R(j + 1) - f.R(j)) * fg;
                     g += step;
                     pos += inc;
                 }
             } else {
                 const float scale = INV_ONE * g;
                 for (int i = 0; i < k; ++i) {
-                    const std::size_t j = static_cast<std::size_t>(pos >> 32) * 2;
+                    const std::size_t j = static_cast<std::size_t>(pos >> 32);
                     const float fg = static_cast<float>(static_cast<std::uint32_t>(pos)) * scale;
-                    o[2 * i] += d[j] * g + (d[j + 2] - d[j]) * fg;
-                    o[2 * i + 1] += d[j + 1] * g + (d[j + 3] - d[j + 1]) * fg;
+                    o[2 * i] += f.L(j) * g + (f.L(j + 1) - f.L(j)) * fg;
+                    o[2 * i + 1] += f.R(j) * g + (f.R(j + 1) - f.R(j)) * fg;
                     pos += inc;
                 }
             }
@@ -285,12 +308,12 @@ bool VoiceMixer::MixVoice(Voice& v, float* bus, int frames) {
         } else {
             // The last frame: a loop leans towards its first frame, a one-shot towards silence.
             k = 1;
-            const std::size_t j = static_cast<std::size_t>(idx) * 2;
-            const float f = static_cast<float>(static_cast<std::uint32_t>(v.position)) * INV_ONE;
-            const float nextL = v.loop ? d[0] : 0.0f;
-            const float nextR = v.loop ? d[1] : 0.0f;
-            o[0] += (d[j] + (nextL - d[j]) * f) * g;
-            o[1] += (d[j + 1] + (nextR - d[j + 1]) * f) * g;
+            const std::size_t j = static_cast<std::size_t>(idx);
+            const float t = static_cast<float>(static_cast<std::uint32_t>(v.position)) * INV_ONE;
+            const float nextL = v.loop ? f.L(0) : 0.0f;
+            const float nextR = v.loop ? f.R(0) : 0.0f;
+            o[0] += (f.L(j) + (nextL - f.L(j)) * t) * g;
+            o[1] += (f.R(j) + (nextR - f.R(j)) * t) * g;
             g += step;
             v.position += v.increment;
         }
@@ -307,6 +330,14 @@ bool VoiceMixer::MixVoice(Voice& v, float* bus, int frames) {
         }
     }
     return true;
+}
+
+bool VoiceMixer::MixVoice(Voice& v, float* bus, int frames) {
+    if (v.compact != nullptr)
+        return v.channels == 1 ? MixFrames<std::int16_t, 1>(v, v.compact, bus, frames)
+                               : MixFrames<std::int16_t, 2>(v, v.compact, bus, frames);
+    return v.channels == 1 ? MixFrames<float, 1>(v, v.data, bus, frames)
+                           : MixFrames<float, 2>(v, v.data, bus, frames);
 }
 
 void VoiceMixer::RenderBlock(float* out, int frames, std::int64_t blockStart) {

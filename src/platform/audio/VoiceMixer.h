@@ -51,7 +51,8 @@ public:
     // Any thread.
     /// Frames rendered since the mixer was made: the sample clock of the mix.
     std::int64_t SamplePosition() const { return samplePosition.load(std::memory_order_acquire); }
-    /// Commands that arrived after their target sample had been rendered (started at once instead).
+    /// Commands that arrived after their target sample had been rendered: carried out at once, a start in
+    /// phase (its clip begins where it would be by now).
     std::int64_t LateCommands() const { return lateCommands.load(std::memory_order_relaxed); }
     int SampleRate() const { return sampleRate; }
     /// Voices sounding at the end of the last Render.
@@ -65,7 +66,9 @@ public:
 private:
     struct Voice {
         const AudioClip* clip = nullptr;
-        const float* data = nullptr;
+        const float* data = nullptr;            // float samples, or
+        const std::int16_t* compact = nullptr;  // 16-bit ones
+        int channels = 2;
         std::int64_t frames = 0;
         std::uint64_t position = 0;   // 32.32 frames
         std::uint64_t increment = 0;  // 32.32 frames per output frame
@@ -85,9 +88,14 @@ private:
     };
 
     void Apply(const AudioCommand& command, std::int64_t now);
+    /// A START command: the voice begins on its target sample, or where it would be by now when late.
+    void StartVoice(const AudioCommand& command, std::int64_t now);
     void RenderBlock(float* out, int frames, std::int64_t blockStart);
     // Adds `frames` frames of the voice into `bus`; false when the voice has ended inside the block.
     bool MixVoice(Voice& voice, float* bus, int frames);
+    // The same for one sample type and channel count.
+    template <class Sample, int CHANNELS>
+    static bool MixFrames(Voice& voice, const Sample* data, float* bus, int frames);
     void EndVoice(int index, std::int64_t sample);
     void RebuildGroupOrder();
     void Limit(float* out, int frames);

@@ -80,6 +80,15 @@ public:
                 return t;
         return nullptr;
     }
+    /// Every component of type T on this object and its descendants, depth first, inactive ones too.
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out) const {
+        for (const auto& c : components)
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                out.push_back(t);
+        for (const auto& child : children)
+            child->GetComponentsInChildren(out);
+    }
     /// The first component of type T on this object or one of its parents.
     template <class T>
     T* GetComponentInParent() const {

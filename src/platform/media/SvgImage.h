@@ -1,14 +1,13 @@
 #pragma once
-// SvgImage: an SVG drawing read with librsvg (the renderer our own art is rasterised with at build time),
-// measured, and rasterised into a picture when it is loaded. The text is parsed from memory with no base
-// address, so librsvg loads nothing an SVG refers to (no other file, no address): a drawing from outside
-// can reach nothing beyond itself.
+// SvgImage: an SVG drawing read, measured, and rasterised into a picture when it is loaded. On the desktop
+// librsvg draws it (the renderer our own art is rasterised with at build time), from memory with no base
+// address, so it loads nothing an SVG refers to (no other file, no address): a drawing from outside can
+// reach nothing beyond itself. The back ends: SvgImageRsvg.cpp (desktop), SvgImageWeb.cpp (browser page).
 #include <memory>
 #include <string>
 #include <string_view>
 
 struct SDL_Surface;
-struct _RsvgHandle;
 
 namespace platform {
 
@@ -24,8 +23,8 @@ public:
     SvgImage(const SvgImage&) = delete;
     SvgImage& operator=(const SvgImage&) = delete;
 
-    /// Parses an SVG held in text; null, with `error` saying why, when librsvg cannot read it or it
-    /// gives no size (no width and height, and no viewBox).
+    /// Parses an SVG held in text; null, with `error` saying why, when it cannot be read or it gives no
+    /// size (no width and height, and no viewBox).
     static std::unique_ptr<SvgImage> Parse(const std::string& text, std::string& error);
     static std::unique_ptr<SvgImage> Load(const std::string& path, std::string& error);
 
@@ -44,8 +43,14 @@ public:
     SDL_Surface* Rasterise(double zoom, std::string& error) const;
 
 private:
-    SvgImage() = default;
-    _RsvgHandle* handle = nullptr;
+    struct Drawing;  // the back end's parsed form of the text
+    SvgImage();
+    /// The back end: parses `text` into `drawing` and sets the size in units, or says why not.
+    bool Open(const std::string& text, std::string& error);
+    /// The back end: draws into `surface` (ARGB8888, cleared, sized for `zoom`), straight alpha.
+    bool Draw(SDL_Surface* surface, double zoom, std::string& error) const;
+
+    std::unique_ptr<Drawing> drawing;
     double width = 0;
     double height = 0;
 };

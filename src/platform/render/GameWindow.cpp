@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/core/Log.h"
 #include "platform/media/Sprite.h"
@@ -16,6 +17,19 @@ constexpr const char* RUN_HEADLESS = "; run with --headless, or set DISPLAY to a
 // would run in a window nobody can see.
 bool DrawsToNoScreen(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+// On a machine without a GPU, OpenGL is drawn by the CPU (Mesa's llvmpipe): it takes some 80 ms and 80 MB
+// to start and draws this game's frames no faster than SDL's own software renderer, which needs neither.
+bool HasGpu() {
+#ifdef __linux__
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0)
+            return true;
+    return false;
+#else
+    return true;
+#endif
 }
 }  // namespace
 
@@ -36,21 +50,30 @@ GameWindow::GameWindow(const std::string& title, int width, int height, bool vsy
         return;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // The software renderer draws straight into the window's own pixels, not through OpenGL. Chosen only
+    // when SDL_RENDER_DRIVER leaves the choice to the game.
+    const bool software = !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && !HasGpu();
+    if (software)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         Log::Error("GameWindow: cannot open the window: {0}{1}", SDL_GetError(), RUN_HEADLESS);
         return;
     }
-    Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    Uint32 flags = (software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED) |
+                   (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     renderer = SDL_CreateRenderer(window, -1, flags);
-    if (!renderer) {
+    if (!renderer && !software) {
         Log::Warning(std::string("GameWindow: no accelerated renderer (") + SDL_GetError() +
                      "), drawing in software");
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
+    SDL_RendererInfo info{};
     if (!renderer)
         Log::Error("GameWindow: cannot make a renderer: {0}", SDL_GetError());
+    else if (SDL_GetRendererInfo(renderer, &info) == 0)
+        Log::Info("GameWindow => drawing with SDL's {0} renderer", info.name);
 }
 
 GameWindow::~GameWindow() {

@@ -1,11 +1,13 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/core/World.h"
 #include "platform/media/Font.h"
 #include "platform/media/Sprite.h"
+#include "platform/media/SpriteDecoder.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
@@ -25,10 +27,33 @@ SDL_Color ToSdl(Color c) {
 bool AxisAligned(const Affine2D& m) {
     return std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f;
 }
+
+// Narrows a copy of `src` onto `dst` to the part of the picture that has anything in it (`content`, in
+// texture pixels), so that the transparent rest is not blended pixel by pixel; a copy within half a pixel
+// of its size lands on whole pixels, which SDL copies rather than stretches. False when nothing is left.
+bool ClipToContent(const SDL_Rect& content, int flip, SDL_Rect& src, SDL_FRect& dst) {
+    const float sx = dst.w / static_cast<float>(src.w), sy = dst.h / static_cast<float>(src.h);
+    const int x0 = std::max(src.x, content.x), x1 = std::min(src.x + src.w, content.x + content.w);
+    const int y0 = std::max(src.y, content.y), y1 = std::min(src.y + src.h, content.y + content.h);
+    if (x1 <= x0 || y1 <= y0)
+        return false;
+    const float left = (flip & SDL_FLIP_HORIZONTAL) ? static_cast<float>(src.x + src.w - x1)
+                                                    : static_cast<float>(x0 - src.x);
+    const float top =
+        (flip & SDL_FLIP_VERTICAL) ? static_cast<float>(src.y + src.h - y1) : static_cast<float>(y0 - src.y);
+    dst = SDL_FRect{dst.x + left * sx, dst.y + top * sy, static_cast<float>(x1 - x0) * sx,
+                    static_cast<float>(y1 - y0) * sy};
+    src = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    if (std::fabs(dst.w - static_cast<float>(src.w)) < 0.5f &&
+        std::fabs(dst.h - static_cast<float>(src.h)) < 0.5f)
+        dst = SDL_FRect{std::round(dst.x), std::round(dst.y), static_cast<float>(src.w),
+                        static_cast<float>(src.h)};
+    return true;
+}
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* target_, Assets& assets_)
-    : target(target_), assets(assets_), texts(target_) {
+Renderer::Renderer(SDL_Renderer* target_, Assets& assets_, bool waitForPictures_)
+    : target(target_), assets(assets_), waitForPictures(waitForPictures_), texts(target_) {
     // Every label without a font of its own is drawn with this one: a missing file is said now, once,
     // rather than when (and if) the first text shows.
     assets.Load<Font>(Font::DEFAULT_PATH);
@@ -44,7 +69,9 @@ Renderer::~Renderer() {
 }
 
 void Renderer::Draw(World& world) {
+    Sprite::DestroyRetiredTextures(target);
     stats = FrameStats{};
+    uploadLeft = UPLOAD_SECONDS_PER_FRAME;
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(target, &w, &h) != 0 || w <= 0 || h <= 0)
         return;
@@ -55,6 +82,7 @@ void Renderer::Draw(World& world) {
     const Vector2 screenSize{static_cast<float>(w), static_cast<float>(h)};
 
     Canvas::CollectRootCanvases(world, canvases);
+    DecodeAtDrawnSize(world, screenSize);
     SDL_Color clear = canvases.empty() ? SDL_Color{0, 0, 0, 255} : ToSdl(canvases.front()->backgroundColor);
     SDL_RenderSetClipRect(target, nullptr);
     SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
@@ -73,6 +101,26 @@ void Renderer::Draw(World& world) {
     }
     SDL_RenderSetClipRect(target, nullptr);
     texts.EndFrame();
+}
+
+void Renderer::DecodeAtDrawnSize(World& world, Vector2 screenSize) {
+    SpriteDecoder* decoder = world.GetService<SpriteDecoder>();
+    if (!decoder)
+        return;
+    float scale = 0;
+    for (Canvas* canvas : canvases)
+        scale = std::max(scale, canvas->Scaler(screenSize).Scale() * Sprite::DEFAULT_PIXELS_PER_UNIT);
+    if (scale <= 0)
+        return;
+    scale = std::min(scale, 1.0f);
+    // A window made much larger or smaller than the pictures were decoded for has them decoded again.
+    const float was = decoder->Scale();
+    if (std::fabs(scale - was) > 0.2f * was) {
+        if (decodedAtScale)
+            Sprite::ReleaseTextures(target);
+        decoder->SetScale(scale);
+    }
+    decodedAtScale = true;
 }
 
 void Renderer::DrawNode(GameObject& g, const Affine2D& toWorld, const CanvasScaler& scaler) {
@@ -105,18 +153,46 @@ void Renderer::DrawImage(Image& image, const Affine2D& toWorld, const CanvasScal
     if (shape == FillGeometry::Shape::NONE)
         return;
     SDL_Texture* texture = nullptr;
+    const Sprite::TextureLook* look = nullptr;
     int tw = 0, th = 0;
-    if (image.sprite) {
-        texture = image.sprite->GetTexture(target);
-        tw = image.sprite->PixelWidth();
-        th = image.sprite->PixelHeight();
+    if (image.sprite && image.sprite->HasPixels()) {
+        texture = TextureOf(*image.sprite);
+        if (!texture) {
+            // A picture that failed to decode has said so and draws nothing; the others come.
+            if (!image.sprite->IsDecoded() || uploadLeft <= 0)
+                ++stats.waiting;
+            return;
+        }
+        // The texture may be smaller than the file: decoded at the size it is drawn.
+        SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+        look = image.sprite->LookOf(target);
+        // A picture with no transparency, drawn without fading, is copied rather than blended.
+        SDL_SetTextureBlendMode(texture,
+                                look->opaque && color.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     }
-    DrawGeometry(texture, tw, th, ToSdl(color), shape, toWorld, scaler);
+    DrawGeometry(texture, tw, th, ToSdl(color), shape, toWorld, scaler, look ? &look->content : nullptr);
     ++stats.images;
 }
 
+SDL_Texture* Renderer::TextureOf(Sprite& sprite) {
+    if (SDL_Texture* made = sprite.TextureFor(target))
+        return made;
+    if (!sprite.IsDecoded()) {
+        sprite.Request(true);
+        if (!waitForPictures)
+            return nullptr;
+        sprite.WaitDecoded();
+    }
+    if (!waitForPictures && uploadLeft <= 0)
+        return nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    SDL_Texture* texture = sprite.GetTexture(target);
+    uploadLeft -= std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return texture;
+}
+
 void Renderer::DrawGeometry(SDL_Texture* texture, int tw, int th, SDL_Color color, FillGeometry::Shape shape,
-                            const Affine2D& toWorld, const CanvasScaler& scaler) {
+                            const Affine2D& toWorld, const CanvasScaler& scaler, const SDL_Rect* content) {
     if (shape == FillGeometry::Shape::QUAD && AxisAligned(toWorld)) {
         Vector2 p0 = scaler.CanvasToPixel(toWorld.Apply(local[0].position));
         Vector2 p2 = scaler.CanvasToPixel(toWorld.Apply(local[2].position));
@@ -139,9 +215,16 @@ void Renderer::DrawGeometry(SDL_Texture* texture, int tw, int th, SDL_Color colo
             flip |= SDL_FLIP_HORIZONTAL;
         if (toWorld.d < 0)
             flip |= SDL_FLIP_VERTICAL;
+        if (content && !ClipToContent(*content, flip, src, dst))
+            return;
         SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(texture, color.a);
-        SDL_RenderCopyExF(target, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        // The plain copy when nothing is flipped: SDL's software renderer takes its slow road of rotation
+        // for any RenderCopyEx, even one that neither turns nor flips.
+        if (flip == SDL_FLIP_NONE)
+            SDL_RenderCopyF(target, texture, &src, &dst);
+        else
+            SDL_RenderCopyExF(target, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         return;
     }
     vertices.clear();

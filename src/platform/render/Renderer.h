@@ -8,7 +8,7 @@
 //     platform::EventSystem events(world);
 //
 //     // in a window
-//     platform::GameWindow window("Game", 1280, 720);
+//     platform::GameWindow window("My game", 1280, 720);
 //     platform::Renderer renderer(window.GetRenderer(), assets);
 //     SDL_Event e;
 //     while (SDL_PollEvent(&e)) { if (!window.HandleEvent(e)) events.FeedSdlEvent(e); }
@@ -26,6 +26,11 @@
 //     offscreen.Draw(world);
 //     platform::SaveScreenshot(surface.GetRenderer(), "shot.png");
 //
+// Pictures: a sprite whose pixels are not decoded yet is asked for urgently and, in a window, left out of
+// this frame (its image draws once it is there); a headless renderer waits for it, so that a screenshot
+// shows everything. Textures are made from decoded pixels within a few milliseconds a frame, so that a
+// screen of new pictures comes in over a few frames rather than stalling one.
+//
 // Drawing allocates nothing once the sprite textures and the text cache are warm.
 #include <SDL.h>
 
@@ -42,13 +47,19 @@ class Canvas;
 class CanvasScaler;
 class GameObject;
 class Image;
+class Sprite;
 class Text;
 class World;
 
 class Renderer {
 public:
+    /// How long a frame may spend making textures of newly decoded pictures (a window's renderer).
+    static constexpr double UPLOAD_SECONDS_PER_FRAME = 0.004;
+
     /// target stays the caller's; the Renderer must go before it (it drops its textures then).
-    Renderer(SDL_Renderer* target, Assets& assets);
+    /// waitForPictures: draw every picture, waiting for its decoding (headless); else leave out of a frame
+    /// what is not ready (a window).
+    Renderer(SDL_Renderer* target, Assets& assets, bool waitForPictures = true);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -65,20 +76,31 @@ public:
         int canvases = 0;
         int images = 0;
         int textRuns = 0;
+        /// Images left out because their picture was not decoded, or had no texture yet.
+        int waiting = 0;
     };
     const FrameStats& LastFrame() const { return stats; }
 
 private:
+    /// Tells the World's SpriteDecoder the scale the canvases are drawn at (at most 1).
+    void DecodeAtDrawnSize(World& world, Vector2 screenSize);
     void DrawNode(GameObject& g, const Affine2D& toWorld, const CanvasScaler& scaler);
     void DrawImage(Image& image, const Affine2D& toWorld, const CanvasScaler& scaler);
+    /// The sprite's texture for the target; null when it is not to be drawn in this frame.
+    SDL_Texture* TextureOf(Sprite& sprite);
     void DrawText(Text& text, const Affine2D& toWorld, const CanvasScaler& scaler);
     /// Draws local-space geometry: as one copy of a rectangle when it is an axis-aligned quad, else as
     /// triangles.
+    /// content: the part of the texture with anything in it (null: all of it).
     void DrawGeometry(SDL_Texture* texture, int textureWidth, int textureHeight, SDL_Color color,
-                      FillGeometry::Shape shape, const Affine2D& toWorld, const CanvasScaler& scaler);
+                      FillGeometry::Shape shape, const Affine2D& toWorld, const CanvasScaler& scaler,
+                      const SDL_Rect* content = nullptr);
 
     SDL_Renderer* target;
     Assets& assets;
+    bool waitForPictures;
+    double uploadLeft = 0;  // seconds of this frame still free for making textures
+    bool decodedAtScale = false;
     TextCache texts;
     FrameStats stats;
     std::vector<Canvas*> canvases;

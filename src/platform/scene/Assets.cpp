@@ -2,8 +2,10 @@
 
 #include "platform/core/Log.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 namespace platform {
 
@@ -19,10 +21,19 @@ std::vector<LoaderEntry>& Loaders() {
 }  // namespace
 
 bool ReadTextFile(const std::string& path, std::string& text) {
+    // A folder opens as a stream on Linux, and a pipe would wait for a writer: regular files only.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // libstdc++ throws from inside the stream buffer when the disk fails a read, whatever the mask.
+    try {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return false;
+    }
     return !in.bad();
 }
 
@@ -66,8 +77,11 @@ bool Assets::AddAny(void* typeKey, std::string_view path, std::unique_ptr<Asset>
 
 Asset* Assets::LoadAny(void* typeKey, std::string_view path) {
     for (const Entry& e : cache)
-        if (e.typeKey == typeKey && e.path == path)
+        if (e.typeKey == typeKey && e.path == path) {
+            if (prefetching && e.asset)
+                e.asset->Prefetch();
             return e.asset.get();
+        }
     AnyLoader loader = nullptr;
     for (const auto& l : Loaders())
         if (l.typeKey == typeKey)
@@ -79,6 +93,8 @@ Asset* Assets::LoadAny(void* typeKey, std::string_view path) {
         asset = loader(FullPath(path), *this);
         if (asset)
             asset->path = std::string(path);
+        if (asset && prefetching)
+            asset->Prefetch();
     }
     cache.push_back({typeKey, std::string(path), std::move(asset)});
     return cache.back().asset.get();

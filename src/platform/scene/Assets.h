@@ -14,13 +14,18 @@ namespace platform {
 
 class World;
 
-/// Reads a whole file into text; false when it cannot be opened. Loaders use it and word their own error.
+/// Reads a whole file into text; false when it is no regular file or cannot be read. Loaders use it and
+/// word their own error.
 bool ReadTextFile(const std::string& path, std::string& text);
 
 /// Base of every asset type; path is the asset's path relative to the asset folder.
 class Asset {
 public:
     virtual ~Asset() = default;
+    /// Called on each asset a template names when the template is loaded ahead of its copy
+    /// (Template::LoadAssets): the place to start what makes the asset quick to use later (a picture's
+    /// decoding). Does nothing by default.
+    virtual void Prefetch() {}
     std::string path;
 };
 
@@ -32,6 +37,9 @@ public:
     Assets& operator=(const Assets&) = delete;
 
     const std::string& Root() const { return root; }
+    /// Pictures are decoded to pixels; off, they are read for their size only (a run that never draws,
+    /// like an export, starts in a fraction of the time and memory).
+    bool decodePictures = true;
     /// The full path of an asset path ("art/idle.png" -> "<root>/art/idle.png").
     std::string FullPath(std::string_view path) const;
     World* GetWorld() const { return world; }
@@ -41,6 +49,9 @@ public:
     T* Load(std::string_view path) {
         return static_cast<T*>(LoadAny(TypeKey<T>(), path));
     }
+    /// While on, every asset loaded, or found loaded, is told to Prefetch (Template::LoadAssets sets it).
+    void SetPrefetching(bool on) { prefetching = on; }
+
     /// Puts an asset made in memory (a template built in code, a measured envelope) under path, so that
     /// every Load of that path finds it; false, and the asset dropped, when the path holds one already.
     template <class T>
@@ -74,6 +85,7 @@ private:
     std::string root;
     World* world;
     std::vector<Entry> cache;
+    bool prefetching = false;
 };
 
 }  // namespace platform

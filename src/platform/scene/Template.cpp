@@ -233,8 +233,12 @@ void Template::LoadAssets(World& world, Assets* assets) const {
     // The fields are read, which loads what they name; the copy is never switched on, so no hook runs,
     // and it goes at the end of the tick. Its errors are for the real copy to report.
     LoadContext ctx(file, assets, true);
+    if (assets)
+        assets->SetPrefetching(true);
     if (GameObject* root = Build(world, nullptr, json, ctx, "", 0))
         world.Destroy(root);
+    if (assets)
+        assets->SetPrefetching(false);
 }
 
 bool LoadScene(World& world, Assets& assets, const std::string& path) {

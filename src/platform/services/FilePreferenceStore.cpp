@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "platform/core/Log.h"
-#include "platform/services/DiskSync.h"
+#include "platform/services/FileReplacer.h"
 
 namespace fs = std::filesystem;
 
@@ -312,59 +312,17 @@ bool FilePreferenceStore::TrySave() {
     if (!keepsSettings)
         return false;
     std::string reason;
-    auto fail = [&](bool removeTemp) {
-        if (removeTemp) {
-            std::error_code ignored;
-            fs::remove(tempPath, ignored);
-        }
-        Log::Error("Could not save the preferences file {0}: {1}", filePath.string(), reason);
-        return false;
-    };
-
     if (!folder.empty()) {
         std::error_code ec;
         fs::create_directories(folder, ec);
-        if (ec) {
+        if (ec)
             reason = fmt::format("cannot create the folder {0}: {1}", folder.string(), ec.message());
-            return fail(false);
-        }
     }
-
-    // The new contents go to a temporary file that is on the disk before it replaces the old one; the
-    // rename is atomic, so the file's name always points at one whole file.
-    std::string text = Serialize();
-    std::FILE* file = std::fopen(tempPath.string().c_str(), "wb");
-    if (!file) {
-        reason = fmt::format("cannot create {0}: {1}", tempPath.string(), std::strerror(errno));
-        return fail(false);
-    }
-    if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
-        reason = fmt::format("cannot write {0}: {1}", tempPath.string(), std::strerror(errno));
-        std::fclose(file);
-        return fail(true);
-    }
-    std::string syncReason;
-    if (!DiskSync::FlushFile(file, syncReason)) {
-        reason = fmt::format("cannot flush {0}: {1}", tempPath.string(), syncReason);
-        std::fclose(file);
-        return fail(true);
-    }
-    if (std::fclose(file) != 0) {
-        reason = fmt::format("cannot close {0}: {1}", tempPath.string(), std::strerror(errno));
-        return fail(true);
-    }
-    std::error_code ec;
-    fs::rename(tempPath, filePath, ec);
-    if (ec) {
-        reason = fmt::format("cannot replace it: {0}", ec.message());
-        return fail(true);
-    }
-    // Without this the rename itself may be lost in a power cut, and the old file come back.
-    if (!DiskSync::FlushFolder(folder.empty() ? fs::path(".") : folder, syncReason)) {
-        reason = fmt::format("cannot flush the folder {0}: {1}", folder.string(), syncReason);
-        return fail(false);
-    }
-    return true;
+    // The rename is atomic, so the file's name always points at one whole file.
+    if (reason.empty() && FileReplacer::Write(filePath, tempPath, Serialize(), reason))
+        return true;
+    Log::Error("Could not save the preferences file {0}: {1}", filePath.string(), reason);
+    return false;
 }
 
 std::string FilePreferenceStore::DefaultFolder(const std::string& organisation,

@@ -59,4 +59,30 @@ void UrlOpener::Open(const std::string& url) {
     HandOver(url);
 }
 
+std::string UrlOpener::FileUrl(const std::filesystem::path& file) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (char c : file.string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            url += c;
+        } else {
+            url += '%';
+            url += HEX[byte >> 4];
+            url += HEX[byte & 0xF];
+        }
+    }
+    return url;
+}
+
+void UrlOpener::OpenFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!file.is_absolute() || !std::filesystem::is_regular_file(file, ec)) {
+        Log::Warning("Refused to open \"" + Printable(file.string()) + "\": it is not a file the game wrote");
+        return;
+    }
+    Log::Info("Open file: " + file.string());
+    HandOver(FileUrl(file));
+}
+
 }  // namespace platform

@@ -28,12 +28,13 @@ TEST(ScriptTest, ParsesEveryCommand) {
         "drag A B\n"
         "swipe \"Beatboxer 2\" 0 -120\n"
         "screenshot out.png\n"
+        "hold \"MuteBadge 3\" 0.6\n"
         "quit";
     ScriptError error;
     auto script = Script::Parse(text, TICK, error);
     ASSERT_TRUE(script) << error.Describe("s");
     const auto& c = script->Commands();
-    ASSERT_EQ(c.size(), 11u);
+    ASSERT_EQ(c.size(), 12u);
     EXPECT_EQ(c[0].kind, Kind::WAIT);
     EXPECT_EQ(c[0].ticks, 150);
     EXPECT_EQ(c[0].line, 2);
@@ -49,8 +50,11 @@ TEST(ScriptTest, ParsesEveryCommand) {
     EXPECT_FLOAT_EQ(c[8].y, -120);
     EXPECT_EQ(c[8].ticks, 10) << "a swipe takes 0.1 s";
     EXPECT_EQ(script->Name(c[9].name), "out.png");
-    EXPECT_EQ(c[10].kind, Kind::QUIT);
-    EXPECT_EQ(c[10].line, 13) << "a last line without a line break counts";
+    EXPECT_EQ(c[10].kind, Kind::HOLD);
+    EXPECT_EQ(script->Name(c[10].name), "MuteBadge 3");
+    EXPECT_EQ(c[10].ticks, 60);
+    EXPECT_EQ(c[11].kind, Kind::QUIT);
+    EXPECT_EQ(c[11].line, 14) << "a last line without a line break counts";
 }
 
 TEST(ScriptTest, TakesEveryNumberUpToItsLimit) {
@@ -97,6 +101,7 @@ TEST(ScriptTest, NamesTheLineOfTheFirstError) {
         {"drag A B 1e300\n", 1, "expected less than a day (86400 seconds), not \"1e300\""},
         {"drag A B nan\n", 1, "expected seconds, not \"nan\""},
         {"swipe A 1\n", 1, "expected: swipe NAME DX DY"},
+        {"hold A\n", 1, "expected: hold NAME SECONDS"},
         {"swipe A 0 -1e300\n", 1, "expected pixels within 1000000 of the screen, not \"-1e300\""},
         {"quit now\n", 1, "expected: quit"},
         {"screenshot\n", 1, "expected: screenshot FILE"},

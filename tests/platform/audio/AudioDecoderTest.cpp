@@ -30,7 +30,7 @@ protected:
     test::TempFolder dir{"audio"};
 };
 
-TEST_P(AudioDecoderFormats, DecodesToStereoAtTheMixerRate) {
+TEST_P(AudioDecoderFormats, DecodesAtTheMixerRateInTheFilesChannels) {
     const FormatCase& c = GetParam();
     const std::string path = (dir / c.file).string();
     const long frames = c.rate;  // one second
@@ -45,6 +45,9 @@ TEST_P(AudioDecoderFormats, DecodesToStereoAtTheMixerRate) {
     EXPECT_EQ(clip.Name(), AudioDecoder::StemOf(path));
     EXPECT_EQ(clip.SampleRate(), 48000);
     EXPECT_NEAR(clip.Length(), 1.0, 0.02);  // Opus and Vorbis pad a little
+    ASSERT_EQ(clip.Channels(), c.channels);
+    const auto left = [&](long i) { return clip.Data()[c.channels * i]; };
+    const auto right = [&](long i) { return clip.Data()[c.channels * i + c.channels - 1]; };
 
     // Compare the middle of the clip with the sine at 48 kHz (skip the codecs' start-up delay).
     double worst = 0;
@@ -56,7 +59,7 @@ TEST_P(AudioDecoderFormats, DecodesToStereoAtTheMixerRate) {
         double err = 0;
         for (long i = from; i < from + 200; ++i) {
             const double want = 0.5 * std::sin(2 * M_PI * 441.0 * (i + shift) / 48000.0);
-            err += std::fabs(clip.Data()[2 * i] - want);
+            err += std::fabs(left(i) - want);
         }
         if (err < bestErr) {
             bestErr = err;
@@ -68,10 +71,10 @@ TEST_P(AudioDecoderFormats, DecodesToStereoAtTheMixerRate) {
     }
     for (long i = from; i < to; ++i) {
         const double t = static_cast<double>(i + bestShift) / 48000.0;
-        const double left = 0.5 * std::sin(2 * M_PI * 441.0 * t);
-        const double right = c.channels == 1 ? left : 0.25 * std::sin(2 * M_PI * 441.0 * t);
-        worst = std::max(worst, std::fabs(clip.Data()[2 * i] - left));
-        worst = std::max(worst, std::fabs(clip.Data()[2 * i + 1] - right));
+        const double wantLeft = 0.5 * std::sin(2 * M_PI * 441.0 * t);
+        const double wantRight = c.channels == 1 ? wantLeft : 0.25 * std::sin(2 * M_PI * 441.0 * t);
+        worst = std::max(worst, std::fabs(left(i) - wantLeft));
+        worst = std::max(worst, std::fabs(right(i) - wantRight));
     }
     EXPECT_LT(worst, c.tolerance);
 }
@@ -186,7 +189,9 @@ TEST(AudioDecoder, ReadsFromMemoryAsFromAFile) {
     ASSERT_TRUE(AudioDecoder::DecodeFile(path, 48000, fromFile));
     ASSERT_TRUE(AudioDecoder::DecodeMemory(bytes.data(), bytes.size(), "clap", 48000, fromMemory));
     ASSERT_EQ(fromFile.Frames(), fromMemory.Frames());
-    for (std::int64_t i = 0; i < fromFile.Frames() * 2; ++i)
+    ASSERT_EQ(fromFile.Channels(), 1);
+    ASSERT_EQ(fromMemory.Channels(), 1);
+    for (std::int64_t i = 0; i < fromFile.Frames(); ++i)
         ASSERT_EQ(fromFile.Data()[i], fromMemory.Data()[i]);
 
     // Every prefix of a good file is either refused or read without running past the data.
@@ -213,8 +218,44 @@ TEST(AudioDecoder, ConvertsTheRateWithoutChangingTheLength) {
         const double seconds = static_cast<double>(c.frames) / c.rate;
         EXPECT_NEAR(clip.Length(), seconds, 1.0 / c.rate) << c.rate;
         // Linear interpolation never overshoots the input's range.
-        for (std::int64_t i = 0; i < clip.Frames() * 2; ++i)
+        for (std::int64_t i = 0; i < clip.Frames() * clip.Channels(); ++i)
             ASSERT_LE(std::fabs(clip.Data()[i]), 0.5f + 1e-6f);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A compact clip holds 16 bits a sample, and nothing of the floats it was decoded into: the very samples
+// of a 16-bit file, and those of a 24-bit one within half a step of 16 bits; the float clip of the same
+// file is what the mixer would read.
+TEST(AudioDecoder, ACompactClipKeepsTheSamplesToSixteenBits) {
+    test::TempFolder dir{"compact-clip"};
+    struct Case {
+        const char* file;
+        int format;
+        float tolerance;
+    } cases[] = {{"sixteen.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0.0f},
+                 {"twentyfour.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 0.5f / 32768.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = (dir / c.file).string();
+        ASSERT_TRUE(WriteSound(path, c.format, 48000, 2, 4800, [](long i, int ch) {
+            return static_cast<float>((ch == 0 ? 0.6 : -0.3) * std::sin(0.031 * static_cast<double>(i)));
+        }));
+        AudioClip full, compact;
+        compact.SetCompact(true);
+        ASSERT_TRUE(AudioDecoder::DecodeFile(path, 48000, full));
+        ASSERT_TRUE(AudioDecoder::DecodeFile(path, 48000, compact));
+        ASSERT_EQ(compact.Frames(), full.Frames());
+        ASSERT_EQ(compact.Data(), nullptr);
+        ASSERT_NE(compact.CompactData(), nullptr);
+        EXPECT_EQ(compact.SampleBytes() * 2, full.SampleBytes());
+        float worst = 0;
+        for (std::int64_t i = 0; i < full.Frames() * 2; ++i)
+            worst = std::max(worst, std::fabs(compact.CompactData()[i] / 32768.0f - full.Data()[i]));
+        EXPECT_LE(worst, c.tolerance);
     }
 }
 

@@ -136,6 +136,64 @@ TEST_F(AudioSourceWorld, AVolumeWrittenEveryTickReachesTheVoiceSmoothly) {
     EXPECT_NEAR(out[2 * 3000], 0.5f, 1e-6f);
 }
 
+// Mute takes a playing loop down to silence in 20 ms without a step and brings it back the same way;
+// the voice plays on meanwhile, so it comes back where it would have been.
+TEST_F(AudioSourceWorld, MuteRampsTheVoiceDownAndUpOverTwentyMilliseconds) {
+    AudioClip ramp("Ramp", 48000);
+    test::Fill(ramp, 48000, [](long i, int) { return 0.25f + 0.5f * static_cast<float>(i) / 48000; });
+    auto* source = singer->AddComponent<AudioSource>();
+    source->clip = &ramp;
+    source->Play();
+    Ticks(10);
+    source->mute = true;
+    Ticks(20);
+    source->mute = false;
+    Ticks(20);
+    const std::int64_t start = engine->TargetSample(1 / 240.0);  // the Play's tick, the first
+    const std::int64_t muteAt = start + 10 * 200, unmuteAt = muteAt + 20 * 200;
+    engine.reset();
+    const auto out = test::ReadSound((dir / "out.wav").string());
+    auto at = [&](std::int64_t frame) { return out[static_cast<std::size_t>(2 * frame)]; };
+    auto clip = [&](std::int64_t frame) { return 0.25f + 0.5f * static_cast<float>(frame - start) / 48000; };
+    const std::int64_t rampFrames = 960;  // 20 ms
+    EXPECT_NEAR(at(muteAt - 1), clip(muteAt - 1), 1e-6f);
+    EXPECT_EQ(at(muteAt + rampFrames), 0.0f);
+    EXPECT_GT(at(muteAt + rampFrames - 48), 0.0f) << "the ramp takes the whole 20 ms, not less";
+    EXPECT_EQ(at(unmuteAt), 0.0f);
+    EXPECT_NEAR(at(unmuteAt + rampFrames), clip(unmuteAt + rampFrames), 1e-6f) << "back in time";
+    float worst = 0;
+    for (std::int64_t f = start + 1; f < unmuteAt + 2 * rampFrames; ++f)
+        worst = std::max(worst, std::fabs(at(f) - at(f - 1)));
+    EXPECT_LE(worst, 0.75f / rampFrames + 1e-5f) << "no step bigger than the ramp's";
+}
+
+// Only the state at the end of a tick reaches the voices: a loop started in the tick that mutes it
+// starts silent, and one muted and unmuted within a tick is never touched.
+TEST_F(AudioSourceWorld, ASoundStartedInTheTickThatMutesItStartsSilent) {
+    AudioClip dc("Dc", 48000);
+    test::Fill(dc, 4800, [](long, int) { return 0.5f; });
+    auto* early = singer->AddComponent<AudioSource>();
+    auto* late = singer->AddComponent<AudioSource>();
+    early->clip = late->clip = &dc;
+    early->Play();
+    early->mute = true;
+    late->mute = true;
+    late->Play();
+    Ticks(2);
+    auto* both = stage->AddComponent<AudioSource>();
+    both->clip = &dc;
+    both->Play();
+    both->mute = true;
+    both->mute = false;
+    Ticks(20);
+    const std::int64_t bothStart = engine->TargetSample(3 / 240.0);
+    engine.reset();
+    const auto out = test::ReadSound((dir / "out.wav").string());
+    ASSERT_GT(out.size(), static_cast<std::size_t>(2 * bothStart + 2000));
+    for (std::size_t i = 0; i < out.size(); i += 2)
+        ASSERT_EQ(out[i], i < static_cast<std::size_t>(2 * bothStart) ? 0.0f : 0.5f) << "frame " << i / 2;
+}
+
 TEST_F(AudioSourceWorld, DisablingASourceStopsIt) {
     auto* source = singer->AddComponent<AudioSource>();
     source->clip = &loop;

@@ -89,18 +89,65 @@ INSTANTIATE_TEST_SUITE_P(Buffers, VoiceMixerStart,
                                            StartCase{512, 512}, StartCase{512, 700}, StartCase{256, 1000},
                                            StartCase{64, 333}, StartCase{37, 1500}, StartCase{2048, 1747}));
 
-TEST(VoiceMixer, ALateCommandStartsAtOnceAndIsCounted) {
+// A start that reaches the mixer after its sample sounds at once, in phase: from the frame it would have
+// reached by now, as a loop that started on time would be; it is counted.
+TEST(VoiceMixer, ALateStartBeginsInPhaseAndIsCounted) {
     AudioClip clip;
-    IndexClip(clip, 100);
+    IndexClip(clip, 1000);
     VoiceMixer mixer;
     Render(mixer, 1000, 500);
     mixer.Send(Start(0, clip, 400));   // 600 samples too late
     mixer.Send(Start(1, clip, 1200));  // in time
     const auto out = Render(mixer, 500, 500);
-    EXPECT_EQ(out[0], 1 / 2048.0f);  // the late one sounds from the first sample rendered
-    EXPECT_EQ(out[2 * 99], 100 / 2048.0f);
-    EXPECT_EQ(out[2 * 200], 1 / 2048.0f);  // the one in time lands on 1200
+    EXPECT_EQ(out[0], 601 / 2048.0f);  // the late one is at its frame 600 on the first sample rendered
+    EXPECT_EQ(out[2 * 199], 800 / 2048.0f);
+    EXPECT_EQ(out[2 * 200], (801 + 1) / 2048.0f);  // the one in time joins on 1200
     EXPECT_EQ(mixer.LateCommands(), 1);
+
+    // A one-shot whose time has passed altogether is over before it sounds.
+    AudioClip shortClip;
+    IndexClip(shortClip, 100);
+    mixer.Send(Start(2, shortClip, 1100));  // 400 late, 100 long
+    const auto after = Render(mixer, 100, 100);
+    EXPECT_EQ(after[0], 301 / 2048.0f) << "only the one in time still plays, at its frame 300";
+    EXPECT_EQ(mixer.LateCommands(), 2);
+}
+
+// A compact clip (16-bit samples) mixes to the very values of the float clip it was made from, when those
+// are 16-bit values; a mono clip plays the same on both sides.
+TEST(VoiceMixer, CompactAndMonoClipsMixAsTheirFloatStereoTwins) {
+    std::vector<float> mono(3000), stereo(6000);
+    for (std::size_t i = 0; i < mono.size(); ++i) {
+        mono[i] = static_cast<float>(static_cast<int>((i * 7919) % 20000) - 10000) / 32768.0f;
+        stereo[2 * i] = stereo[2 * i + 1] = mono[i];
+    }
+    struct Case {
+        const char* name;
+        int channels;
+        bool compact;
+    } cases[] = {{"float stereo", 2, false},
+                 {"compact stereo", 2, true},
+                 {"float mono", 1, false},
+                 {"compact mono", 1, true}};
+    std::vector<float> reference;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioClip clip("c", 48000);
+        AudioClip::Fill(clip, c.channels, c.channels == 1 ? mono : stereo, c.compact);
+        ASSERT_EQ(clip.Frames(), 3000);
+        EXPECT_EQ(clip.Channels(), c.channels);
+        EXPECT_EQ(clip.CompactData() != nullptr, c.compact);
+        VoiceMixer mixer;
+        // Straight, at a pitch (interpolated), and ramping in volume: every path of the mixer.
+        mixer.Send(Start(0, clip, 10, 0.5f, true));
+        mixer.Send(Start(1, clip, 20, 0.25f, false, 0, 1.37f));
+        mixer.Send(VoiceCommand(AudioCommand::Type::SET_VOLUME, 0, 700, 0.9f));
+        const auto out = Render(mixer, 8000, 512);
+        if (reference.empty())
+            reference = out;
+        else
+            ASSERT_EQ(out, reference);
+    }
 }
 
 TEST(VoiceMixer, AVolumeChangeSlidesInsteadOfJumping) {

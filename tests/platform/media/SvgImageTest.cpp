@@ -36,7 +36,7 @@ TEST(SvgImageTest, DrawsAtTwiceItsSizeWithStraightAlpha) {
     ASSERT_NE(svg, nullptr) << error;
     EXPECT_EQ(svg->Width(), 30);
     EXPECT_EQ(svg->Height(), 20);
-    SDL_Surface* s = svg->Rasterise(platform::Sprite::DEFAULT_PIXELS_PER_UNIT, error);
+    SDL_Surface* s = svg->Rasterise(2.0, error);
     ASSERT_NE(s, nullptr) << error;
     EXPECT_EQ(s->w, 60);
     EXPECT_EQ(s->h, 40);
@@ -102,15 +102,17 @@ TEST(SvgImageTest, TheSpriteLoaderDrawsSvgFilesAndImageInfoMeasuresThem) {
     platform::Assets assets(temp.Path().string());
     platform::Sprite* sprite = assets.Load<platform::Sprite>("icon.SVG");
     ASSERT_NE(sprite, nullptr);
-    EXPECT_EQ(sprite->PixelWidth(), 240);
-    EXPECT_EQ(sprite->PixelHeight(), 180);
+    // Drawn at the art's density: as many pixels a unit as every picture of the game.
+    constexpr int ppu = static_cast<int>(platform::Sprite::DEFAULT_PIXELS_PER_UNIT);
+    EXPECT_EQ(sprite->PixelWidth(), 120 * ppu);
+    EXPECT_EQ(sprite->PixelHeight(), 90 * ppu);
     EXPECT_EQ(sprite->Size(), (platform::Vector2{120, 90}));
     platform::ImageInfo info;
     std::string error;
     ASSERT_TRUE(platform::ImageInfo::Read(file.string(), info, error)) << error;
     EXPECT_EQ(info.format, platform::ImageInfo::Format::SVG);
-    EXPECT_EQ(info.width, 240);
-    EXPECT_EQ(info.height, 180);
+    EXPECT_EQ(info.width, 120 * ppu);
+    EXPECT_EQ(info.height, 90 * ppu);
 }
 
 }  // namespace

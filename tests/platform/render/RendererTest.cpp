@@ -124,6 +124,31 @@ TEST_F(RendererTest, DrawsImagesWithTintAlphaFillsAndTransforms) {
     EXPECT_EQ(renderer.LastFrame().images, 10);
 }
 
+// A picture is drawn by the part of it that has anything in it: that part lands where it belongs in the
+// rectangle, also mirrored, and the transparent rest leaves what is under it.
+TEST_F(RendererTest, APictureWithATransparentBorderLandsWhereItsPixelsAre) {
+    test::WritePicture(files / "art/corner.png", 64, 64, [](int x, int y) { return x < 16 && y < 16; });
+    HeadlessSurface surface(960, 540);
+    ASSERT_TRUE(surface.IsValid());
+    AddImage("Under", {0, 0}, {1920, 1080}, RED);
+    AddImage("Plain", {-400, 0}, {400, 400}, GREEN, "art/corner.png");
+    AddImage("Mirrored", {400, 0}, {400, 400}, GREEN, "art/corner.png")
+        ->GetGameObject()
+        .GetTransform()
+        .localScale = Vector3(-1, 1, 1);
+    Renderer renderer(surface.GetRenderer(), assets);
+    renderer.Draw(world);
+    struct Case {
+        Vector2 at;
+        Color expected;
+    } cases[] = {
+        {{-550, 150}, GREEN}, {{-250, 150}, RED}, {{-550, -150}, RED},  // the top-left corner only
+        {{550, 150}, GREEN},  {{250, 150}, RED},  {{550, -150}, RED},   // mirrored: the top-right
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(Near(At(surface, c.at), c.expected)) << c.at.x << ", " << c.at.y;
+}
+
 // A square window shows the whole 16:9 reference area in the middle and bars of the background colour
 // above and below, over which nothing is drawn, even an image that reaches there.
 TEST_F(RendererTest, LetterboxBarsShowTheBackgroundColour) {
@@ -231,6 +256,24 @@ TEST_F(RendererTest, TextCacheIsWarmAfterOneFrameAndForgetsUnusedText) {
 }
 
 // A screenshot is the drawn picture, readable as a PNG of the surface's size.
+// A run that never draws reads a picture's size and nothing more: the layout is the same, no pixel is kept.
+TEST_F(RendererTest, PicturesNotDecodedKeepTheirSizeOnly) {
+    test::WritePicture(files / "art/wide.png", 96, 40, [](int, int) { return true; });
+    Assets sizesOnly{files.Path().string(), &world};
+    sizesOnly.decodePictures = false;
+    const Sprite* full = assets.Load<Sprite>("art/wide.png");
+    const Sprite* size = sizesOnly.Load<Sprite>("art/wide.png");
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->PixelWidth(), 96);
+    EXPECT_EQ(size->PixelHeight(), 40);
+    EXPECT_EQ(size->Size(), full->Size());
+    // A drawing run's picture has pixels to decode when first wanted; the other has none, ever.
+    EXPECT_TRUE(full->HasPixels());
+    EXPECT_FALSE(size->HasPixels());
+    EXPECT_EQ(size->Surface(), nullptr);
+}
+
 TEST_F(RendererTest, ScreenshotWritesThePicture) {
     HeadlessSurface surface(320, 180);
     AddImage("Left", {-480, 0}, {960, 1080}, RED);

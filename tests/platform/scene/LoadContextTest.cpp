@@ -6,6 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 using namespace platform;
 
@@ -43,12 +44,16 @@ TEST(LoadContext, ErrorLinesNameTheFileAndThePlace) {
     EXPECT_EQ(quiet.ErrorCount(), 1);
 }
 
+// A missing file, and a folder where a file was named (a template's path cut short): one line, no throw.
 TEST(LoadContext, AFileThatCannotBeReadIsOneLineNamingIt) {
-    LogCapture log;
-    std::string text;
-    EXPECT_FALSE(LoadContext::ReadText("/no/such/folder/clip.json", text));
-    EXPECT_EQ(log.Texts(LogLevel::ERROR),
-              std::vector<std::string>{"/no/such/folder/clip.json: cannot be read"});
+    platform::test::TempFolder folder("read-text");
+    const std::string paths[] = {"/no/such/folder/clip.json", folder.Path().string()};
+    for (const std::string& path : paths) {
+        LogCapture log;
+        std::string text;
+        EXPECT_FALSE(LoadContext::ReadText(path, text));
+        EXPECT_EQ(log.Texts(LogLevel::ERROR), std::vector<std::string>{path + ": cannot be read"});
+    }
 }
 
 TEST(LoadContext, UnknownFieldsAreReportedAtTheirPlace) {

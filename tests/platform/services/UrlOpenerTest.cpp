@@ -2,6 +2,7 @@
 // stand-in for the Android store's addresses.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/services/DesktopUrlOpener.h"
 #include "support/LogCapture.h"
 #include "support/RecordingUrlOpener.h"
+#include "support/TempFolder.h"
 
 namespace platform {
 namespace {
@@ -52,6 +54,37 @@ TEST(UrlOpener, OpensOnlyWebMailAndStoreAddressesWithoutControlCharacters) {
                 << "the warning shows control characters escaped";
         }
     }
+}
+
+// A song the game wrote is opened as a file: URL with its odd characters escaped; nothing else is.
+TEST(UrlOpener, OpensOnlyAFileThatIsThereByItsFullPath) {
+    test::TempFolder dir("openfile");
+    const std::filesystem::path song = dir.Write("Quibblo - Sunset Hills #1 (2).wav", "RIFF");
+    struct {
+        std::filesystem::path path;
+        bool opened;
+    } cases[] = {
+        {song, true},
+        {"Quibblo - Sunset Hills #1 (2).wav", false},  // not a full path
+        {dir / "missing.wav", false},
+        {dir.Path(), false},  // a folder
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        RecordingUrlOpener opener;
+        LogCapture log;
+        opener.OpenFile(c.path);
+        ASSERT_EQ(log.lines.size(), 1u);
+        if (c.opened) {
+            EXPECT_EQ(log.lines[0].text, "Open file: " + c.path.string());
+            EXPECT_EQ(opener.Urls(), (std::vector<std::string>{UrlOpener::FileUrl(c.path)}));
+        } else {
+            EXPECT_EQ(log.lines[0].level, LogLevel::WARNING);
+            EXPECT_TRUE(opener.Urls().empty());
+        }
+    }
+    EXPECT_EQ(UrlOpener::FileUrl("/music/Quibblo - A#1 (2)?.wav"),
+              "file:///music/Quibblo%20-%20A%231%20%282%29%3F.wav");
 }
 
 TEST(DesktopUrlOpener, OpensAStoreAddressAsTheStoresWebPageForTheSameApp) {

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "common/PlayerSettings.h"
+#include "mix/AutoMixButton.h"
+#include "mix/BonusCombos.h"
+#include "mix/RecordButton.h"
 #include "packs/PackLibrary.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
@@ -29,6 +32,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "stage/Beatboxer.h"
 #include "stage/Conductor.h"
 #include "stage/IdleGuy.h"
@@ -315,6 +319,49 @@ TEST_P(StageContent, EveryPerformerSingsTwoLoopsOfExactlyOneLoopWithItsMouth) {
                   static_cast<std::size_t>(std::ceil(loopSeconds * p.envelope->frameRate - 1e-9)));
     }
     EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+// Each of our stages has at least three combos of distinct, reachable performers, each with its own bonus
+// loop of one loop of the stage, and the die that fills the stage; a pack's stage has the die, and neither
+// our combos nor a record button (a kept mix names one of our stages).
+TEST_P(StageContent, EveryComboHasItsPerformersAndABonusLoopOfOneLoop) {
+    Stage* stage = BuildStage();
+    ASSERT_NE(stage, nullptr);
+    EXPECT_NE(stage->GetGameObject().GetComponentInChildren<quibblo::AutoMixButton>(), nullptr);
+    auto* bonus = stage->GetComponent<quibblo::BonusCombos>();
+    ASSERT_NE(bonus, nullptr);
+    ASSERT_TRUE(bonus->bonusSource);
+    EXPECT_TRUE(bonus->celebration);
+    EXPECT_TRUE(bonus->celebrationText);
+    if (GetParam() == PACK_STAGE) {
+        EXPECT_TRUE(bonus->combos.empty());
+        EXPECT_EQ(stage->GetGameObject().GetComponentInChildren<quibblo::RecordButton>(), nullptr);
+        return;
+    }
+    EXPECT_NE(stage->GetGameObject().GetComponentInChildren<quibblo::RecordButton>(), nullptr);
+    EXPECT_GE(bonus->combos.size(), 3u);
+    std::set<std::set<int>> sets;
+    std::set<const platform::AudioClip*> loops;
+    const double loopSeconds = 60.0 / stage->tempo * stage->beatsPerLoop;
+    for (const quibblo::BonusCombo& combo : bonus->combos) {
+        SCOPED_TRACE(combo.name);
+        EXPECT_FALSE(combo.name.empty());
+        const std::set<int> ids(combo.performers.begin(), combo.performers.end());
+        EXPECT_EQ(ids.size(), combo.performers.size()) << "a performer twice";
+        EXPECT_GE(ids.size(), 2u);
+        EXPECT_LE(static_cast<int>(ids.size()), stage->totalGuys);
+        EXPECT_TRUE(sets.insert(ids).second) << "two combos of the same performers";
+        for (int id : ids) {
+            if (stage->horrorLoopIcon) {
+                EXPECT_NE(id, stage->horrorLoopIcon->ID) << "the horror icon rebuilds the stage";
+            }
+            EXPECT_NE(stage->GetBeatboxerPrefabByID(id), nullptr) << "performer " << id;
+        }
+        ASSERT_NE(combo.loop, nullptr);
+        EXPECT_TRUE(loops.insert(combo.loop).second) << "a bonus loop shared";
+        engine.Clips().WaitAll();
+        EXPECT_NEAR(combo.loop->Length(), loopSeconds, 1e-3);
+    }
 }
 
 TEST_P(StageContent, IdleCharacterAnswersThePointerAndHasItsAnimations) {

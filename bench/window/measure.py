@@ -1,0 +1,516 @@
+#!/usr/bin/env python3
+"""The game measured as a player meets it: in its window under Xvfb, with SDL's disk audio driver as the
+sound card, driven by real pointer events from an X client (xdotool's library), and next to it, in the
+same run, the SDL_mixer peer of bench/window/peer.cpp playing the same loops from a 60 fps frame loop.
+
+    bench/window/measure.py [--build build/release] [--display :21] [--runs 3] [--stage 1]
+
+Prints per run and in a summary: cold start (launch to the first frame that shows the menu's backdrop, whose
+buttons answer from then on, and to the whole menu once its entrance has played, seen on the X screen), drop to sound (the client's button release to the sound's first sample at the device),
+loop boundary error, peak resident memory with seven performers for 60 s, the late starts and clock gap
+the game reports at quit, the longest frame of the window's frame-time record, and the ratios to the peer.
+
+How the device time is read: the disk driver writes each buffer to a file when the mixer has rendered it
+and then sleeps, at a pace a few per cent off real time (its file output is buffered, two buffers a write).
+The script watches the file's size every millisecond; a buffer plays from its render time on, and a
+distance in samples is turned into seconds at the nominal 48 kHz, so that the driver's pace error does not
+count. Onsets are found
+by matching the clip against the capture (window_onsets), to the sample.
+Needs: Xvfb, libxdo (Debian: xdotool), libsdl2-mixer-dev for the peer.
+"""
+import argparse
+import ctypes
+import json
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+RATE = 48000
+CHUNK = 512  # frames of a device buffer, for the game and the peer alike
+BYTES_PER_FRAME = 8  # float stereo
+# Where things are in a 1280x720 window: the menu's play buttons, the idle characters, the loop icons.
+PLAY_BUTTON = {1: (410, 452), 2: (757, 452), 4: (1105, 452)}
+GUYS = [(197 + 147 * i, 470) for i in range(7)]
+# Points of the finished main menu: the title, the three card pictures and their characters, the share
+# button. The menu counts as drawn when every point shows the colour it has once everything is loaded.
+MENU_PROBES = [(640, 180), (290, 330), (210, 400), (640, 330), (560, 400), (985, 330), (905, 400),
+               (660, 624), (300, 505), (985, 505)]
+# Points of the menu's backdrop (curtains, valance, floor): every button of the menu answers from its first
+# frame on, while the cards play their entrance, so the first frame that shows the backdrop is the first
+# one the player can use.
+BACKDROP_PROBES = [(30, 300), (1250, 300), (640, 8), (400, 660)]
+DROP_ICONS = [1, 6, 11, 16, 2, 12, 17, 3, 7, 13, 18, 4]
+SEVEN = [1, 2, 6, 11, 12, 16, 17]
+
+
+def icon_position(icon):
+    """Icons 1 to 10 in the upper row of the loop bar, 11 to 20 in the lower, in two groups of five."""
+    row, column = (icon - 1) // 10, (icon - 1) % 10
+    return ((320 if column < 5 else 337) + 69 * column, 605 + 73 * row)
+
+
+class Pointer:
+    """Real pointer events through xdotool's library: each call returns once the event is on its way."""
+
+    def __init__(self, display):
+        self.xdo = ctypes.CDLL("libxdo.so.3")
+        self.xdo.xdo_new.restype = ctypes.c_void_p
+        self.handle = ctypes.c_void_p(self.xdo.xdo_new(display.encode()))
+        if not self.handle:
+            sys.exit("measure: cannot open the display " + display)
+
+    def move(self, x, y):
+        self.xdo.xdo_move_mouse(self.handle, int(x), int(y), 0)
+
+    def down(self):
+        self.xdo.xdo_mouse_down(self.handle, ctypes.c_ulong(0), 1)
+
+    def up(self):
+        self.xdo.xdo_mouse_up(self.handle, ctypes.c_ulong(0), 1)
+        return time.monotonic()
+
+    def drag(self, start, end, seconds=0.15, steps=8):
+        """Press at start, move to end over `seconds`, release; returns the release's time."""
+        self.move(*start)
+        time.sleep(0.03)
+        self.down()
+        for i in range(1, steps + 1):
+            time.sleep(seconds / steps)
+            self.move(start[0] + (end[0] - start[0]) * i / steps, start[1] + (end[1] - start[1]) * i / steps)
+        time.sleep(0.02)
+        return self.up()
+
+    def click(self, at):
+        self.move(*at)
+        time.sleep(0.03)
+        self.down()
+        time.sleep(0.05)
+        self.up()
+
+
+class Screen:
+    """Reads single pixels of the X screen."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XGetImage.restype = ctypes.c_void_p
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XGetPixel.restype = ctypes.c_ulong
+        self.x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        self.x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+        self.display = ctypes.c_void_p(self.x11.XOpenDisplay(display.encode()))
+        self.root = self.x11.XDefaultRootWindow(self.display)
+
+    def pixels(self, points):
+        # One picture of the rectangle around all points, so that they are read from the same frame.
+        xs, ys = [p[0] for p in points], [p[1] for p in points]
+        x0, y0 = min(xs), min(ys)
+        image = self.x11.XGetImage(self.display, self.root, x0, y0, max(xs) - x0 + 1, max(ys) - y0 + 1,
+                                   0xFFFFFFFF, 2)
+        if not image:
+            return None
+        values = [self.x11.XGetPixel(image, x - x0, y - y0) for x, y in points]
+        self.x11.XDestroyImage(image)
+        return [((v >> 16) & 255, (v >> 8) & 255, v & 255) for v in values]
+
+
+def matches(colours, reference, tolerance=24):
+    return colours is not None and all(
+        max(abs(a - b) for a, b in zip(c, r)) <= tolerance for c, r in zip(colours, reference))
+
+
+class Watch(threading.Thread):
+    """Every millisecond: the capture's length in frames (kept when it changes), and the process's memory."""
+
+    def __init__(self, capture, pid):
+        super().__init__(daemon=True)
+        self.capture, self.pid = capture, pid
+        self.points = []  # (time, frames) at each change
+        self.peak_rss = 0
+        self.stop = False
+
+    def run(self):
+        last, n = -1, 0
+        while not self.stop:
+            try:
+                frames = os.stat(self.capture).st_size // BYTES_PER_FRAME
+            except OSError:
+                frames = 0
+            now = time.monotonic()
+            if frames != last:
+                self.points.append((now, frames))
+                last = frames
+            n += 1
+            if n % 50 == 0:
+                self.peak_rss = max(self.peak_rss, rss_kb(self.pid))
+            time.sleep(0.001)
+
+    def chunks(self):
+        """(render time, first frame) of each device buffer. The driver's file output is buffered, so the
+        file grows by two buffers at a time; the buffers of one write were rendered evenly over the time
+        since the write before (a callback every ~10 ms), the last at the write itself."""
+        out = []
+        for (t0, f0), (t1, f1) in zip(self.points, self.points[1:]):
+            n = max(1, round((f1 - f0) / CHUNK))
+            for j in range(n):
+                out.append((t0 + (j + 1) * (t1 - t0) / n, f0 + (f1 - f0) * j // n))
+        return out
+
+    def frame_at(self, t):
+        """The sample the device plays at time t: a buffer plays from its render time on."""
+        if not hasattr(self, "_chunks"):
+            self._chunks = self.chunks()
+        best = None
+        for rendered, first in self._chunks:
+            if rendered > t:
+                break
+            best = (rendered, first)
+        if best is None:
+            return 0
+        return best[1] + min((t - best[0]) * RATE, CHUNK)
+
+
+def rss_kb(pid, field="VmRSS"):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+class Onsets:
+    def __init__(self, tool, capture):
+        self.p = subprocess.Popen([tool, capture], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def find(self, clip, lo, hi):
+        self.p.stdin.write(f"{clip} {int(lo)} {int(hi)}\n")
+        self.p.stdin.flush()
+        frame, score = self.p.stdout.readline().split()
+        return int(frame), float(score)
+
+    def close(self):
+        self.p.stdin.close()
+        self.p.wait()
+
+
+def loops_of(assets, stage, icon):
+    with open(os.path.join(assets, "templates", f"stage{stage}", f"beatboxer_{icon:02d}.json")) as f:
+        text = f.read()
+    found = [json.loads("{" + text[text.index(f'"loop_{n}"'):].split(",")[0].split("}")[0] + "}")[f"loop_{n}"]
+             for n in (1, 2)]
+    return [os.path.join(assets, p) for p in found]
+
+
+def frames_of(clip):
+    out = subprocess.run(["soxi", "-s", clip], capture_output=True, text=True)
+    return int(out.stdout.strip())
+
+
+def percentile(values, p):
+    s = sorted(values)
+    return s[min(len(s) - 1, int(round(p / 100 * (len(s) - 1))))]
+
+
+class Session:
+    """One program in the window, from launch to quit."""
+
+    def __init__(self, args, work, command, env_extra=None):
+        self.args, self.work = args, work
+        self.capture = os.path.join(work, "capture.raw")
+        env = dict(os.environ, DISPLAY=args.display, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=self.capture)
+        env.update(env_extra or {})
+        if args.cores:
+            command = ["taskset", "-c", args.cores] + command
+        self.launched = time.monotonic()
+        self.proc = subprocess.Popen(command, env=env, cwd=work, stdout=open(os.path.join(work, "out.txt"), "w"),
+                                     stderr=subprocess.STDOUT)
+        self.watch = Watch(self.capture, self.proc.pid)
+        self.watch.start()
+
+    def quit(self):
+        self.watch.stop = True
+        with open(os.path.join(self.work, "device.txt"), "w") as f:
+            f.writelines(f"{t:.6f} {frames}\n" for t, frames in self.watch.points)
+        peak = rss_kb(self.proc.pid, "VmHWM")
+        self.proc.send_signal(signal.SIGTERM)
+        try:
+            self.proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+        return peak
+
+
+def drops(pointer, session, icons, stop_each=True):
+    """Drops each icon on the first character, and stops the performer; returns the release times."""
+    times = []
+    for icon in icons:
+        times.append((icon, pointer.drag(icon_position(icon), GUYS[0])))
+        time.sleep(0.7)
+        if stop_each:
+            pointer.click(GUYS[0])
+            time.sleep(2.0)
+    return times
+
+
+def drop_latencies(onsets, watch, stage_loops, dropped, detail):
+    """Each drop's release time is turned into the device's position then, once the session is over."""
+    out = []
+    for icon, when in dropped:
+        at = watch.frame_at(when)
+        frame, score = onsets.find(stage_loops[icon][0], at - RATE * 0.01, at + RATE * 0.3)
+        detail.append({"icon": icon, "drop_frame": at, "onset": frame, "score": score})
+        if score > 0.3:
+            out.append((frame - at) / RATE * 1000)
+    return out
+
+
+def boundary_test(pointer, session, a, b, loop_seconds):
+    """Two performers: a on a silent stage, b a second later; returns the device positions of the drops."""
+    at_a = pointer.drag(icon_position(a), GUYS[1])
+    time.sleep(1.0)
+    pointer.drag(icon_position(b), GUYS[2])
+    time.sleep(3 * loop_seconds + 0.5)
+    return at_a
+
+
+def boundary_errors(onsets, watch, loops_a, loops_b, when_a, loop_frames, detail):
+    at_a = watch.frame_at(when_a)
+    first, score = onsets.find(loops_a[0], at_a - RATE * 0.01, at_a + RATE * 0.3)
+    detail.append({"drop_frame": at_a, "first": first, "score": score})
+    if score < 0.3:
+        return []
+    errors = []
+    for k in (1, 2, 3):
+        expected = first + k * loop_frames
+        window = RATE * 0.06
+        for clip in (loops_a[k % 2], loops_b[(k - 1) % 2]):
+            frame, s = onsets.find(clip, expected - window, expected + window)
+            detail.append({"boundary": k, "clip": os.path.basename(clip), "expected": expected, "found": frame,
+                           "score": s})
+            if s > 0.3:
+                errors.append(abs(frame - expected) / RATE * 1000)
+    return errors
+
+
+def run_game(args, work, pointer, screen, reference, stage_loops, loop_frames):
+    data = os.path.join(work, "data")
+    os.makedirs(data)
+    with open(os.path.join(data, "prefs.json"), "w") as f:
+        # A returning player past the age gate who has answered the review prompt, so that no panel
+        # covers the stage in the middle of the drops.
+        f.write('{"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 30, "REVIEW": 2}}')
+    command = [args.game, "--data", data, "--log", os.path.join(work, "log.txt")]
+    if args.assets:
+        command += ["--assets", args.assets]
+    help_text = subprocess.run([args.game, "--help"], capture_output=True, text=True).stdout
+    frame_times = os.path.join(work, "frames.txt")
+    if "--frame-times" in help_text:
+        command += ["--frame-times", frame_times]
+    s = Session(args, work, command)
+    result = {}
+    # Cold start: the first picture of the screen that shows the menu's backdrop (the first usable frame),
+    # and the first that shows the whole menu, its entrance played.
+    deadline = s.launched + 20
+    while time.monotonic() < deadline:
+        if reference is None:
+            if time.monotonic() > s.launched + 5:
+                result["reference"] = (screen.pixels(BACKDROP_PROBES), screen.pixels(MENU_PROBES))
+                break
+        else:
+            now = time.monotonic()
+            if "first_frame" not in result and matches(screen.pixels(BACKDROP_PROBES), reference[0]):
+                result["first_frame"] = now - s.launched
+            if matches(screen.pixels(MENU_PROBES), reference[1]):
+                result["cold_start"] = now - s.launched
+                break
+        time.sleep(0.002)
+    time.sleep(0.3)
+    pointer.click(PLAY_BUTTON[args.stage])
+    time.sleep(2.5)
+    dropped = drops(pointer, s, DROP_ICONS[:args.drops])
+    at_a = boundary_test(pointer, s, SEVEN[0], SEVEN[1], loop_frames / RATE)
+    # Five more performers: seven in all, for a minute.
+    for guy, icon in zip(GUYS[3:], SEVEN[2:]):
+        pointer.drag(icon_position(icon), guy)
+        time.sleep(0.3)
+    time.sleep(args.hold)
+    result["peak_mb"] = s.quit() / 1024
+    result["rss_mb"] = s.watch.peak_rss / 1024
+    onsets = Onsets(args.onsets, s.capture)
+    result["drop_detail"] = []
+    result["drops"] = drop_latencies(onsets, s.watch, stage_loops, dropped, result["drop_detail"])
+    result["boundary_detail"] = []
+    result["boundary"] = boundary_errors(onsets, s.watch, stage_loops[SEVEN[0]], stage_loops[SEVEN[1]], at_a,
+                                         loop_frames, result["boundary_detail"])
+    onsets.close()
+    with open(os.path.join(work, "log.txt")) as f:
+        quit_lines = [line.strip() for line in f if "late starts" in line]
+    result["quit_line"] = quit_lines[-1] if quit_lines else ""
+    if os.path.exists(frame_times):
+        with open(frame_times) as f:
+            works = [float(line.split()[1]) for line in f if line[0].isdigit()]
+        result["longest_frame_ms"] = max(works) if works else 0
+        result["frames_over_16_7"] = sum(1 for w in works if w > 16.7)
+    return result
+
+
+def run_peer(args, work, pointer, stage_loops, loop_frames):
+    clips = []
+    for icon in DROP_ICONS[:args.drops] + SEVEN[:2]:
+        clips += stage_loops[icon]
+    s = Session(args, work, [args.peer, str(loop_frames / RATE)] + clips)
+    time.sleep(1.5)
+    # The peer drops its performers in order and a click stops them all: the same drops as the game.
+    dropped = []
+    for icon in DROP_ICONS[:args.drops]:
+        dropped.append((icon, pointer.drag(icon_position(icon), GUYS[0])))
+        time.sleep(0.7)
+        pointer.click((640, 100))
+        time.sleep(2.0)
+    # Its next two performers are a and b of the boundary test.
+    at_a = pointer.drag(icon_position(SEVEN[0]), GUYS[1])
+    time.sleep(1.0)
+    pointer.drag(icon_position(SEVEN[1]), GUYS[2])
+    time.sleep(3 * loop_frames / RATE + 0.5)
+    s.quit()
+    # The peer's performers play the clips in the order given, so the boundary pair is the last two.
+    onsets = Onsets(args.onsets, s.capture)
+    result = {"drop_detail": [], "boundary_detail": []}
+    result.update({"drops": drop_latencies(onsets, s.watch, stage_loops, dropped, result["drop_detail"]),
+              "boundary": boundary_errors(onsets, s.watch, stage_loops[SEVEN[0]], stage_loops[SEVEN[1]],
+                                          at_a, loop_frames, result["boundary_detail"])})
+    onsets.close()
+    return result
+
+
+def ensure_display(display):
+    if subprocess.run(["xdpyinfo", "-display", display], capture_output=True).returncode == 0:
+        return None
+    x = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x720x24"], stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    return x
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = os.path.dirname(os.path.dirname(here))
+    p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    p.add_argument("--build", default=os.path.join(root, "build", "release"))
+    p.add_argument("--game", help="the game's binary (default: BUILD/quibblo)")
+    p.add_argument("--assets", help="the asset folder (default: the game's own)")
+    p.add_argument("--display", default=":21")
+    p.add_argument("--runs", type=int, default=3)
+    p.add_argument("--stage", type=int, default=1, choices=[1, 2, 4])
+    p.add_argument("--drops", type=int, default=12)
+    p.add_argument("--cores", help="run the programs on these cores only (taskset -c), such as 0,1")
+    p.add_argument("--hold", type=float, default=60, help="seconds the seven performers play")
+    p.add_argument("--no-peer", action="store_true")
+    p.add_argument("--keep", help="keep each run's files under this folder")
+    args = p.parse_args()
+    args.game = args.game or os.path.join(args.build, "quibblo")
+    args.onsets = os.path.join(args.build, "bench", "window", "window_onsets")
+    args.peer = os.path.join(args.build, "bench", "window", "window_peer")
+    assets = args.assets or os.path.join(os.path.dirname(args.game), "assets")
+    if not os.path.exists(args.peer):
+        args.no_peer = True
+        print("measure: no window_peer (install libsdl2-mixer-dev and build again); the game alone")
+    xvfb = ensure_display(args.display)
+    try:
+        pointer, screen = Pointer(args.display), Screen(args.display)
+        icons = set(DROP_ICONS[:args.drops] + SEVEN)
+        stage_loops = {i: loops_of(assets, args.stage, i) for i in icons}
+        loop_frames = frames_of(stage_loops[SEVEN[0]][0])
+        base = args.keep or tempfile.mkdtemp(prefix="quibblo-window-")
+        # A first run, not counted, learns what the finished menu looks like (and warms the file cache).
+        work = os.path.join(base, "reference")
+        os.makedirs(work, exist_ok=True)
+        reference = run_game(args, work, pointer, screen, None, stage_loops, loop_frames)["reference"]
+        games, peers = [], []
+        for run in range(args.runs):
+            work = os.path.join(base, f"game{run + 1}")
+            os.makedirs(work, exist_ok=True)
+            g = run_game(args, work, pointer, screen, reference, stage_loops, loop_frames)
+            games.append(g)
+            json.dump(g, open(os.path.join(work, "result.json"), "w"), indent=1)
+            report("game", run + 1, g)
+            if not args.no_peer:
+                work = os.path.join(base, f"peer{run + 1}")
+                os.makedirs(work, exist_ok=True)
+                q = run_peer(args, work, pointer, stage_loops, loop_frames)
+                peers.append(q)
+                json.dump(q, open(os.path.join(work, "result.json"), "w"), indent=1)
+                report("peer", run + 1, q)
+        summary(games, peers)
+        if not args.keep:
+            shutil.rmtree(base, ignore_errors=True)
+    finally:
+        if xvfb:
+            xvfb.terminate()
+
+
+def report(who, run, r):
+    d = r.get("drops", [])
+    line = f"{who} run {run}:"
+    if "first_frame" in r:
+        line += f" first usable frame {r['first_frame']:.3f} s,"
+    if "cold_start" in r:
+        line += f" menu settled {r['cold_start']:.3f} s,"
+    if d:
+        line += f" drop to sound median {statistics.median(d):.1f} ms p95 {percentile(d, 95):.1f} ms ({len(d)} drops),"
+    b = r.get("boundary", [])
+    if b:
+        line += f" boundary error max {max(b):.2f} ms ({len(b)} starts),"
+    if "peak_mb" in r:
+        line += f" peak memory {r['peak_mb']:.0f} MB,"
+    if "longest_frame_ms" in r:
+        line += f" longest frame {r['longest_frame_ms']:.1f} ms ({r['frames_over_16_7']} over 16.7 ms),"
+    print(line.rstrip(","))
+    if r.get("quit_line"):
+        print("   at quit: " + r["quit_line"])
+    sys.stdout.flush()
+
+
+def summary(games, peers):
+    def pooled(rs, key):
+        return [v for r in rs for v in r.get(key, [])]
+
+    gd, pd = pooled(games, "drops"), pooled(peers, "drops")
+    gb, pb = pooled(games, "boundary"), pooled(peers, "boundary")
+    print("summary over", len(games), "runs:")
+    first = [g["first_frame"] for g in games if "first_frame" in g]
+    if first:
+        print(f"  cold start to the first usable frame: {min(first):.3f} to {max(first):.3f} s")
+    cold = [g["cold_start"] for g in games if "cold_start" in g]
+    if cold:
+        print(f"  cold start to the settled menu (its entrance included): {min(cold):.3f} to {max(cold):.3f} s")
+    if gd:
+        print(f"  drop to sound: game median {statistics.median(gd):.1f} ms, p95 {percentile(gd, 95):.1f} ms", end="")
+        if pd:
+            print(f"; peer median {statistics.median(pd):.1f} ms, p95 {percentile(pd, 95):.1f} ms; "
+                  f"ratio {statistics.median(gd) / statistics.median(pd):.2f}", end="")
+        print()
+    if gb:
+        print(f"  boundary error: game max {max(gb):.2f} ms", end="")
+        if pb:
+            print(f"; peer {min(pb):.1f} to {max(pb):.1f} ms", end="")
+        print()
+    mem = [g["peak_mb"] for g in games if "peak_mb" in g]
+    if mem:
+        print(f"  peak memory with seven performers for 60 s: {min(mem):.0f} to {max(mem):.0f} MB")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,84 @@
+#pragma once
+// BonusCombos: the stage's combos, sets of performers that earn a bonus when they play together. Once
+// one is complete, its bonus starts on the next loop start: a short celebration on screen with the
+// combo's name, and the combo's own bonus loop, which plays in step with the performers' loops until
+// one of its performers leaves. One bonus plays at a time (the first complete combo of the list); under
+// a solo its loop is silent with the rest. The bonus follows from the performers alone, so a replayed
+// mix earns the same bonuses on the same samples.
+#include <string>
+#include <vector>
+
+#include "platform/core/Event.h"
+#include "platform/core/Ref.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace platform {
+class AudioClip;
+class AudioSource;
+class GameObject;
+class Text;
+}  // namespace platform
+
+namespace quibblo {
+
+class MixDesk;
+class Stage;
+
+/// A combo as the stage template gives it.
+struct BonusCombo {
+    std::string name;
+    /// The loop icon IDs of its performers.
+    std::vector<int> performers;
+    /// One loop of the stage long, at the loudness of every loop.
+    const platform::AudioClip* loop = nullptr;
+
+    void Reflect(platform::Reflector& r);
+};
+
+class BonusCombos : public platform::Component {
+public:
+    PLATFORM_COMPONENT(BonusCombos)
+
+    /// How long the celebration stays on screen.
+    static constexpr float CELEBRATION_SECONDS = 3.0f;
+
+    std::vector<BonusCombo> combos;
+    /// Plays the bonus loop (looping, on the stage's loops group).
+    platform::Ref<platform::AudioSource> bonusSource;
+    /// Shown when a bonus starts, with the combo's name in celebrationText; both may be absent.
+    platform::Ref<platform::GameObject> celebration;
+    platform::Ref<platform::Text> celebrationText;
+    /// Turns behind the name while the celebration is up; may be absent.
+    platform::Ref<platform::GameObject> burst;
+
+    /// A bonus began (its combo) or ended (null).
+    platform::Event<const BonusCombo*> onBonusChanged;
+
+    /// The combo whose bonus plays, or null.
+    const BonusCombo* Playing() const { return playing; }
+    /// The first combo of the list whose performers all perform now, or null.
+    const BonusCombo* FirstComplete() const;
+
+    void Reflect(platform::Reflector& r) override;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void HandleStartPlayLoop();
+    bool IsComplete(const BonusCombo& combo) const;
+    void Begin(const BonusCombo& combo);
+    void End();
+
+    platform::Ref<Stage> stage;
+    platform::Ref<MixDesk> desk;
+    const BonusCombo* playing = nullptr;
+    float celebrationLeft = 0;
+    // Each ending's number, so that the stop of an ended loop is not done to a bonus begun since.
+    int endings = 0;
+};
+
+}  // namespace quibblo

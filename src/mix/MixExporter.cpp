@@ -1,0 +1,68 @@
+#include "mix/MixExporter.h"
+
+#include <cstdlib>
+
+#include "platform/services/FileReplacer.h"
+
+namespace quibblo {
+
+namespace fs = std::filesystem;
+
+bool MixExporter::Start(const fs::path& mix, const fs::path& songPath, const std::string& assets) {
+    Cancel();
+    song = songPath;
+    progress = 0;
+    error.clear();
+    std::vector<std::string> args{"--export", mix.string(), song.string(), "--progress"};
+    if (!assets.empty())
+        args.insert(args.begin(), {"--assets", assets});
+    if (program.empty()) {
+        error = "the game cannot find its own program to render with";
+    } else if (child.Start(program, args, error)) {
+        state = State::RENDERING;
+        return true;
+    }
+    state = State::FAILED;
+    return false;
+}
+
+void MixExporter::Update(bool untilDone) {
+    while (state == State::RENDERING) {
+        lines.clear();
+        const bool more = child.Poll(lines, untilDone);
+        for (const std::string& line : lines) {
+            if (line.rfind("progress ", 0) == 0)
+                progress = std::strtod(line.c_str() + 9, nullptr);
+            else if (line.rfind("[error] ", 0) == 0)
+                error = line.substr(8);
+        }
+        if (!more)
+            Finish();
+        if (!untilDone)
+            return;
+    }
+}
+
+void MixExporter::Finish() {
+    std::error_code ec;
+    if (child.ExitStatus() == 0 && fs::is_regular_file(song, ec)) {
+        state = State::DONE;
+        progress = 1;
+        return;
+    }
+    state = State::FAILED;
+    if (error.empty())
+        error = "the render stopped (status " + std::to_string(child.ExitStatus()) + ")";
+}
+
+void MixExporter::Cancel() {
+    if (state == State::RENDERING) {
+        child.Kill();
+        // The render writes beside the song and renames it only when whole: what it left goes too.
+        std::error_code ec;
+        fs::remove(platform::FileReplacer::TempBeside(song), ec);
+    }
+    state = State::IDLE;
+}
+
+}  // namespace quibblo

@@ -1,0 +1,246 @@
+#include "mix/MixFile.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/services/FileReplacer.h"
+
+namespace quibblo {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* GAME = "Quibblo";
+
+constexpr MixAction::Kind KINDS[] = {MixAction::Kind::DROP,   MixAction::Kind::STOP, MixAction::Kind::MUTE,
+                                     MixAction::Kind::UNMUTE, MixAction::Kind::SOLO, MixAction::Kind::UNSOLO,
+                                     MixAction::Kind::END};
+
+// A refusal of the file, with the reason as the player reads it.
+struct Refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// An integer field in [least, most]; `what` names it in the reason.
+std::int64_t Integer(const json& object, const char* key, std::int64_t least, std::int64_t most,
+                     const std::string& what) {
+    auto it = object.find(key);
+    if (it == object.end())
+        throw Refused(fmt::format("{0} has no \"{1}\"", what, key));
+    if (!it->is_number_integer())
+        throw Refused(fmt::format("{0}: \"{1}\" is not a whole number", what, key));
+    // Unsigned numbers beyond int64 are held as such; they are out of range whatever the bounds.
+    if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(most))
+        throw Refused(fmt::format("{0}: \"{1}\" is {2}, not from {3} to {4}", what, key,
+                                  it->get<std::uint64_t>(), least, most));
+    const auto value = it->get<std::int64_t>();
+    if (value < least || value > most)
+        throw Refused(fmt::format("{0}: \"{1}\" is {2}, not from {3} to {4}", what, key, value, least, most));
+    return value;
+}
+
+MixAction ReadAction(const json& a, std::size_t index, int tickRate) {
+    const std::string what = fmt::format("action {0}", index + 1);
+    if (!a.is_object())
+        throw Refused(what + " is not an object");
+    MixAction action;
+    auto kind = a.find("do");
+    if (kind == a.end() || !kind->is_string())
+        throw Refused(what + " says nothing to \"do\"");
+    const std::string name = kind->get<std::string>();
+    const auto* found = std::find_if(std::begin(KINDS), std::end(KINDS),
+                                     [&](MixAction::Kind k) { return name == MixAction::Name(k); });
+    if (found == std::end(KINDS))
+        throw Refused(fmt::format("{0} does \"{1}\", which a mix cannot do", what, name.substr(0, 40)));
+    action.kind = *found;
+    // A tick beyond an hour is a file from nowhere: nothing the game records gets there.
+    const auto maxTick = static_cast<std::int64_t>(MixFile::MAX_SECONDS * tickRate);
+    auto tick = a.find("tick");
+    if (tick != a.end() && tick->is_number_integer() &&
+        (tick->is_number_unsigned() ? tick->get<std::uint64_t>() > static_cast<std::uint64_t>(maxTick)
+                                    : tick->get<std::int64_t>() > maxTick)) {
+        throw Refused(fmt::format("{0} is timed in the far future (tick {1}; a mix lasts at most an hour)",
+                                  what, tick->dump()));
+    }
+    action.tick = Integer(a, "tick", 0, maxTick, what);
+    switch (action.kind) {
+        case MixAction::Kind::DROP:
+            action.icon = static_cast<int>(Integer(a, "icon", 1, MixFile::MAX_ICON_ID, what));
+            [[fallthrough]];
+        case MixAction::Kind::STOP:
+        case MixAction::Kind::MUTE:
+        case MixAction::Kind::UNMUTE:
+        case MixAction::Kind::SOLO:
+            action.guy = static_cast<int>(Integer(a, "guy", 1, MixFile::MAX_GUYS, what));
+            break;
+        case MixAction::Kind::UNSOLO:
+        case MixAction::Kind::END:
+            break;
+    }
+    return action;
+}
+
+MixFile ReadMix(const std::string& text, std::span<const int> stages) {
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        // The library's message says where; its first words say what.
+        throw Refused(fmt::format("it is not JSON ({0})", std::string(e.what()).substr(0, 160)));
+    }
+    if (!doc.is_object() || doc.value("game", std::string()) != GAME)
+        throw Refused("it is not a Quibblo mix (no \"game\": \"Quibblo\")");
+    const std::string top = "the mix";
+    const auto version = Integer(doc, "version", 1, std::numeric_limits<int>::max(), top);
+    if (version > MixFile::VERSION)
+        throw Refused(fmt::format("it was made by a newer Quibblo (mix format {0}; this one reads {1})",
+                                  version, MixFile::VERSION));
+    MixFile mix;
+    mix.stage = static_cast<int>(
+        Integer(doc, "stage", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), top));
+    if (std::find(stages.begin(), stages.end(), mix.stage) == stages.end()) {
+        std::string known;
+        for (std::size_t i = 0; i < stages.size(); ++i)
+            known += (i == 0 ? "" : i + 1 == stages.size() ? " and " : ", ") + std::to_string(stages[i]);
+        throw Refused(fmt::format("it names an unknown stage {0} (the stages are {1})", mix.stage, known));
+    }
+    if (auto name = doc.find("stageName"); name != doc.end() && name->is_string())
+        mix.stageName = name->get<std::string>().substr(0, 80);
+    mix.seed =
+        static_cast<std::uint32_t>(Integer(doc, "seed", 0, std::numeric_limits<std::uint32_t>::max(), top));
+    mix.tickRate = static_cast<int>(Integer(doc, "tickRate", 1, 100000, top));
+    mix.lead = static_cast<int>(Integer(doc, "lead", 1, mix.tickRate, top));
+    if (doc.contains("horrorGuy"))
+        mix.horrorGuy = static_cast<int>(Integer(doc, "horrorGuy", 1, MixFile::MAX_GUYS, top));
+    if (auto created = doc.find("created"); created != doc.end() && created->is_string())
+        mix.created = created->get<std::string>().substr(0, 40);
+
+    auto actions = doc.find("actions");
+    if (actions == doc.end() || !actions->is_array())
+        throw Refused("it has no list of \"actions\"");
+    if (actions->empty() || !(*actions)[actions->size() - 1].is_object() ||
+        (*actions)[actions->size() - 1].value("do", std::string()) != "end")
+        throw Refused("its actions do not finish with an \"end\"");
+    mix.actions.reserve(actions->size());
+    for (std::size_t i = 0; i < actions->size(); ++i) {
+        MixAction action = ReadAction((*actions)[i], i, mix.tickRate);
+        if (!mix.actions.empty() && action.tick < mix.actions.back().tick)
+            throw Refused(
+                fmt::format("its actions are out of order: action {0} at tick {1} comes after tick {2}",
+                            i + 1, action.tick, mix.actions.back().tick));
+        if (action.kind == MixAction::Kind::END && i + 1 != actions->size())
+            throw Refused(fmt::format("action {0} ends the mix before its last action", i + 1));
+        mix.actions.push_back(action);
+    }
+    return mix;
+}
+
+}  // namespace
+
+const char* MixAction::Name(Kind kind) {
+    switch (kind) {
+        case Kind::DROP:
+            return "drop";
+        case Kind::STOP:
+            return "stop";
+        case Kind::MUTE:
+            return "mute";
+        case Kind::UNMUTE:
+            return "unmute";
+        case Kind::SOLO:
+            return "solo";
+        case Kind::UNSOLO:
+            return "unsolo";
+        case Kind::END:
+            return "end";
+    }
+    return "end";
+}
+
+std::optional<MixFile> MixFile::Parse(const std::string& text, std::span<const int> stages,
+                                      std::string& error) {
+    try {
+        return ReadMix(text, stages);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return std::nullopt;
+    }
+}
+
+std::optional<MixFile> MixFile::Load(const fs::path& path, std::span<const int> stages, std::string& error) {
+    auto refuse = [&](const std::string& reason) {
+        error = fmt::format("Cannot play the mix {0}: {1}", path.string(), reason);
+        return std::nullopt;
+    };
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status))
+        return refuse("there is no such file");
+    if (!fs::is_regular_file(status))
+        return refuse("it is not a file");
+    const std::uintmax_t bytes = fs::file_size(path, ec);
+    if (ec)
+        return refuse("it cannot be read (" + ec.message() + ")");
+    if (bytes > MAX_FILE_BYTES)
+        return refuse(
+            fmt::format("it is {0:.1f} MB; a mix file is at most 1 MB", static_cast<double>(bytes) / 1e6));
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof())
+        return refuse("it cannot be read");
+    std::string reason;
+    std::optional<MixFile> mix = Parse(text.str(), stages, reason);
+    if (!mix)
+        return refuse(reason);
+    return mix;
+}
+
+std::string MixFile::ToJson() const {
+    json doc = json::object();
+    doc["game"] = GAME;
+    doc["version"] = VERSION;
+    doc["stage"] = stage;
+    doc["stageName"] = stageName;
+    doc["seed"] = seed;
+    if (horrorGuy > 0)
+        doc["horrorGuy"] = horrorGuy;
+    doc["tickRate"] = tickRate;
+    doc["created"] = created;
+    doc["lead"] = lead;
+    // One action a line: a mix stays readable, and a few kilobytes for many minutes.
+    std::string out = doc.dump(1, ' ');
+    out.erase(out.rfind('}'));
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    out += ",\n \"actions\": [\n";
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        const MixAction& a = actions[i];
+        json line = {{"tick", a.tick}, {"do", MixAction::Name(a.kind)}};
+        if (a.kind == MixAction::Kind::DROP)
+            line["icon"] = a.icon;
+        if (a.guy > 0)
+            line["guy"] = a.guy;
+        out += "  " + line.dump() + (i + 1 < actions.size() ? ",\n" : "\n");
+    }
+    out += " ]\n}\n";
+    return out;
+}
+
+bool MixFile::Save(const fs::path& path, std::string& error) const {
+    std::string reason;
+    if (platform::FileReplacer::Write(path, platform::FileReplacer::TempBeside(path), ToJson(), reason))
+        return true;
+    error = fmt::format("Cannot save the mix {0}: {1}", path.string(), reason);
+    return false;
+}
+
+}  // namespace quibblo

@@ -1,0 +1,133 @@
+#include "mix/MixLibrary.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <string_view>
+
+#include "flow/GameManager.h"
+#include "platform/services/UserFolders.h"
+
+namespace quibblo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// "2025-06-01T12:30:05Z" read as UTC, or false.
+bool ReadUtc(const std::string& text, std::tm& out) {
+    out = {};
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ", &out.tm_year, &out.tm_mon, &out.tm_mday,
+                    &out.tm_hour, &out.tm_min, &out.tm_sec) != 6)
+        return false;
+    out.tm_year -= 1900;
+    out.tm_mon -= 1;
+    return out.tm_mon >= 0 && out.tm_mon < 12;
+}
+
+}  // namespace
+
+fs::path MixLibrary::Folder(platform::World& world) {
+    const fs::path data = platform::UserFolders::DataOf(world);
+    return data.empty() ? fs::path() : data / "mixes";
+}
+
+std::vector<MixLibrary::Entry> MixLibrary::List(const fs::path& folder) {
+    std::vector<Entry> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() != ".json")
+            continue;
+        Entry entry;
+        entry.path = it->path();
+        entry.mix = MixFile::Load(entry.path, GameManager::STAGE_NUMBERS, entry.error);
+        entries.push_back(std::move(entry));
+    }
+    // Newest first by the time each was made; a file without one goes by its name, after those.
+    auto key = [](const Entry& e) { return e.mix ? e.mix->created : std::string(); };
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        const std::string ka = key(a), kb = key(b);
+        return ka != kb ? ka > kb : a.path.filename() > b.path.filename();
+    });
+    return entries;
+}
+
+std::optional<fs::path> MixLibrary::Keep(const fs::path& folder, const MixFile& mix, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        error = fmt::format("Cannot keep the mix: cannot make the folder {0}: {1}", folder.string(),
+                            ec.message());
+        return std::nullopt;
+    }
+    // "2025-06-01_12-30-05_stage1.json", then "..._stage1-2.json" for a second one in the same second.
+    std::string stem = mix.created.substr(0, 19);
+    std::replace(stem.begin(), stem.end(), 'T', '_');
+    std::replace(stem.begin(), stem.end(), ':', '-');
+    stem += "_stage" + std::to_string(mix.stage);
+    fs::path path = folder / (stem + ".json");
+    for (int n = 2; fs::exists(path, ec) && n < 1000; ++n)
+        path = folder / fmt::format("{0}-{1}.json", stem, n);
+    if (!mix.Save(path, error))
+        return std::nullopt;
+    return path;
+}
+
+std::string MixLibrary::Clock(double seconds) {
+    const auto whole = static_cast<long long>(std::floor(std::max(0.0, seconds)));
+    return fmt::format("{0}:{1:02d}", whole / 60, whole % 60);
+}
+
+std::string MixLibrary::StageName(const MixFile& mix) {
+    return mix.stageName.empty() ? "Stage " + std::to_string(mix.stage) : mix.stageName;
+}
+
+std::string MixLibrary::When(const MixFile& mix) {
+    std::tm utc{};
+    if (!ReadUtc(mix.created, utc))
+        return mix.created;
+    // Shown in the player's own time.
+    const std::time_t t = timegm(&utc);
+    std::tm local{};
+    if (!localtime_r(&t, &local))
+        return mix.created;
+    return fmt::format("{0} {1} {2:02d}:{3:02d}", local.tm_mday, MONTHS[local.tm_mon], local.tm_hour,
+                       local.tm_min);
+}
+
+std::string MixLibrary::Describe(const MixFile& mix) {
+    return fmt::format("{0}, {1}, {2}", StageName(mix), When(mix), Clock(mix.LengthSeconds()));
+}
+
+fs::path MixLibrary::SongPath(const MixFile& mix, const fs::path& folder) {
+    std::string when = mix.created.substr(0, 16);
+    std::replace(when.begin(), when.end(), 'T', ' ');
+    std::replace(when.begin(), when.end(), ':', '-');
+    std::string stem = "Quibblo - " + StageName(mix) + (when.empty() ? "" : " - " + when);
+    // The name and the date come from a file: nothing of them may lead out of the folder or upset a desktop.
+    for (char& c : stem)
+        if (static_cast<unsigned char>(c) < 0x20 ||
+            std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos)
+            c = '-';
+    fs::path path = folder / (stem + ".wav");
+    std::error_code ec;
+    for (int n = 2; fs::exists(path, ec) && n < 1000; ++n)
+        path = folder / (stem + " (" + std::to_string(n) + ").wav");
+    return path;
+}
+
+std::string MixLibrary::Now() {
+    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    return fmt::format("{0:04d}-{1:02d}-{2:02d}T{3:02d}:{4:02d}:{5:02d}Z", utc.tm_year + 1900, utc.tm_mon + 1,
+                       utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+}
+
+}  // namespace quibblo

@@ -1,0 +1,208 @@
+#include "mix/MixPlayer.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "mix/MixDesk.h"
+#include "mix/MixLibrary.h"
+#include "platform/app/Application.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Reflector.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "stage/Beatboxer.h"
+#include "stage/IdleGuy.h"
+#include "stage/LoopIcon.h"
+#include "stage/Stage.h"
+#include "stage/StageServices.h"
+
+namespace quibblo {
+
+PLATFORM_REGISTER_COMPONENT(MixPlayer);
+
+void MixPlayer::Reflect(platform::Reflector& r) {
+    r.Field("cover", cover);
+    r.Field("titleText", titleText);
+    r.Field("timeText", timeText);
+    r.Field("progressFill", progressFill);
+    r.Field("leaveButton", leaveButton);
+    r.Field("skippedNotice", skippedNotice);
+    r.Field("skippedText", skippedText);
+}
+
+void MixPlayer::Awake() {
+    createdTick = Now();
+    stage = GetComponent<Stage>();
+    desk = GetComponent<MixDesk>();
+    inputPhase.player = this;
+    if (cover)
+        cover->SetActive(false);
+    if (skippedNotice)
+        skippedNotice->SetActive(false);
+}
+
+void MixPlayer::Start() {
+    if (leaveButton)
+        leaveButton->onClick.Add(this, [this] { StageServices::Of(GetWorld()).HandleRequestExitStage(); });
+}
+
+void MixPlayer::OnDestroy() {
+    if (systemAdded)
+        GetWorld().RemoveSystem(&inputPhase);
+    systemAdded = false;
+}
+
+std::int64_t MixPlayer::Now() const {
+    return static_cast<std::int64_t>(GetWorld().TickCount());
+}
+
+void MixPlayer::Play(const MixFile& toPlay) {
+    mix = toPlay;
+    next = 0;
+    ended = false;
+    skipped.clear();
+    icons.clear();
+    std::vector<LoopIcon*> found;
+    GetGameObject().GetComponentsInChildren(found);
+    for (LoopIcon* icon : found)
+        icons.emplace(icon->ID, icon);
+    const auto tail = static_cast<std::int64_t>(std::ceil(TAIL_SECONDS * mix.tickRate));
+    finishTick = createdTick + mix.lead + mix.LengthTicks() + tail;
+    playing = true;
+    if (!systemAdded)
+        GetWorld().AddSystem(&inputPhase);
+    systemAdded = true;
+    if (cover)
+        cover->SetActive(true);
+    if (titleText)
+        titleText->SetText("Replaying " + (mix.stageName.empty() ? "a mix" : mix.stageName));
+    platform::Log::Info("MixPlayer => playing a mix of {0} on stage {1}",
+                        MixLibrary::Clock(mix.LengthSeconds()), mix.stage);
+    ShowProgress();
+}
+
+void MixPlayer::PerformDue() {
+    if (!playing || !IsActiveAndEnabled())
+        return;
+    while (next < mix.actions.size() && createdTick + mix.lead + mix.actions[next].tick <= Now())
+        Perform(mix.actions[next++]);
+}
+
+Beatboxer* MixPlayer::PerformerOn(int guy) const {
+    if (!stage)
+        return nullptr;
+    for (const platform::Ref<Beatboxer>& b : stage->currentBeatboxers)
+        if (b && b->active && b->selectedIdleGuy && b->selectedIdleGuy->ID == guy)
+            return b.Get();
+    return nullptr;
+}
+
+void MixPlayer::Skip(const MixAction& action, const std::string& why) {
+    const std::string line =
+        fmt::format("{0} at {1}: {2}", MixAction::Name(action.kind),
+                    MixLibrary::Clock(static_cast<double>(action.tick) / mix.tickRate), why);
+    platform::Log::Warning("MixPlayer => skipped the " + line);
+    skipped.push_back(line);
+}
+
+void MixPlayer::Perform(const MixAction& action) {
+    using Kind = MixAction::Kind;
+    if (action.kind == Kind::DROP) {
+        Drop(action);
+        return;
+    }
+    if (action.kind == Kind::END) {
+        ended = true;
+        if (stage)
+            stage->StopAllLoops();
+        return;
+    }
+    if (action.kind == Kind::UNSOLO) {
+        if (desk)
+            desk->Solo(nullptr);
+        return;
+    }
+    Beatboxer* performer = PerformerOn(action.guy);
+    if (!performer) {
+        Skip(action, fmt::format("no performer stands on character {0}", action.guy));
+        return;
+    }
+    if (action.kind == Kind::STOP) {
+        performer->StopPerforming();
+    } else if (!desk) {
+        Skip(action, "this stage has no mute and solo");
+    } else if (action.kind == Kind::SOLO) {
+        desk->Solo(performer);
+    } else {
+        desk->SetMuted(*performer, action.kind == Kind::MUTE);
+    }
+}
+
+void MixPlayer::Drop(const MixAction& action) {
+    if (!stage)
+        return;
+    auto it = icons.find(action.icon);
+    LoopIcon* icon = it != icons.end() ? it->second.Get() : nullptr;
+    const int guys = static_cast<int>(stage->idleGuyList.size());
+    IdleGuy* guy =
+        action.guy <= guys ? stage->idleGuyList[static_cast<std::size_t>(action.guy - 1)].Get() : nullptr;
+    if (!icon) {
+        Skip(action, fmt::format("the stage has no loop icon {0}", action.icon));
+    } else if (action.icon == Stage::HORROR_ICON_ID) {
+        Skip(action, "the horror icon rebuilds the stage, which a mix cannot");
+    } else if (!stage->GetBeatboxerPrefabByID(action.icon)) {
+        Skip(action, fmt::format("the stage has no performer for loop icon {0}", action.icon));
+    } else if (!icon->enable) {
+        Skip(action, fmt::format("loop icon {0} is already playing", action.icon));
+    } else if (!guy) {
+        Skip(action, fmt::format("the stage has no character {0}", action.guy));
+    } else if (!guy->isShown) {
+        Skip(action, fmt::format("character {0} is taken", action.guy));
+    } else {
+        stage->Drop(*icon, *guy);
+    }
+}
+
+void MixPlayer::Update() {
+    if (!playing)
+        return;
+    ShowProgress();
+    if (Now() >= finishTick)
+        Finish();
+}
+
+void MixPlayer::Finish() {
+    playing = false;
+    if (cover)
+        cover->SetActive(false);
+    if (!skipped.empty() && skippedNotice) {
+        skippedNotice->SetActive(true);
+        if (skippedText)
+            skippedText->SetText(fmt::format("{0} {1} skipped: {2}", skipped.size(),
+                                             skipped.size() == 1 ? "action" : "actions", skipped.front()));
+    }
+    platform::Log::Info("MixPlayer => the mix has played ({0} skipped)", skipped.size());
+    onFinished.Invoke();
+    if (quitWhenFinished) {
+        if (auto* app = GetWorld().GetService<platform::Application>())
+            app->Quit();
+    }
+}
+
+void MixPlayer::ShowProgress() {
+    const double total = static_cast<double>(finishTick - createdTick);
+    const double done = static_cast<double>(Now() - createdTick);
+    if (progressFill)
+        progressFill->fillAmount = total > 0 ? static_cast<float>(std::min(1.0, done / total)) : 1.0f;
+    const auto second = static_cast<long long>(std::max(0.0, done - mix.lead) / mix.tickRate);
+    if (timeText && second != shownSecond) {
+        shownSecond = second;
+        timeText->SetText(MixLibrary::Clock(static_cast<double>(second)) + " / " +
+                          MixLibrary::Clock(mix.LengthSeconds()));
+    }
+}
+
+}  // namespace quibblo

@@ -1,0 +1,105 @@
+#pragma once
+// MixPlayer: plays a mix file on a fresh copy of its stage. Each action is done on its tick and in the
+// tick's input phase, where the player's own taps and drags were done, so the stage hears the same
+// things at the same moments and sounds the same to the sample. Meanwhile the stage takes no input of
+// its own (a cover and a bar saying what plays); at the end every performer is stopped and, once the
+// last fade is over, the stage is the player's. An action the stage cannot do (an icon it no longer
+// has, a character already taken) is skipped and said, and the rest plays on.
+//
+// The stage template carries one, idle until the game hands it a mix in the tick the stage was made.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "mix/MixFile.h"
+#include "platform/core/Event.h"
+#include "platform/core/Ref.h"
+#include "platform/core/World.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace platform {
+class Button;
+class GameObject;
+class Image;
+class Text;
+}  // namespace platform
+
+namespace quibblo {
+
+class Beatboxer;
+class LoopIcon;
+class MixDesk;
+class Stage;
+
+class MixPlayer : public platform::Component {
+public:
+    PLATFORM_COMPONENT(MixPlayer)
+
+    /// After the end, long enough for the last fades to finish.
+    static constexpr double TAIL_SECONDS = 0.5;
+
+    /// Covers the stage while a mix plays, with the bar that says what plays; may be absent.
+    platform::Ref<platform::GameObject> cover;
+    platform::Ref<platform::Text> titleText;
+    platform::Ref<platform::Text> timeText;
+    platform::Ref<platform::Image> progressFill;
+    /// Leaves the stage while a mix plays.
+    platform::Ref<platform::Button> leaveButton;
+    /// Says, after the end, what could not be played; may be absent.
+    platform::Ref<platform::GameObject> skippedNotice;
+    platform::Ref<platform::Text> skippedText;
+
+    /// The mix has played to its end (after the tail).
+    platform::Event<> onFinished;
+    /// Quits the program once the mix has finished (a command-line replay or export).
+    bool quitWhenFinished = false;
+
+    /// Starts the mix; call it in the tick the stage was made, before the stage's first frame.
+    void Play(const MixFile& mix);
+    bool IsPlaying() const { return playing; }
+    /// The tick, counted as the World counts them, on which the mix will have finished.
+    std::int64_t FinishTick() const { return finishTick; }
+    /// What was skipped, one line each, as the log said it.
+    const std::vector<std::string>& Skipped() const { return skipped; }
+
+    void Reflect(platform::Reflector& r) override;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    // The mix's actions are done in the input phase of their tick.
+    struct InputPhase : platform::WorldSystem {
+        MixPlayer* player = nullptr;
+        void DeliverInput(platform::World&) override { player->PerformDue(); }
+    };
+
+    void PerformDue();
+    void Perform(const MixAction& action);
+    void Drop(const MixAction& action);
+    void Skip(const MixAction& action, const std::string& why);
+    void Finish();
+    Beatboxer* PerformerOn(int guy) const;
+    void ShowProgress();
+    std::int64_t Now() const;
+
+    InputPhase inputPhase;
+    platform::Ref<Stage> stage;
+    platform::Ref<MixDesk> desk;
+    MixFile mix;
+    std::unordered_map<int, platform::Ref<LoopIcon>> icons;
+    std::vector<std::string> skipped;
+    std::int64_t createdTick = 0;
+    std::int64_t finishTick = 0;
+    std::size_t next = 0;
+    bool playing = false;
+    bool ended = false;
+    bool systemAdded = false;
+    long long shownSecond = -1;
+};
+
+}  // namespace quibblo

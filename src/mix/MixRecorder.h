@@ -1,0 +1,81 @@
+#pragma once
+// MixRecorder: keeps what the player does on the stage, so that the mix can be played again. It always
+// follows the current mix (from the drop that broke the stage's silence), so a recording started while
+// performers play keeps the whole mix they are in; a recording started on a silent stage begins at once.
+// It ends when the player ends it, when the stage is left or replaced, when the game quits, or after
+// an hour, and is kept as a mix file in the player's mixes folder.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mix/MixFile.h"
+#include "platform/core/Event.h"
+#include "platform/core/Ref.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace quibblo {
+
+class Beatboxer;
+class MixDesk;
+class Stage;
+
+class MixRecorder : public platform::Component {
+public:
+    PLATFORM_COMPONENT(MixRecorder)
+
+    /// The stage's name, as the mix list shows it ("Sunset Hills").
+    std::string stageName;
+
+    /// Raised when a recording begins (true) and when it ends (false).
+    platform::Event<bool> onRecordingChanged;
+    /// A recording was kept in this file.
+    platform::Event<const std::filesystem::path&> onKept;
+
+    void Begin();
+    /// Ends the recording and keeps it; a recording in which nothing was dropped is let go.
+    void End();
+    bool IsRecording() const { return recording; }
+    /// Seconds recorded so far (0 when not recording).
+    double RecordedSeconds() const;
+    /// The mix as it would be kept if the recording ended now.
+    MixFile Snapshot() const;
+
+    void Reflect(platform::Reflector& r) override;
+
+protected:
+    void Awake() override;
+    /// A horror stage's own performer opens a mix at once.
+    void Start() override;
+    void Update() override;
+    void OnApplicationQuit() override;
+    void OnDestroy() override;
+
+private:
+    void HandleLoopDropped(Beatboxer* beatboxer);
+    void HandleStopPerforming(Beatboxer* beatboxer);
+    void HandleMuteChanged(Beatboxer* beatboxer, bool muted);
+    void HandleSoloChanged(Beatboxer* beatboxer);
+    void Follow(Beatboxer& beatboxer);
+    void Note(MixAction::Kind kind, const Beatboxer* beatboxer, int icon = 0);
+    std::int64_t Now() const;
+    int TickRate() const;
+
+    platform::Ref<Stage> stage;
+    platform::Ref<MixDesk> desk;
+    // What the stage was made as, taken before its first frame: a recording ends as the stage goes too.
+    int stageNumber = 0;
+    std::uint32_t seed = 0;
+    int horrorGuy = 0;
+    std::int64_t createdTick = 0;
+    /// The first tick of the mix being followed, or -1 while the stage is silent.
+    std::int64_t mixStart = -1;
+    /// The mix being followed began with the horror performer the stage placed itself.
+    bool mixOpensWithHorror = false;
+    /// What happened since mixStart, in absolute ticks.
+    std::vector<MixAction> tape;
+    bool recording = false;
+    std::int64_t recordingStart = 0;
+};
+
+}  // namespace quibblo

@@ -1,0 +1,83 @@
+#pragma once
+// MixListPanel: "My mixes", over the main menu. It lists the player's kept mixes, newest first, a page at
+// a time, each with its stage, when it was made and its length; a file that cannot be played is listed
+// with the reason. A mix's play button plays it on a fresh copy of its stage; its export button makes a
+// song of it in the music folder while the player waits or goes on, with a progress bar, and then shows
+// where the song went with a button that opens it. One song is made at a time. Escape closes it, as any
+// panel over the menu.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mix/MixExporter.h"
+#include "mix/MixLibrary.h"
+#include "platform/core/Ref.h"
+#include "ui/PopUpPanel.h"
+
+namespace platform {
+class Image;
+class Template;
+class Text;
+}  // namespace platform
+
+namespace quibblo {
+
+class MixListPanel : public PopUpPanel {
+public:
+    PLATFORM_COMPONENT(MixListPanel)
+
+    static constexpr int ROWS_PER_PAGE = 5;
+    /// Canvas units from one row's centre to the next one's.
+    static constexpr float ROW_STEP = 112;
+
+    /// The menu's button that opens the list.
+    platform::Ref<platform::Button> openButton;
+    const platform::Template* rowPrefab = nullptr;
+    /// The rows are made under it, the first at its centre's top.
+    platform::Ref<platform::GameObject> rows;
+    /// Shown when there is no mix to list; may be absent.
+    platform::Ref<platform::GameObject> emptyNotice;
+    /// Turn the pages and say which one shows; may be absent.
+    platform::Ref<platform::Button> olderButton;
+    platform::Ref<platform::Button> newerButton;
+    platform::Ref<platform::Text> pageText;
+    /// The song being made: its bar, the fill of its progress, what it says, and the button that opens
+    /// the finished song; the bar may be absent.
+    platform::Ref<platform::GameObject> exportBar;
+    platform::Ref<platform::Image> exportFill;
+    platform::Ref<platform::Text> exportText;
+    platform::Ref<platform::Button> openSongButton;
+
+    /// Lists the mixes again (from the first page) and shows the panel.
+    void Show(Action onCompleted = {}) override;
+    /// Plays the mix of the page's row `row` (from 0); the panel and the menu go.
+    void Play(int row);
+    /// Makes a song of the page's row `row` in the music folder.
+    void Export(int row);
+    void TurnPage(int by);
+    const std::vector<MixLibrary::Entry>& Entries() const { return entries; }
+    const MixExporter& Exporter() const { return exporter; }
+
+    void Reflect(platform::Reflector& r) override;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void ShowPage();
+    void ShowExport();
+    const MixLibrary::Entry* EntryOf(int row) const;
+
+    std::vector<MixLibrary::Entry> entries;
+    std::vector<platform::Ref<platform::GameObject>> shownRows;
+    int page = 0;
+    MixExporter exporter;
+    MixExporter::State shownState = MixExporter::State::IDLE;
+    int shownPercent = -1;
+    std::string exportName;
+};
+
+}  // namespace quibblo

@@ -1,0 +1,26 @@
+#pragma once
+// MixListRow: one kept mix in the "My mixes" list, as its row template lays it out: the stage's name, when
+// it was made and how long it lasts (or why it cannot be played), and its play and export buttons.
+#include "platform/core/Ref.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace platform {
+class Button;
+class Text;
+}  // namespace platform
+
+namespace quibblo {
+
+class MixListRow : public platform::Component {
+public:
+    PLATFORM_COMPONENT(MixListRow)
+
+    platform::Ref<platform::Text> titleText;
+    platform::Ref<platform::Text> detailText;
+    platform::Ref<platform::Button> playButton;
+    platform::Ref<platform::Button> exportButton;
+
+    void Reflect(platform::Reflector& r) override;
+};
+
+}  // namespace quibblo

@@ -1,0 +1,111 @@
+// Combos: a complete combo's bonus starts on the next loop start with its celebration, plays in step,
+// falls silent under a solo, ends as soon as one of its performers leaves, and only one plays at a time.
+#include "mix/BonusCombos.h"
+
+#include <gtest/gtest.h>
+
+#include "mix/MixDesk.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/ui/Text.h"
+#include "stage/StageFixture.h"
+
+namespace {
+
+using quibblo::BonusCombos;
+
+constexpr float DT = 1.0f / 240;
+constexpr float LOOP = 60.0f / 200 * 16;  // the fixture's default tempo: 4.8 s
+
+class BonusCombosTest : public stagetest::StageFixture {
+protected:
+    void SetUp() override {
+        EnableAudio();
+        stagetest::StageOptions o;
+        o.performerTemplates = 6;
+        o.iconIds = {1, 2, 3, 4, 5, 6};
+        Build(o);
+        desk = stageObject->AddComponent<quibblo::MixDesk>();
+        bonus = stageObject->AddComponent<BonusCombos>();
+        bonus->combos = {{"Pair", {1, 2}, &pairLoop}, {"Trio", {3, 4, 5}, &trioLoop}};
+        source = world.CreateGameObject("BonusLoop", stageObject)->AddComponent<platform::AudioSource>();
+        source->playOnAwake = false;
+        bonus->bonusSource = source;
+        celebration = world.CreateGameObject("Celebration", stageObject);
+        bonus->celebration = celebration;
+        bonus->celebrationText = world.CreateGameObject("Label", celebration)->AddComponent<platform::Text>();
+        bonus->onBonusChanged.Add(
+            this, [this](const quibblo::BonusCombo* c) { told.push_back(c ? c->name : "end"); });
+        platform::AudioClip::FillStereo(pairLoop, std::vector<float>(2 * 48000, 0.1f));
+        platform::AudioClip::FillStereo(trioLoop, std::vector<float>(2 * 48000, 0.2f));
+        Run(1, DT);
+    }
+    quibblo::Beatboxer* Drop(int icon, int guy) {
+        quibblo::Beatboxer* b = DropOn(Icon(icon), Guy(guy));
+        b->loop_1 = &loop1Clip;
+        b->loop_2 = &loop2Clip;
+        Ticks(1, DT);
+        return b;
+    }
+    std::string Playing() const { return bonus->Playing() ? bonus->Playing()->name : ""; }
+
+    platform::AudioClip pairLoop{"Pair", 48000};
+    platform::AudioClip trioLoop{"Trio", 48000};
+    quibblo::MixDesk* desk = nullptr;
+    BonusCombos* bonus = nullptr;
+    platform::AudioSource* source = nullptr;
+    platform::GameObject* celebration = nullptr;
+    std::vector<std::string> told;
+};
+
+TEST_F(BonusCombosTest, ACompleteComboPlaysFromTheNextLoopStartUntilOneOfItsPerformersLeaves) {
+    Drop(1, 1);  // the clock starts: loop 1 at once
+    Run(1, DT);
+    quibblo::Beatboxer* second = Drop(2, 2);
+    EXPECT_EQ(Playing(), "") << "it waits for the loop start where the second performer comes in";
+    EXPECT_FALSE(celebration->ActiveSelf());
+    Run(LOOP - 1, DT);
+    EXPECT_EQ(Playing(), "Pair");
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_EQ(source->clip, &pairLoop);
+    EXPECT_FALSE(source->mute);
+    EXPECT_TRUE(celebration->ActiveSelf());
+    EXPECT_EQ(bonus->celebrationText->GetText(), "Bonus! Pair");
+    Run(BonusCombos::CELEBRATION_SECONDS + 0.1f, DT);
+    EXPECT_FALSE(celebration->ActiveSelf()) << "the celebration is short";
+    EXPECT_TRUE(source->IsPlaying()) << "the bonus loop plays on";
+
+    desk->Solo(second);
+    Ticks(1, DT);
+    EXPECT_TRUE(source->mute) << "a solo silences the bonus with the others";
+    desk->Solo(nullptr);
+    Ticks(1, DT);
+    EXPECT_FALSE(source->mute);
+
+    second->StopPerforming();
+    Ticks(1, DT);
+    EXPECT_EQ(Playing(), "");
+    EXPECT_TRUE(source->mute) << "the bonus ramps down at once";
+    Run(0.1f, DT);
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_EQ(told, (std::vector<std::string>{"Pair", "end"}));
+}
+
+TEST_F(BonusCombosTest, OneBonusAtATimeAndTheNextCompleteComboFollowsOnALoopStart) {
+    quibblo::Beatboxer* first = Drop(1, 1);
+    Drop(2, 2);
+    Drop(3, 3);
+    Drop(4, 4);
+    Drop(5, 5);
+    Run(LOOP, DT);
+    EXPECT_EQ(Playing(), "Pair") << "the first complete combo of the list";
+    first->StopPerforming();
+    Run(0.5f, DT);
+    EXPECT_EQ(Playing(), "") << "the trio waits for a loop start";
+    Run(LOOP, DT);
+    EXPECT_EQ(Playing(), "Trio");
+    EXPECT_EQ(source->clip, &trioLoop);
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_EQ(told, (std::vector<std::string>{"Pair", "end", "Trio"}));
+}
+
+}  // namespace

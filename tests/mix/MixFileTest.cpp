@@ -1,0 +1,156 @@
+// A mix file is outside input: a player's own, one copied from a friend, or any file at all. Every bad
+// one is refused whole with a reason that names what is wrong; a good one comes back as it was written.
+#include "mix/MixFile.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quibblo::MixAction;
+using quibblo::MixFile;
+
+constexpr std::array<int, 3> STAGES{1, 2, 4};
+
+// A good mix's head, to which each bad case adds or changes one thing.
+std::string Mix(const std::string& head, const std::string& actions) {
+    return R"({"game": "Quibblo", "version": 1, )" + head + R"(, "actions": [)" + actions + "]}";
+}
+const std::string HEAD = R"("stage": 1, "seed": 7, "tickRate": 240, "lead": 96)";
+const std::string ACTIONS = R"({"tick": 0, "do": "drop", "icon": 1, "guy": 3}, {"tick": 960, "do": "end"})";
+
+struct BadMix {
+    const char* what;
+    std::string text;
+    const char* error;
+};
+
+const BadMix BAD_MIXES[] = {
+    {"not JSON", "this is not a mix", "it is not JSON ("},
+    {"JSON cut short", Mix(HEAD, ACTIONS).substr(0, 60), "it is not JSON ("},
+    {"another program's JSON", R"({"tracks": []})", "it is not a Quibblo mix"},
+    {"a list", "[1, 2, 3]", "it is not a Quibblo mix"},
+    {"a newer format", R"({"game": "Quibblo", "version": 2})",
+     "it was made by a newer Quibblo (mix format 2"},
+    {"an unknown stage", Mix(R"("stage": 3, "seed": 7, "tickRate": 240, "lead": 96)", ACTIONS),
+     "it names an unknown stage 3 (the stages are 1, 2 and 4)"},
+    {"a stage that is text", Mix(R"("stage": "one", "seed": 7, "tickRate": 240, "lead": 96)", ACTIONS),
+     "the mix: \"stage\" is not a whole number"},
+    {"no seed", Mix(R"("stage": 1, "tickRate": 240, "lead": 96)", ACTIONS), "the mix has no \"seed\""},
+    {"a seed beyond 32 bits", Mix(R"("stage": 1, "seed": 4294967296, "tickRate": 240, "lead": 96)", ACTIONS),
+     "\"seed\" is 4294967296, not from 0 to 4294967295"},
+    {"a lead past a second", Mix(R"("stage": 1, "seed": 7, "tickRate": 240, "lead": 241)", ACTIONS),
+     "\"lead\" is 241, not from 1 to 240"},
+    {"no actions", Mix(HEAD, ""), "its actions do not finish with an \"end\""},
+    {"no end", Mix(HEAD, R"({"tick": 0, "do": "drop", "icon": 1, "guy": 3})"),
+     "its actions do not finish with an \"end\""},
+    {"actions out of order",
+     Mix(HEAD, R"({"tick": 480, "do": "drop", "icon": 1, "guy": 3}, {"tick": 240, "do": "stop", "guy": 3},
+                  {"tick": 960, "do": "end"})"),
+     "its actions are out of order: action 2 at tick 240 comes after tick 480"},
+    {"an end before the last action",
+     Mix(HEAD, R"({"tick": 0, "do": "end"}, {"tick": 10, "do": "drop", "icon": 1, "guy": 3},
+                  {"tick": 960, "do": "end"})"),
+     "action 1 ends the mix before its last action"},
+    {"a timestamp in the far future",
+     Mix(HEAD, R"({"tick": 0, "do": "drop", "icon": 1, "guy": 3}, {"tick": 99999999999, "do": "end"})"),
+     "action 2 is timed in the far future (tick 99999999999; a mix lasts at most an hour)"},
+    {"a timestamp past any integer",
+     Mix(HEAD,
+         R"({"tick": 0, "do": "drop", "icon": 1, "guy": 3}, {"tick": 18446744073709551615, "do": "end"})"),
+     "action 2 is timed in the far future"},
+    {"a negative tick",
+     Mix(HEAD, R"({"tick": -5, "do": "drop", "icon": 1, "guy": 3}, {"tick": 960, "do": "end"})"),
+     "action 1: \"tick\" is -5, not from 0 to 864000"},
+    {"an action it cannot do", Mix(HEAD, R"({"tick": 0, "do": "dance"}, {"tick": 960, "do": "end"})"),
+     "action 1 does \"dance\", which a mix cannot do"},
+    {"a drop without a character",
+     Mix(HEAD, R"({"tick": 0, "do": "drop", "icon": 1}, {"tick": 960, "do": "end"})"),
+     "action 1 has no \"guy\""},
+    {"an icon beyond any loop bar",
+     Mix(HEAD, R"({"tick": 0, "do": "drop", "icon": 5000, "guy": 1}, {"tick": 960, "do": "end"})"),
+     "action 1: \"icon\" is 5000, not from 1 to 999"},
+    {"character 0", Mix(HEAD, R"({"tick": 0, "do": "mute", "guy": 0}, {"tick": 960, "do": "end"})"),
+     "action 1: \"guy\" is 0, not from 1 to 64"},
+};
+
+class MixFileFolder : public ::testing::Test {
+protected:
+    fs::path Write(const std::string& name, const std::string& text) { return folder.Write(name, text); }
+    platform::test::TempFolder folder{"mixfile"};
+    const fs::path dir = folder.Path();
+};
+
+TEST(MixFile, EveryBadMixIsRefusedWithItsReason) {
+    for (const BadMix& bad : BAD_MIXES) {
+        SCOPED_TRACE(bad.what);
+        std::string error;
+        EXPECT_FALSE(MixFile::Parse(bad.text, STAGES, error).has_value());
+        EXPECT_NE(error.find(bad.error), std::string::npos) << error;
+    }
+}
+
+TEST_F(MixFileFolder, ALoadedFileIsRefusedWithItsNameBeforeItIsRead) {
+    std::string big(MixFile::MAX_FILE_BYTES + 1, ' ');
+    struct {
+        fs::path path;
+        const char* error;
+    } cases[] = {
+        {dir / "missing.json", "there is no such file"},
+        {dir, "it is not a file"},
+        {Write("huge.json", big), "it is 1.0 MB; a mix file is at most 1 MB"},
+        {Write("garbage.json", "\x01\x02"), "it is not JSON ("},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(MixFile::Load(c.path, STAGES, error).has_value());
+        EXPECT_EQ(error.rfind("Cannot play the mix " + c.path.string() + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+TEST_F(MixFileFolder, AMixSavedIsTheMixLoadedAndNoTemporaryIsLeft) {
+    MixFile mix;
+    mix.stage = 2;
+    mix.stageName = "Moonlit Graves";
+    mix.seed = 4294967295u;
+    mix.horrorGuy = 5;
+    mix.lead = 1;
+    mix.created = "2025-06-01T12:30:05Z";
+    mix.actions = {{0, MixAction::Kind::DROP, 3, 2},     {480, MixAction::Kind::MUTE, 0, 2},
+                   {490, MixAction::Kind::SOLO, 0, 5},   {500, MixAction::Kind::UNSOLO, 0, 0},
+                   {500, MixAction::Kind::UNMUTE, 0, 2}, {700, MixAction::Kind::STOP, 0, 2},
+                   {9600, MixAction::Kind::END, 0, 0}};
+    std::string error;
+    ASSERT_TRUE(mix.Save(dir / "mix.json", error)) << error;
+    EXPECT_FALSE(fs::exists(dir / "mix.json.tmp"));
+    std::optional<MixFile> back = MixFile::Load(dir / "mix.json", STAGES, error);
+    ASSERT_TRUE(back.has_value()) << error;
+    EXPECT_EQ(back->stage, 2);
+    EXPECT_EQ(back->stageName, "Moonlit Graves");
+    EXPECT_EQ(back->seed, 4294967295u);
+    EXPECT_EQ(back->horrorGuy, 5);
+    EXPECT_EQ(back->lead, 1);
+    EXPECT_EQ(back->created, mix.created);
+    EXPECT_EQ(back->actions, mix.actions);
+    EXPECT_DOUBLE_EQ(back->LengthSeconds(), 40.0);
+}
+
+TEST_F(MixFileFolder, ASaveIntoAFolderThatIsNotThereLeavesNothing) {
+    MixFile mix;
+    mix.actions = {{0, MixAction::Kind::END, 0, 0}};
+    std::string error;
+    EXPECT_FALSE(mix.Save(dir / "no" / "mix.json", error));
+    EXPECT_EQ(error.rfind("Cannot save the mix " + (dir / "no" / "mix.json").string() + ": cannot create", 0),
+              0u)
+        << error;
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The player's mixes folder: listed newest first with the unplayable ones kept and said, and the names a
+// kept mix and its song get, which never overwrite a file or lead out of their folder.
+#include "mix/MixLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quibblo::MixLibrary;
+
+std::string MixMadeAt(const std::string& created, int stage = 1) {
+    return R"({"game": "Quibblo", "version": 1, "stage": )" + std::to_string(stage) +
+           R"(, "seed": 7, "tickRate": 240, "lead": 96, "created": ")" + created +
+           R"(", "actions": [{"tick": 0, "do": "drop", "icon": 1, "guy": 3}, {"tick": 2400, "do": "end"}]})";
+}
+
+TEST(MixLibrary, ListsNewestFirstAndKeepsTheUnplayableWithTheirReason) {
+    platform::test::TempFolder dir("mixlibrary");
+    dir.Write("b.json", MixMadeAt("2025-06-01T12:30:05Z"));
+    dir.Write("a.json", MixMadeAt("2025-07-09T08:00:00Z", 4));
+    dir.Write("c.json", MixMadeAt("2024-12-31T23:59:59Z", 2));
+    dir.Write("broken.json", "{ not a mix");
+    dir.Write("notes.txt", "not listed: not a .json");
+    const std::vector<MixLibrary::Entry> list = MixLibrary::List(dir.Path());
+    std::vector<std::string> names;
+    for (const auto& e : list)
+        names.push_back(e.path.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.json", "b.json", "c.json", "broken.json"}));
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0].mix->stage, 4);
+    EXPECT_DOUBLE_EQ(list[0].mix->LengthSeconds(), 10.0);
+    EXPECT_FALSE(list[3].mix.has_value());
+    EXPECT_NE(list[3].error.find((dir / "broken.json").string()), std::string::npos) << list[3].error;
+    EXPECT_NE(list[3].error.find("it is not JSON"), std::string::npos) << list[3].error;
+    EXPECT_TRUE(MixLibrary::List(dir / "none").empty()) << "no folder yet: no mixes";
+}
+
+TEST(MixLibrary, ASongIsNamedForItsMixAndNeverReplacesAFileOrLeavesItsFolder) {
+    platform::test::TempFolder dir("songs");
+    quibblo::MixFile mix;
+    mix.stageName = "Sunset Hills";
+    mix.created = "2025-06-01T12:30:05Z";
+    const fs::path first = MixLibrary::SongPath(mix, dir.Path());
+    EXPECT_EQ(first, dir / "Quibblo - Sunset Hills - 2025-06-01 12-30.wav");
+    dir.Write(first.filename(), "a song already there");
+    EXPECT_EQ(MixLibrary::SongPath(mix, dir.Path()),
+              dir / "Quibblo - Sunset Hills - 2025-06-01 12-30 (2).wav");
+
+    // A mix file from anywhere names its stage and date as it likes.
+    mix.stageName = "../../etc/x\n";
+    mix.created = "a/b";
+    const fs::path odd = MixLibrary::SongPath(mix, dir.Path());
+    EXPECT_EQ(odd.parent_path(), dir.Path());
+    EXPECT_EQ(odd.filename(), "Quibblo - ..-..-etc-x- - a-b.wav");
+    mix.stageName.clear();
+    mix.stage = 4;
+    EXPECT_EQ(MixLibrary::StageName(mix), "Stage 4");
+}
+
+}  // namespace
