@@ -9,6 +9,7 @@ get_filename_component(QUIBBLO_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 # and say so on every coroutine; the page's glue is JavaScript inside C++ (EM_ASM), whose arguments are $0...
 target_compile_options(quibblo_warnings INTERFACE -Wno-deprecated-experimental-coroutine)
 set_source_files_properties(${QUIBBLO_ROOT}/src/platform/web/WebAudioOutput.cpp
+  ${QUIBBLO_ROOT}/src/platform/web/WebAssetDownloads.cpp
   PROPERTIES COMPILE_OPTIONS -Wno-dollar-in-identifier-extension)
 
 # The libraries are static: link what each one needs, as their pkg-config files say for static links.

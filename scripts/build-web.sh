@@ -37,7 +37,7 @@ WEB_FLAGS="-O2 -pthread"
 log() { echo "build-web: $*"; }
 
 install_packages() {
-  local wanted=(emscripten chromium dpkg-dev vorbis-tools)
+  local wanted=(emscripten chromium dpkg-dev)
   local missing=()
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
