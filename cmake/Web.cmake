@@ -40,6 +40,10 @@ set_property(TARGET quibblo APPEND PROPERTY LINK_DEPENDS
   ${QUIBBLO_ROOT}/web/downloads.js)
 if(QUIBBLO_WEB_ASSETS)
   target_link_options(quibblo PRIVATE "SHELL:--preload-file ${QUIBBLO_WEB_ASSETS}@/assets")
+  # scripts/web-assets.py rewrites the folder's digest when its files change: the page is packed again.
+  if(EXISTS ${QUIBBLO_WEB_ASSETS}.digest)
+    set_property(TARGET quibblo APPEND PROPERTY LINK_DEPENDS ${QUIBBLO_WEB_ASSETS}.digest)
+  endif()
 endif()
 add_custom_command(TARGET quibblo POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${QUIBBLO_ROOT}/web/audio-worklet.js ${QUIBBLO_WEB_OUTPUT}/audio-worklet.js

@@ -258,6 +258,7 @@ def split(args):
     shutil.rmtree(first, ignore_errors=True)
     os.replace(os.path.join(staging, "first"), first)
     shutil.rmtree(staging)
+    write_if_changed(first + ".digest", folder_digest(first))
 
     def size(folder):
         return sum(os.path.getsize(os.path.join(d, n)) for d, _, ns in os.walk(folder) for n in ns)
@@ -266,20 +267,38 @@ def split(args):
           ", ".join(f"{g} {d['size'] / 1e6:.1f} MB" for g, d in downloads.items()))
 
 
-def worker(args):
-    page = args.page
-    version = hashlib.sha256()
-    for folder, _, names in sorted(os.walk(page)):
+def folder_digest(top, leave_out=()):
+    """The digest of every file's path and content under top."""
+    digest = hashlib.sha256()
+    for folder, _, names in sorted(os.walk(top)):
         for name in sorted(names):
             path = os.path.join(folder, name)
-            relative = os.path.relpath(path, page).replace(os.sep, "/")
-            if relative == "service-worker.js":
-                continue
-            version.update(relative.encode() + b"\0" + digest_of(path).encode())
+            relative = os.path.relpath(path, top).replace(os.sep, "/")
+            if relative not in leave_out:
+                digest.update(relative.encode() + b"\0" + digest_of(path).encode())
+    return digest.hexdigest()
+
+
+def write_if_changed(path, text):
+    """The first screen's digest, which the page's link depends on: rewritten only when it changes, so that
+    the page is packed again when (and only when) its assets have changed."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except FileNotFoundError:
+        pass
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def worker(args):
+    page = args.page
+    version = folder_digest(page, leave_out=("service-worker.js",))
     with open(args.template, encoding="utf-8") as f:
         script = f.read()
     shell = [f for f in PAGE_SHELL if f == "./" or os.path.exists(os.path.join(page, f))]
-    script = script.replace("@VERSION@", version.hexdigest()[:16]).replace("@SHELL@", json.dumps(shell))
+    script = script.replace("@VERSION@", version[:16]).replace("@SHELL@", json.dumps(shell))
     with open(os.path.join(page, "service-worker.js"), "w", encoding="utf-8") as f:
         f.write(script)
 

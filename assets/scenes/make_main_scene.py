@@ -97,7 +97,7 @@ def character(name, art, pos, scale, singing):
 
 def download_bar(stage):
     """The card's download of the stage's files: a bar over the picture while they come in, and a label on a
-    dark pill that says how far it is, or that it failed."""
+    dark band across the picture that says how far it is, or that it failed."""
     base = f"UI/MainMenu/Content/Cards/Stage{stage}Button/Download"
     component = {"type": "StageDownload", "group": f"stage{stage}", "progressBar": f"{base}/Bar",
                  "progressFill": f"{base}/Bar/Fill", "status": f"{base}/Status", "statusText": f"{base}/Status/Text"}
@@ -106,9 +106,9 @@ def download_bar(stage):
            "children": [{"name": "Fill", "rect": {"stretch": True},
                          "components": [{"type": "Image", "sprite": "art/ui/slider_fill.png", "raycastTarget": False,
                                          "imageType": 1, "fillMethod": 0, "fillAmount": 0}]}]}
-    status = {"name": "Status", "rect": rect((0, 84), (400, 64)),
-              "components": [{"type": "Image", "sprite": "art/menu/notice.png", "raycastTarget": False}],
-              "children": [text("Text", "", (0, 2), (380, 56), 26, "#FFFFFF")]}
+    status = {"name": "Status", "rect": rect((0, 80), WINDOW["size"][:1] + [72]),
+              "components": [{"type": "Image", "color": "#1B1430B8", "raycastTarget": False}],
+              "children": [text("Text", "", (0, 0), (396, 68), 24, "#FFFFFF")]}
     return component, {"name": "Download", "rect": {"stretch": True}, "children": [bar, status]}
 
 
