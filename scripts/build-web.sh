@@ -15,6 +15,7 @@
 #
 #   QUIBBLO_WEB_CACHE   the cache folder (default ~/.cache/quibblo-web)
 #   QUIBBLO_WEB_JOBS    parallel jobs (default 6)
+#   QUIBBLO_WEB_ASSETS  a desktop build's assets folder to use (default: build the release preset's)
 set -euo pipefail
 shopt -s inherit_errexit
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -161,45 +162,82 @@ Cflags: -I\${includedir}/SDL2
 EOF
 }
 
-build_libraries() {
-  mkdir -p "$PREFIX" "$SOURCES" "$BUILDS"
-  local zlib=(-DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$PREFIX/include")
-  build_zlib
-  cmake_library png libpng1.6 "${zlib[@]}" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+# together FUNCTION...: runs each build at once in the background and waits for all; fails if one did.
+together() {
+  local pids=() failed=0
+  for f in "$@"; do
+    "$f" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  [ "$failed" -eq 0 ] || { log "a library did not build (its log is in $BUILDS)"; exit 1; }
+}
+
+ZLIB_OPTIONS=()
+build_png() {
+  cmake_library png libpng1.6 "${ZLIB_OPTIONS[@]}" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
     -DPNG_EXECUTABLES=OFF -DPNG_BUILD_ZLIB=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF
-  cmake_library freetype freetype "${zlib[@]}" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+}
+build_freetype() {
+  cmake_library freetype freetype "${ZLIB_OPTIONS[@]}" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
     -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-  # Its size checks try to run a test program, which a cross build cannot: the sizes are wasm32's.
+}
+# Its size checks try to run a test program, which a cross build cannot: the sizes are wasm32's.
+build_ogg() {
   cmake_library ogg libogg -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF \
     -DINT16_SIZE=2 -DUINT16_SIZE=2 -DU_INT16_SIZE=2 -DINT32_SIZE=4 -DUINT32_SIZE=4 -DU_INT32_SIZE=4 \
     -DINT64_SIZE=8 -DUINT64_SIZE=8 -DU_INT64_SIZE=8 -DSIZE16=int16_t -DUSIZE16=uint16_t \
     -DSIZE32=int32_t -DUSIZE32=uint32_t -DSIZE64=int64_t -DUSIZE64=uint64_t
-  cmake_library vorbis libvorbis -DBUILD_TESTING=OFF
+}
+build_vorbis() { cmake_library vorbis libvorbis -DBUILD_TESTING=OFF; }
+build_flac() {
   cmake_library flac flac -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF \
     -DINSTALL_MANPAGES=OFF -DBUILD_CXXLIBS=OFF -DWITH_OGG=ON -DWITH_STACK_PROTECTOR=OFF
-  build_opus
+}
+build_sndfile() {
   cmake_library sndfile libsndfile -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF \
     -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF -DINSTALL_MANPAGES=OFF -DENABLE_CPACK=OFF \
     -DBUILD_REGTEST=OFF -DENABLE_PACKAGE_CONFIG=ON
+}
+build_sdl2() {
   cmake_library sdl2 libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=ON \
     -DSDL_THREADS=ON
+}
+build_sdl2_image() {
   cmake_library sdl2_image libsdl2-image -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF \
     -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=ON \
     -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF \
     -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF \
     -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF \
-    -DSDL2IMAGE_XV=OFF "${zlib[@]}"
+    -DSDL2IMAGE_XV=OFF "${ZLIB_OPTIONS[@]}"
   write_sdl_pc SDL2_image libpng16
+}
+build_sdl2_ttf() {
   cmake_library sdl2_ttf libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
   write_sdl_pc SDL2_ttf freetype2
-  # As with libogg, its size checks come out wrong in a cross build: the sizes are wasm32's.
-  cmake_library zip libzip "${zlib[@]}" -DSIZEOF_OFF_T=8 -DSIZEOF_SIZE_T=4 -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
-    -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
-    -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
-  cmake_library fmt fmtlib -DFMT_TEST=OFF -DFMT_DOC=OFF
-  cmake_library json nlohmann-json3 -DJSON_BuildTests=OFF
+}
+# As with libogg, its size checks come out wrong in a cross build: the sizes are wasm32's.
+build_zip() {
+  cmake_library zip libzip "${ZLIB_OPTIONS[@]}" -DSIZEOF_OFF_T=8 -DSIZEOF_SIZE_T=4 -DENABLE_BZIP2=OFF \
+    -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF \
+    -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF \
+    -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+}
+build_fmt() { cmake_library fmt fmtlib -DFMT_TEST=OFF -DFMT_DOC=OFF; }
+build_json() { cmake_library json nlohmann-json3 -DJSON_BuildTests=OFF; }
+build_cli11() {
   cmake_library cli11 cli11 -DCLI11_BUILD_TESTS=OFF -DCLI11_BUILD_EXAMPLES=OFF -DCLI11_BUILD_DOCS=OFF \
     -DCLI11_PRECOMPILED=OFF
+}
+# Each wave needs the ones before it; within a wave the libraries build side by side. SDL2, the longest,
+# starts in the first.
+build_vorbis_flac_opus() { together build_vorbis build_flac build_opus; }
+build_libraries() {
+  mkdir -p "$PREFIX" "$SOURCES" "$BUILDS"
+  ZLIB_OPTIONS=(-DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$PREFIX/include")
+  together build_zlib build_ogg build_sdl2 build_fmt build_json build_cli11
+  together build_png build_freetype build_zip build_vorbis_flac_opus
+  together build_sndfile build_sdl2_image build_sdl2_ttf
 }
 
 # The browser test drives chromium with puppeteer-core from npm (it downloads no browser of its own).
@@ -212,11 +250,18 @@ install_test_tools() {
   PUPPETEER_SKIP_DOWNLOAD=1 npm install --no-audit --no-fund --prefix "$CACHE/node" "puppeteer-core@$PUPPETEER_VERSION"
 }
 
-# The assets are the desktop build's: its tools render the music and the art.
+# The assets are the desktop build's: its tools render the music and the art. A folder of them already
+# built (QUIBBLO_WEB_ASSETS, as CI's desktop build leaves them) is used as it is.
 build_assets() {
+  if [ -n "${QUIBBLO_WEB_ASSETS:-}" ]; then
+    [ -d "$QUIBBLO_WEB_ASSETS" ] || { log "no assets in $QUIBBLO_WEB_ASSETS"; exit 1; }
+    ASSETS="$QUIBBLO_WEB_ASSETS"
+    return
+  fi
   log "building the assets (release preset)"
   cmake --preset release >/dev/null
   cmake --build --preset release -j "$JOBS" --target quibblo_assets
+  ASSETS="$ROOT/build/release/assets"
 }
 
 # The page preloads only the first screen's assets; each stage's clips (as Ogg Vorbis) and pictures are one
@@ -224,7 +269,7 @@ build_assets() {
 prepare_assets() {
   log "preparing the assets for the page"
   mkdir -p "$OUT"
-  python3 "$ROOT/scripts/web-assets.py" split "$ROOT/build/release/assets" "$ROOT/build/web-assets/first" "$OUT" \
+  python3 "$ROOT/scripts/web-assets.py" split "$ASSETS" "$ROOT/build/web-assets/first" "$OUT" \
     --jobs "$JOBS"
 }
 

@@ -121,6 +121,18 @@ async function waitFor(predicate, ms) {
     await sleep(4000);
     await page.screenshot({ path: path.join(outDir, 'stage1-two-performers.png') });
 
+    // Another tab in front: the browser calls no frame while the sound plays on. Back in front, the game
+    // skips what it missed instead of racing through it, and answers the player at once.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    check(await page.evaluate(() => document.visibilityState) === 'hidden', 'the page was hidden behind another tab');
+    await sleep(3000);
+    await page.bringToFront();
+    await other.close();
+    check(await waitFor(async () => log.some((l) => /^\[info\] WindowLoop => the page was shown again: [0-9.]+ s of missed ticks skipped$/.test(l)), 5000),
+      'the game skipped the ticks it missed while hidden');
+    await sleep(1000);
+
     check(seen('[info] Drop Loop 1 to  guy 2'), 'the first icon made a performer');
     check(seen('[info] Drop Loop 6 to  guy 5'), 'the second icon made a performer');
     for (const line of log) {

@@ -3,6 +3,7 @@
 #ifdef __EMSCRIPTEN__
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <memory>
 #include <utility>
@@ -18,6 +19,13 @@ struct BrowserLoop {
 
 // The page's one loop, from Run until after its last frame.
 std::unique_ptr<BrowserLoop> gLoop;
+bool gShownAgain = false;
+
+EM_BOOL VisibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (!e->hidden)
+        gShownAgain = true;
+    return EM_FALSE;
+}
 
 void BrowserFrame() {
     if (gLoop->frame())
@@ -32,10 +40,17 @@ void BrowserFrame() {
 
 int FrameLoop::Run(std::function<bool()> frame, std::function<int()> finish) {
     gLoop = std::make_unique<BrowserLoop>(BrowserLoop{std::move(frame), std::move(finish)});
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, &VisibilityChanged);
     // 0 frames a second: the display's refresh (requestAnimationFrame). The caller's stack is kept: the
     // call ends by unwinding to the browser, without running the destructors of the caller's locals.
     emscripten_set_main_loop(&BrowserFrame, 0, true);
     return 0;
+}
+
+bool FrameLoop::TakeShownAgain() {
+    const bool shown = gShownAgain;
+    gShownAgain = false;
+    return shown;
 }
 
 }  // namespace platform

@@ -126,6 +126,7 @@ void WindowLoop::DrawLoop() {
     }
 }
 
+#ifdef __EMSCRIPTEN__
 bool WindowLoop::Frame() {
     World& world = run.GetWorld();
     AudioEngine& audio = run.Audio();
@@ -134,6 +135,8 @@ bool WindowLoop::Frame() {
         return false;
     run.Window().Update(Seconds(Clock::now() - started));
     Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
+    if (FrameLoop::TakeShownAgain())
+        SkipMissedTicks();
     const int due = TicksDue();
     for (int i = 0; i < due; ++i) {
         if (!run.Step())
@@ -144,6 +147,25 @@ bool WindowLoop::Frame() {
     DrawFrame(held);
     return true;
 }
+
+void WindowLoop::SkipMissedTicks() {
+    World& world = run.GetWorld();
+    AudioEngine& audio = run.Audio();
+    if (!audio.PacesClock() || !audio.ClockStarted())
+        return;
+    // Minutes behind are no stall to catch up with at maxTicksPerFrame a frame (the game would run fast for
+    // as long again). The missed time passes as one tick: the grid of game time on the device's samples
+    // stays, so a loop that started on a beat before is still on it, and the next start lands on one.
+    const double step = world.GetSettings().fixedStep;
+    const int missed = static_cast<int>(std::floor((audio.ClockTarget() - world.GameTime()) / step + 1e-6));
+    if (missed <= world.GetSettings().maxTicksPerFrame)
+        return;
+    world.Skip(missed - 1);  // the last one runs as an ordinary tick of this frame
+    Log::Info(fmt::format("WindowLoop => the page was shown again: {:.3f} s of missed ticks skipped",
+                          (missed - 1) * step));
+}
+
+#endif
 
 void WindowLoop::TickLoop() {
     World& world = run.GetWorld();

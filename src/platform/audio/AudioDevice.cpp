@@ -25,7 +25,7 @@ bool AudioDevice::Open(int sampleRate, int bufferFrames, RenderFunction renderFu
         return false;
     }
     device = 1;
-    obtainedFrames = page->BlockFrames();
+    obtainedFrames = page->QueueFrames();
     driver = "audio-worklet";
     return true;
 #endif
@@ -74,6 +74,14 @@ void AudioDevice::Close() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystemStarted = false;
     }
+}
+
+std::int64_t AudioDevice::PlayedFrames() const {
+#ifdef __EMSCRIPTEN__
+    if (page)
+        return page->PlayedFrames();
+#endif
+    return -1;
 }
 
 void AudioDevice::Callback(void* self, std::uint8_t* stream, int bytes) {

@@ -25,7 +25,11 @@ public:
     /// Stops the callback before anything it reads goes away.
     void Close();
 
+    /// The frames between the mixer's render and the speaker: SDL's buffer, or the page's queue.
     int BufferFrames() const { return obtainedFrames; }
+    /// The frames the device has played since it opened, where it counts them itself (a browser page's
+    /// worklet does); -1 where it does not (SDL's: the engine counts the frames pulled). One reader thread.
+    std::int64_t PlayedFrames() const;
     const std::string& Error() const { return error; }
     /// The name of the audio driver in use ("pulseaudio", "dummy", "audio-worklet", ...).
     const std::string& DriverName() const { return driver; }

@@ -618,6 +618,12 @@ void AudioEngine::RenderCallback(void* self, float* out, int frames) {
 }
 
 double AudioEngine::AudioClockSeconds() const {
+    const std::int64_t playedFrames = device.PlayedFrames();
+    if (playedFrames >= 0) {
+        // A device that counts what it has played (a page's worklet) is the clock, frame for frame.
+        lastClock = std::max(lastClock, static_cast<double>(playedFrames) / settings.sampleRate);
+        return lastClock;
+    }
     const std::int64_t at = callbackNanos.load(std::memory_order_acquire);
     if (at == 0)
         return lastClock;

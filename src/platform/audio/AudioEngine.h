@@ -13,7 +13,8 @@
 //
 // Clocks, in a window. The device's sample clock is the master. The mixer counts the frames the device
 // has pulled; AudioClockSeconds() turns that count into seconds, smoothed between callbacks with the
-// steady clock, and the main loop runs each tick when ClockTarget() reaches its game time (PacesClock()
+// steady clock (a device that counts the frames it has played, a browser page's worklet, is read as it
+// is), and the main loop runs each tick when ClockTarget() reaches its game time (PacesClock()
 // says when it should). The game clock therefore follows the device clock, to within the loop's wake-up
 // jitter, for as long as the game runs: the two cannot drift apart, however far the sound card's crystal
 // is from the system clock (a typical 50-100 ppm would otherwise be 90-180 ms over 30 minutes).

@@ -96,6 +96,9 @@ public:
     /// 48 kHz): an audio start lands on its whole sample for as long as the game runs.
     void Tick() { Step(settings.fixedStep); }
     void Tick(float dt) { Step(dt); }
+    /// `ticks` steps of time as one tick, for a run that got no frames for a while (a browser tab that was
+    /// hidden) and skips what it missed: timers and tweens jump ahead, game time stays on the steps' grid.
+    void Skip(int ticks) { Step(ticks * settings.fixedStep); }
     /// Runs the ticks that wallSeconds of real time ask for; returns how many ran.
     int AdvanceFrame(double wallSeconds);
     /// How many ticks wallSeconds of real time ask for, counting them as run (at most maxTicksPerFrame;

@@ -42,6 +42,8 @@ bool WebAudioOutput::Open(int rate, int blockFrames, RenderFunction renderFuncti
     scratch.assign(static_cast<std::size_t>(block) * 2, 0.0f);
     // A new run starts from an empty ring: written catches up with what the worklet played.
     ring->written.store(ring->played.load(std::memory_order_acquire), std::memory_order_release);
+    ring->MarkPlayed();
+    dropped = 0;
     const int opened = EM_ASM_INT(
         {
             if (!Module["quibbloAudio"])
@@ -72,6 +74,15 @@ void WebAudioOutput::Close() {
     gOutputOpen = false;
 }
 
+int WebAudioOutput::QueueFrames() const {
+    return static_cast<int>(QUEUED_BLOCKS) * block;
+}
+
+std::int64_t WebAudioOutput::PlayedFrames() const {
+    // Those dropped are all counted before the worklet plays its first frame of ours.
+    return dropped.load(std::memory_order_acquire) + ring->PlayedSinceMark();
+}
+
 void WebAudioOutput::FeedUntilPlaying() {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
@@ -82,6 +93,7 @@ void WebAudioOutput::FeedUntilPlaying() {
         while (rendered + block <= due) {
             render(user, scratch.data(), block);
             rendered += block;
+            dropped.store(rendered, std::memory_order_release);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

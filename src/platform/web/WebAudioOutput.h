@@ -39,6 +39,11 @@ public:
     void Close();
 
     int BlockFrames() const { return block; }
+    /// The frames queued ahead of the worklet: between the mixer's render and the speaker.
+    int QueueFrames() const;
+    /// The device clock, in frames since Open: those the worklet has played, after those rendered and
+    /// dropped before the page played. One reader thread.
+    std::int64_t PlayedFrames() const;
     const std::string& Error() const { return error; }
 
 private:
@@ -50,7 +55,8 @@ private:
     void* user = nullptr;
     int sampleRate = 48000;
     int block = 512;
-    std::vector<float> scratch;  // the mix before the page plays
+    std::vector<float> scratch;            // the mix before the page plays
+    std::atomic<std::int64_t> dropped{0};  // frames rendered and dropped before the page played
     std::atomic<bool> stopping{false};
     std::thread feeder;
     std::string error;

@@ -28,4 +28,16 @@ void WebAudioRing::Commit(std::uint32_t frames) {
     written.store(written.load(std::memory_order_relaxed) + frames, std::memory_order_release);
 }
 
+void WebAudioRing::MarkPlayed() {
+    markSeen = played.load(std::memory_order_acquire);
+    markTotal = 0;
+}
+
+std::int64_t WebAudioRing::PlayedSinceMark() const {
+    const std::uint32_t now = played.load(std::memory_order_acquire);
+    markTotal += now - markSeen;  // unsigned: right across the wrap
+    markSeen = now;
+    return markTotal;
+}
+
 }  // namespace platform

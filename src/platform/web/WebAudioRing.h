@@ -29,6 +29,12 @@ public:
     bool Running() const { return running.load(std::memory_order_acquire) != 0; }
     std::uint32_t Underruns() const { return underruns.load(std::memory_order_relaxed); }
 
+    /// Clock reader (one thread): counts the frames played from now on.
+    void MarkPlayed();
+    /// Clock reader: the frames the worklet has played since MarkPlayed(), in 64 bits, so that the count
+    /// goes on past the counter's wrap (read at least once every 2^31 frames, 12 hours at 48 kHz).
+    std::int64_t PlayedSinceMark() const;
+
     // The words the worklet reads and writes; their addresses are handed to the page.
     std::atomic<std::uint32_t> written{0};
     std::atomic<std::uint32_t> played{0};
@@ -39,6 +45,10 @@ public:
     static_assert((CAPACITY & (CAPACITY - 1)) == 0, "the capacity must be a power of two");
     static_assert(std::atomic<std::uint32_t>::is_always_lock_free,
                   "the worklet reads these words as plain memory");
+
+private:
+    mutable std::uint32_t markSeen = 0;  // `played` at the clock reader's last look
+    mutable std::int64_t markTotal = 0;  // frames played from the mark to that look
 };
 
 }  // namespace platform

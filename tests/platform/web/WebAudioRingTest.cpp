@@ -76,4 +76,30 @@ TEST(WebAudioRingTest, FramesComeOutInOrderAcrossTheEndOfTheStorageAndTheCounter
     }
 }
 
+TEST(WebAudioRingTest, ThePlayedCountGoesOnPastTheCountersWrap) {
+    struct Case {
+        const char* name;
+        std::uint32_t mark;  // `played` when the count starts
+    };
+    const Case cases[] = {
+        {"from zero", 0},
+        {"a quantum before the wrap", 0xFFFFFFFFu - 127},
+        {"half-way round", 0x80000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ring = std::make_unique<WebAudioRing>();
+        ring->played = c.mark;
+        ring->MarkPlayed();
+        std::int64_t expected = 0;
+        // Looked at after one quantum, then after long stretches (a busy main thread), twice past the wrap.
+        for (const std::uint32_t step : {128u, 0x7FFFFF80u, 0x7FFFFFFFu, 0x7FFFFFFFu, 5u}) {
+            ring->played = ring->played.load() + step;
+            expected += step;
+            EXPECT_EQ(ring->PlayedSinceMark(), expected);
+        }
+        EXPECT_GT(expected, std::int64_t{1} << 32);
+    }
+}
+
 }  // namespace
