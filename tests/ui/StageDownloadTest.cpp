@@ -147,6 +147,18 @@ TEST_F(StageDownloadTest, OnlyTheStagePickedLastOpens) {
     EXPECT_EQ(downloads.fetched.size(), 2u);
 }
 
+TEST_F(StageDownloadTest, NoStageIsMadeBeforeItsFilesAreInWhoeverAsks) {
+    // A kept mix, the horror switch or a shortcut asks the game manager directly, past the cards.
+    LoadWithDownloads();
+    gameManager->StartNewStage(4);
+    EXPECT_EQ(CurrentStage(), nullptr);
+    EXPECT_TRUE(log.Contains("GameManager => the files of stage 4 are not in yet: no stage is made"));
+    EXPECT_EQ(downloads.fetched, std::vector<std::string>{"stage4"}) << "asked for, for the next try";
+    downloads.Set("stage4", DownloadState::READY, 1000);
+    gameManager->StartNewStage(4);
+    EXPECT_EQ(CurrentMark(), "Four");
+}
+
 TEST_F(StageDownloadTest, WhereTheFilesAreInstalledTheCardOpensItsStageInTheClick) {
     flowtest::FlowOptions o;
     o.stageDownloads = true;
