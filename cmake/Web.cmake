@@ -20,8 +20,9 @@ set_target_properties(quibblo PROPERTIES OUTPUT_NAME index SUFFIX .html
 target_link_options(quibblo PRIVATE
   ${WEB_DEPS_STATIC_LDFLAGS}
   -pthread
-  # Workers for the clip cache's decoders and the audio feeder, made before main so none waits.
-  -sPTHREAD_POOL_SIZE=4
+  # Workers made before main so none waits: the clip cache's two decoders, the two picture decoders, the
+  # audio feeder and one to spare.
+  -sPTHREAD_POOL_SIZE=6
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=64MB
   -sENVIRONMENT=web,worker

@@ -16,6 +16,8 @@
 #   QUIBBLO_WEB_CACHE   the cache folder (default ~/.cache/quibblo-web)
 #   QUIBBLO_WEB_JOBS    parallel jobs (default 6)
 #   QUIBBLO_WEB_ASSETS  a desktop build's assets folder to use (default: build the release preset's)
+#
+# build-web.sh --libraries-cached only tells (exit status 0) whether the cache holds every library.
 set -euo pipefail
 shopt -s inherit_errexit
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -282,6 +284,13 @@ build_game() {
     >/dev/null
   cmake --build "$ROOT/build/web-cmake" -j "$JOBS"
 }
+
+LIBRARIES=(zlib png freetype ogg vorbis flac opus sndfile sdl2 sdl2_image sdl2_ttf zip fmt json cli11)
+# --libraries-cached: only says (status 0) whether every library is in the cache already, building nothing.
+if [ "${1:-}" = "--libraries-cached" ]; then
+  for name in "${LIBRARIES[@]}"; do done_stamp "$name" || exit 1; done
+  exit 0
+fi
 
 install_packages
 enable_source_packages

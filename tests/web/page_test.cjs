@@ -2,12 +2,17 @@
 // events. It opens the page, passes the age gate (the tap that also starts the page's sound), picks
 // stage 1, drags two loop icons onto characters, and checks the game's log lines (the console), a
 // screenshot, and the sound the page played, heard through the tap on its audio graph.
-//   node page_test.cjs URL OUTPUT_FOLDER
+// The same mix is made by the desktop program (a script, headless, --record and --audio-trace): the
+// loops start on the same samples of their grid in both, and the two are as loud, within 0.1 LU.
+//   node page_test.cjs URL OUTPUT_FOLDER DESKTOP_PROGRAM
 const puppeteer = require('puppeteer-core');
 const fs = require('fs');
 const path = require('path');
+const { execFileSync } = require('child_process');
+const sound = require('./audio_check.cjs');
 
-const [url, outDir] = process.argv.slice(2);
+const [url, outDir, program] = process.argv.slice(2);
+const RATE = 48000;
 const failures = [];
 const check = (ok, what) => { if (!ok) failures.push(what); };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -18,6 +23,73 @@ async function waitFor(predicate, ms) {
     if (await predicate()) return true;
   }
   return false;
+}
+
+// The clip a trace line names, among the built assets beside the desktop program.
+function clipFile(name) {
+  const music = path.join(path.dirname(program), 'assets', 'music');
+  for (const stage of fs.readdirSync(music)) {
+    const file = path.join(music, stage, name + '.flac');
+    if (fs.existsSync(file)) return file;
+  }
+  throw new Error('no clip named ' + name + ' in ' + music);
+}
+
+// The same mix on the desktop: the scripted player does what the page test did, offline, to the sample.
+function desktopMix() {
+  const folder = path.join(outDir, 'desktop');
+  fs.rmSync(folder, { recursive: true, force: true });
+  fs.mkdirSync(path.join(folder, 'data'), { recursive: true });
+  const script = path.join(folder, 'mix.txt');
+  fs.writeFileSync(script, ['wait 1', 'tap AcceptButton', 'wait 1', 'tap Stage1Button', 'wait 1.5',
+    'drag "LoopIcon 1" "IdleGuy 2"', 'wait 0.5', 'drag "LoopIcon 6" "IdleGuy 5"', 'wait 22'].join('\n') + '\n');
+  const record = path.join(folder, 'mix.wav');
+  const trace = path.join(folder, 'trace.txt');
+  execFileSync(program, ['--headless', '--data', path.join(folder, 'data'), '--script', script, '--record', record,
+    '--audio-trace', trace, '--seconds', '28'], { stdio: 'ignore' });
+  const starts = fs.readFileSync(trace, 'utf8').trim().split('\n').map((l) => l.split('\t'))
+    .filter((f) => f[1] === 'start').map((f) => ({ sample: Number(f[0]), clip: f[3] }));
+  return { pcm: sound.readSound(record, 2), starts };
+}
+
+// The loops in the page's output: the first performer's first loop alone, then, on its next loop start,
+// its second loop and the other performer's first, both on that very sample; on the start after that
+// (the tab was hidden in between), its first loop and the other's second. The desktop's trace says the
+// same of its own mix, and the two mixes are as loud over the loop both play.
+function checkLoops(pcm) {
+  const heard = sound.mono(pcm);
+  const template = (clip) => sound.readClip(clipFile(clip), RATE);
+  const first = template('p01_loop1');
+  const loop = first.frames;
+  // Within the first 12 s, which the first drop starts (its loop comes back later, with others on it).
+  const start = sound.locate(heard.subarray(0, 12 * RATE), first.head).offset - first.at;
+  check(sound.locate(heard.subarray(start + first.at, start + first.at + RATE), first.head).score > 0.999,
+    'the first loop is heard alone, as it is, from sample ' + start);
+  // Each later start is looked for half a second either side of the sample the grid puts it on.
+  const near = (clip, expected) => {
+    const t = template(clip);
+    const from = expected + t.at - RATE / 2;
+    const found = sound.locate(heard.subarray(from, from + 2 * RATE), t.head);
+    const at = found.offset + from - t.at;
+    check(at === expected && found.score > 0.3,
+      clip + ' starts on sample ' + expected + ' of the page\'s output (found ' + at +
+      ', correlation ' + found.score.toFixed(3) + ')');
+  };
+  check(heard.length >= start + 2 * loop + 5 * RATE, 'the tap heard two loop starts after the first (' + heard.length + ' frames)');
+  near('p06_loop1', start + loop);
+  near('p01_loop2', start + loop);
+  near('p06_loop2', start + 2 * loop);
+  near('p01_loop1', start + 2 * loop);
+
+  const desktop = desktopMix();
+  const at = (clip, n) => desktop.starts.filter((s) => s.clip === clip)[n]?.sample;
+  const d = at('p01_loop1', 0);
+  const same = [['p06_loop1', 0, d + loop], ['p01_loop2', 0, d + loop], ['p06_loop2', 0, d + 2 * loop], ['p01_loop1', 1, d + 2 * loop]];
+  for (const [clip, n, expected] of same) check(at(clip, n) === expected, 'on the desktop ' + clip + ' starts on sample ' + expected + ' (' + at(clip, n) + ')');
+  const page = sound.loudness(pcm.subarray(2 * (start + loop), 2 * (start + 2 * loop)));
+  const desk = sound.loudness(desktop.pcm.subarray(2 * (d + loop), 2 * (d + 2 * loop)));
+  console.log('page test: the two performers\' loop: ' + page.toFixed(2) + ' LUFS in the page, ' + desk.toFixed(2) + ' LUFS on the desktop');
+  check(Math.abs(page - desk) <= 0.1, 'the page\'s mix is as loud as the desktop\'s (' + page.toFixed(2) + ' and ' + desk.toFixed(2) + ' LUFS)');
 }
 
 (async () => {
@@ -118,7 +190,8 @@ async function waitFor(predicate, ms) {
     await drag('LoopIcon 1', 'IdleGuy 2');
     await sleep(500);
     await drag('LoopIcon 6', 'IdleGuy 5');
-    await sleep(4000);
+    // The second performer joins at the first one's next loop start, 9.6 s after its first.
+    await sleep(10500);
     await page.screenshot({ path: path.join(outDir, 'stage1-two-performers.png') });
 
     // Another tab in front: the browser calls no frame while the sound plays on. Back in front, the game
@@ -131,7 +204,8 @@ async function waitFor(predicate, ms) {
     await other.close();
     check(await waitFor(async () => log.some((l) => /^\[info\] WindowLoop => the page was shown again: [0-9.]+ s of missed ticks skipped$/.test(l)), 5000),
       'the game skipped the ticks it missed while hidden');
-    await sleep(1000);
+    // On to the loop start after the next: the grid the loops start on has not moved.
+    await sleep(10500);
 
     check(seen('[info] Drop Loop 1 to  guy 2'), 'the first icon made a performer');
     check(seen('[info] Drop Loop 6 to  guy 5'), 'the second icon made a performer');
@@ -141,8 +215,7 @@ async function waitFor(predicate, ms) {
       check(!line.startsWith('[error]') && !line.startsWith('[pageerror]'), 'no error: ' + line);
     }
 
-    // The sound: what the tap heard, written out for a listen (and a comparison with the desktop's
-    // --record), and loud enough from the first drop on.
+    // The sound: what the tap heard, written out for a listen.
     const heard = await page.evaluate(() => {
       Module.quibbloAudio.tap.port.postMessage('stop');
       const frames = window.heard.reduce((n, c) => n + c.left.length, 0);
@@ -151,16 +224,16 @@ async function waitFor(predicate, ms) {
       for (const c of window.heard) {
         for (let i = 0; i < c.left.length; i++, at++) { pcm[2 * at] = c.left[i]; pcm[2 * at + 1] = c.right[i]; }
       }
-      return { rate: Module.quibbloAudio.context.sampleRate, pcm: Array.from(pcm) };
+      let text = '';
+      const bytes = new Uint8Array(pcm.buffer);
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      return { rate: Module.quibbloAudio.context.sampleRate, pcm: btoa(text) };
     });
-    const pcm = Float32Array.from(heard.pcm);
-    fs.writeFileSync(path.join(outDir, 'page-output.f32'), Buffer.from(pcm.buffer));
-    const second = heard.rate * 2;
-    const last = pcm.subarray(Math.max(0, pcm.length - second * 2));
-    const rms = Math.sqrt(last.reduce((s, v) => s + v * v, 0) / Math.max(1, last.length));
-    check(pcm.length / 2 >= heard.rate * 5, 'the tap heard the page for the whole of the stage (' + pcm.length / 2 + ' frames)');
-    check(rms > 0.01, 'the two performers are heard (rms ' + rms.toFixed(4) + ' over the last two seconds)');
-
+    const bytes = Buffer.from(heard.pcm, 'base64');
+    const pcm = new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
+    fs.writeFileSync(path.join(outDir, 'page-output.f32'), bytes);
+    check(heard.rate === RATE, 'the page plays at ' + RATE + ' Hz (' + heard.rate + ')');
+    checkLoops(pcm);
     // The age gate's answer was stored: the page opened again goes straight to the menu.
     log.length = 0;
     const fromWorker = new Set();

@@ -4,7 +4,7 @@
 option(QUIBBLO_WEB_TEST "Run the browser test against build/web" OFF)
 if(QUIBBLO_WEB_TEST)
   add_test(NAME web.page
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-page-test.sh ${CMAKE_SOURCE_DIR}/build/web ${CMAKE_BINARY_DIR}/web-test)
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-page-test.sh ${CMAKE_SOURCE_DIR}/build/web ${CMAKE_BINARY_DIR}/web-test $<TARGET_FILE:quibblo>)
   set_tests_properties(web.page PROPERTIES TIMEOUT 300 LABELS web)
 endif()
 
