@@ -10,7 +10,7 @@ get_filename_component(QUIBBLO_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 target_compile_options(quibblo_warnings INTERFACE -Wno-deprecated-experimental-coroutine)
 set_source_files_properties(${QUIBBLO_ROOT}/src/platform/web/WebAudioOutput.cpp
   ${QUIBBLO_ROOT}/src/platform/web/WebAssetDownloads.cpp
-  PROPERTIES COMPILE_OPTIONS -Wno-dollar-in-identifier-extension)
+  ${QUIBBLO_ROOT}/src/platform/media/SvgImageWeb.cpp PROPERTIES COMPILE_OPTIONS -Wno-dollar-in-identifier-extension)
 
 # The libraries are static: link what each one needs, as their pkg-config files say for static links.
 pkg_check_modules(WEB_DEPS REQUIRED sdl2 SDL2_image SDL2_ttf sndfile libzip)
@@ -27,9 +27,10 @@ target_link_options(quibblo PRIVATE
   -sINITIAL_MEMORY=64MB
   -sENVIRONMENT=web,worker
   -sMINIFY_HTML=0
-  # The page asks where objects are drawn (PageLocator), for the browser test.
+  # The page asks where objects are drawn (PageLocator), for the browser test; the test puts a stage pack
+  # into the stored folder (FS), as a player's would be.
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_quibblo_locate
-  -sEXPORTED_RUNTIME_METHODS=ccall,HEAPF32
+  -sEXPORTED_RUNTIME_METHODS=ccall,HEAPF32,FS
   # SHELL: keeps each pair together (CMake drops repeated options).
   "SHELL:--shell-file ${QUIBBLO_ROOT}/web/shell.html"
   "SHELL:--pre-js ${QUIBBLO_ROOT}/web/audio.js"

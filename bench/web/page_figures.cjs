@@ -1,8 +1,12 @@
-// The page's figures in headless chromium (see run.sh): one JSON line each.
-//   node page_figures.cjs URL [THROUGHPUT_BYTES_PER_SECOND]
+// The stages' downloads, in headless chromium from the local server (a fresh profile): what the first
+// screen downloads and the memory then, each stage's download (its size and time, and the memory with it
+// open), and the next visit, served by the service worker. One JSON line each.
+//   bench/web/measure.sh 1 page_figures.cjs
+// QUIBBLO_WEB_THROUGHPUT (bytes a second) slows the network, past the service worker, to watch the bar.
 const puppeteer = require('puppeteer-core');
 
-const [url, throughput] = process.argv.slice(2);
+const [url] = process.argv.slice(2);
+const throughput = process.env.QUIBBLO_WEB_THROUGHPUT;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const FIRST_FRAME = '[info] App => the first frame with every picture drawn';
 

@@ -254,6 +254,43 @@ function checkLoops(pcm) {
       return (await cache.keys()).map((r) => new URL(r.url).pathname);
     });
     check(kept.some((p) => /^\/stages\/stage1\./.test(p)), 'the service worker keeps the stage\'s download');
+
+    // A stage pack in the stored folder, as a player's would be: the page's own SVG renderer draws its art.
+    const packFolder = path.join(path.dirname(program), 'packs', 'coral-cove');
+    const files = [];
+    const walk = (dir) => {
+      for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
+        const full = path.join(dir, e.name);
+        if (e.isDirectory()) walk(full);
+        else files.push({ name: path.relative(packFolder, full), data: fs.readFileSync(full).toString('base64') });
+      }
+    };
+    walk(packFolder);
+    const stored = await page.evaluate(async (files) => {
+      const FS = Module.FS;
+      const root = '/libsdl/' + FS.readdir('/libsdl').filter((n) => n[0] !== '.')[0];
+      const data = root + '/' + FS.readdir(root).filter((n) => n[0] !== '.')[0] + '/packs/coral-cove';
+      for (const f of files) {
+        const file = data + '/' + f.name;
+        FS.mkdirTree(file.substring(0, file.lastIndexOf('/')));
+        FS.writeFile(file, Uint8Array.from(atob(f.data), (c) => c.charCodeAt(0)));
+      }
+      Module.quibbloStorage.save();
+      while (Module.quibbloStorage.busy) await new Promise((r) => setTimeout(r, 50));
+      return data;
+    }, files);
+    log.length = 0;
+    await page.reload({ waitUntil: 'load', timeout: 120000 });
+    check(await waitFor(async () => log.some((l) => l.startsWith('[info] App => the first frame with every picture drawn')), 30000),
+      'the page came back with the pack in ' + stored);
+    await tap('NextPage');
+    await tap('PackCard 1');
+    check(await waitFor(async () => (await locate('LoopIcon 1')) !== null, 15000), 'the pack\'s stage opened');
+    await drag('LoopIcon 1', 'IdleGuy 2');
+    await sleep(2500);
+    await page.screenshot({ path: path.join(outDir, 'pack-stage.png') });
+    check(seen('[info] Drop Loop 1 to  guy 2'), 'the pack\'s first icon made a performer');
+    for (const line of log) check(!line.startsWith('[error]') && !line.startsWith('[pageerror]'), 'no error on the pack\'s stage: ' + line);
   } catch (e) {
     failures.push(String(e && e.stack || e));
     // What the page showed when it went wrong.

@@ -55,6 +55,8 @@ bool ReadPngSize(const std::string& path, int& w, int& h) {
 // The file's pixels in the one format every sprite has, so that textures and pixel reads behave the same
 // everywhere, scaled down by `scale` when it is below 1; null with `error` set when it cannot be read.
 SDL_Surface* ReadPixels(const std::string& path, float scale, std::string& error) {
+    if (SvgImage::IsSvgPath(path))
+        return ReadSvgPixels(path, scale, error);
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) {
         error = IMG_GetError();
@@ -282,8 +284,10 @@ std::unique_ptr<Sprite> LoadSprite(const std::string& fullPath, Assets& assets) 
         if (ImageInfo::Read(fullPath, info, error))
             return Sprite::SizeOnly(info.width, info.height);
     }
-    if (SvgImage::IsSvgPath(fullPath))
-        return LoadSvgSprite(fullPath);
+    if (SvgImage::IsSvgPath(fullPath)) {
+        World* world = assets.GetWorld();
+        return LoadSvgSprite(fullPath, world ? world->GetService<SpriteDecoder>() : nullptr);
+    }
     int w = 0, h = 0;
     if (ReadPngSize(fullPath, w, h)) {
         World* world = assets.GetWorld();

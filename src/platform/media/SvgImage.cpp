@@ -69,15 +69,26 @@ SDL_Surface* SvgImage::Rasterise(double zoom, std::string& error) const {
     return surface;
 }
 
-std::unique_ptr<Sprite> LoadSvgSprite(const std::string& fullPath) {
+std::unique_ptr<Sprite> LoadSvgSprite(const std::string& fullPath, [[maybe_unused]] SpriteDecoder* decoder) {
     std::string error;
     std::unique_ptr<SvgImage> svg = SvgImage::Load(fullPath, error);
+#ifdef __EMSCRIPTEN__
+    if (svg && decoder)
+        return std::make_unique<Sprite>(
+            fullPath, SvgImage::PixelsFor(svg->Width(), Sprite::DEFAULT_PIXELS_PER_UNIT),
+            SvgImage::PixelsFor(svg->Height(), Sprite::DEFAULT_PIXELS_PER_UNIT), decoder);
+#endif
     SDL_Surface* surface = svg ? svg->Rasterise(Sprite::DEFAULT_PIXELS_PER_UNIT, error) : nullptr;
     if (!surface) {
         Log::Error("Sprite: cannot load \"{0}\": {1}", fullPath, error);
         return nullptr;
     }
     return std::make_unique<Sprite>(surface);
+}
+
+SDL_Surface* ReadSvgPixels(const std::string& fullPath, float scale, std::string& error) {
+    std::unique_ptr<SvgImage> svg = SvgImage::Load(fullPath, error);
+    return svg ? svg->Rasterise(Sprite::DEFAULT_PIXELS_PER_UNIT * std::min(1.0f, scale), error) : nullptr;
 }
 
 }  // namespace platform

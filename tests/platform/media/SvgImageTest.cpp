@@ -115,4 +115,31 @@ TEST(SvgImageTest, TheSpriteLoaderDrawsSvgFilesAndImageInfoMeasuresThem) {
     EXPECT_EQ(info.height, 90 * ppu);
 }
 
+TEST(SvgImageTest, APictureDecoderReadsAnSvgAtTheScaleItIsDrawnAt) {
+    platform::test::TempFolder temp{"svg"};
+    const fs::path file = temp.Path() / "card.svg";
+    std::ofstream(file) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20">
+        <rect width="40" height="20" fill="#00FF00"/></svg>)";
+    constexpr int ppu = static_cast<int>(platform::Sprite::DEFAULT_PIXELS_PER_UNIT);
+    struct Case {
+        float scale;
+        int width, height;
+    };
+    // Never above the art's own density, as with a PNG.
+    for (const Case c :
+         {Case{1.0f, 40 * ppu, 20 * ppu}, Case{0.5f, 20 * ppu, 10 * ppu}, Case{2.0f, 40 * ppu, 20 * ppu}}) {
+        SCOPED_TRACE(c.scale);
+        std::string error;
+        SDL_Surface* s = platform::ReadSvgPixels(file.string(), c.scale, error);
+        ASSERT_NE(s, nullptr) << error;
+        EXPECT_EQ(s->w, c.width);
+        EXPECT_EQ(s->h, c.height);
+        EXPECT_EQ(Pixel(s, s->w / 2, s->h / 2), 0xff00ff00u);
+        SDL_FreeSurface(s);
+    }
+    std::string error;
+    EXPECT_EQ(platform::ReadSvgPixels((temp.Path() / "missing.svg").string(), 1.0f, error), nullptr);
+    EXPECT_EQ(error, "cannot be read");
+}
+
 }  // namespace
