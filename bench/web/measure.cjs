@@ -1,6 +1,7 @@
 // The page as a player first meets it, from the local server, in headless chromium (a fresh profile
 // each run): the bytes downloaded until the first screen is whole, the time to that screen, the time
-// from the first drop to its sound (as the page's main thread hears the tap node's copy of the output), and the tab's memory with seven performers.
+// from the first drop to its sound (on the audio context's clock: the release, and the first frame
+// of the page's output that is not silent), and the tab's memory with seven performers.
 //   bench/web/measure.sh [RUNS]   (serves build/web and runs this once per run)
 //   node bench/web/measure.cjs URL
 const puppeteer = require('puppeteer-core');
@@ -74,13 +75,19 @@ function rendererMegabytes(browserPid) {
       const tap = Module.quibbloAudio.tap;
       if (!tap) return setTimeout(listen, 5);
       tap.port.onmessage = (e) => {
-        if (window.firstSound === null && e.data.left.some((v) => v !== 0)) window.firstSound = performance.now();
+        const first = e.data.left.findIndex((v) => v !== 0);
+        if (window.firstSound === null && window.dropAt !== null && first >= 0) window.firstSound = e.data.frame + first;
       };
       tap.port.postMessage('start');
     };
     window.addEventListener('pointerdown', () => { if (window.dropAt === undefined) { window.dropAt = null; listen(); } }, true);
     // The first release on the stage is the first drop: from it to its sound.
-    window.addEventListener('pointerup', (e) => { if (window.armed && window.dropAt === null) window.dropAt = e.timeStamp; }, true);
+    // Both on the audio context's clock: the frame it was at when the release came, and the first frame
+    // of the tap's copy that is not silent.
+    window.addEventListener('pointerup', () => {
+      const context = Module.quibbloAudio.context;
+      if (window.armed && window.dropAt === null) window.dropAt = context.currentTime * context.sampleRate;
+    }, true);
   });
   const accept = await settled('AcceptButton');
   await page.mouse.click(accept.x, accept.y);
@@ -102,7 +109,8 @@ function rendererMegabytes(browserPid) {
     await sleep(300);
   }
   await sleep(12000);  // every performer in, past a loop start
-  const sound = await page.evaluate(() => window.firstSound === null ? null : window.firstSound - window.dropAt);
+  const sound = await page.evaluate(() =>
+    window.firstSound === null ? null : (window.firstSound - window.dropAt) / Module.quibbloAudio.context.sampleRate * 1000);
   const performers = log.filter((l) => /^\[info\] Drop Loop \d+ to/.test(l.text)).length;
   const wasm = await page.evaluate(() => Module.HEAP8.buffer.byteLength / 1048576);
   const metrics = await page.metrics();
