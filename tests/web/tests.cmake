@@ -7,3 +7,8 @@ if(QUIBBLO_WEB_TEST)
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-page-test.sh ${CMAKE_SOURCE_DIR}/build/web ${CMAKE_BINARY_DIR}/web-test $<TARGET_FILE:quibblo>)
   set_tests_properties(web.page PROPERTIES TIMEOUT 300 LABELS web)
 endif()
+
+# The page's assets (scripts/web-assets.py) on a small asset folder; it needs no web build, only the
+# desktop's tools (sox, oggenc, libsndfile).
+add_test(NAME web.assets COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/web_assets_test.py)
+set_tests_properties(web.assets PROPERTIES TIMEOUT 120)
