@@ -1,6 +1,6 @@
 # The browser build (emscripten, made by scripts/build-web.sh): the game as index.html with its
-# WebAssembly, loader and sound worklet in QUIBBLO_WEB_OUTPUT, and the assets of a desktop build
-# (QUIBBLO_WEB_ASSETS) packed beside them.
+# WebAssembly, loader and sound worklet in QUIBBLO_WEB_OUTPUT, the first screen's assets
+# (QUIBBLO_WEB_ASSETS, made by scripts/web-assets.py) packed beside them, and the service worker.
 set(QUIBBLO_WEB_ASSETS "" CACHE PATH "The built assets folder to pack (a desktop build's build/.../assets)")
 set(QUIBBLO_WEB_OUTPUT ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the page goes")
 get_filename_component(QUIBBLO_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
@@ -9,8 +9,8 @@ get_filename_component(QUIBBLO_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 # and say so on every coroutine; the page's glue is JavaScript inside C++ (EM_ASM), whose arguments are $0...
 target_compile_options(quibblo_warnings INTERFACE -Wno-deprecated-experimental-coroutine)
 set_source_files_properties(${QUIBBLO_ROOT}/src/platform/web/WebAudioOutput.cpp
-  ${QUIBBLO_ROOT}/src/platform/media/SvgImageWeb.cpp ${QUIBBLO_ROOT}/src/platform/services/WebShare.cpp
-  ${QUIBBLO_ROOT}/src/platform/services/WebUrlOpener.cpp
+  ${QUIBBLO_ROOT}/src/platform/web/WebAssetDownloads.cpp ${QUIBBLO_ROOT}/src/platform/media/SvgImageWeb.cpp
+  ${QUIBBLO_ROOT}/src/platform/services/WebShare.cpp ${QUIBBLO_ROOT}/src/platform/services/WebUrlOpener.cpp
   PROPERTIES COMPILE_OPTIONS -Wno-dollar-in-identifier-extension)
 
 # The libraries are static: link what each one needs, as their pkg-config files say for static links.
@@ -36,14 +36,22 @@ target_link_options(quibblo PRIVATE
   "SHELL:--shell-file ${QUIBBLO_ROOT}/web/shell.html"
   "SHELL:--pre-js ${QUIBBLO_ROOT}/web/audio.js"
   "SHELL:--pre-js ${QUIBBLO_ROOT}/web/storage.js"
+  "SHELL:--pre-js ${QUIBBLO_ROOT}/web/downloads.js"
   "SHELL:--pre-js ${QUIBBLO_ROOT}/web/services.js"
   -lidbfs.js)
 set_property(TARGET quibblo APPEND PROPERTY LINK_DEPENDS
   ${QUIBBLO_ROOT}/web/shell.html ${QUIBBLO_ROOT}/web/audio.js ${QUIBBLO_ROOT}/web/storage.js
-  ${QUIBBLO_ROOT}/web/services.js)
+  ${QUIBBLO_ROOT}/web/downloads.js ${QUIBBLO_ROOT}/web/services.js)
 if(QUIBBLO_WEB_ASSETS)
   target_link_options(quibblo PRIVATE "SHELL:--preload-file ${QUIBBLO_WEB_ASSETS}@/assets")
+  # scripts/web-assets.py rewrites the folder's digest when its files change: the page is packed again.
+  if(EXISTS ${QUIBBLO_WEB_ASSETS}.digest)
+    set_property(TARGET quibblo APPEND PROPERTY LINK_DEPENDS ${QUIBBLO_WEB_ASSETS}.digest)
+  endif()
 endif()
 add_custom_command(TARGET quibblo POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${QUIBBLO_ROOT}/web/audio-worklet.js ${QUIBBLO_WEB_OUTPUT}/audio-worklet.js
+  # Last: its version is the digest of every other file of the page.
+  COMMAND python3 ${QUIBBLO_ROOT}/scripts/web-assets.py worker ${QUIBBLO_WEB_OUTPUT}
+    ${QUIBBLO_ROOT}/web/service-worker.js
   VERBATIM)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game for the browser: build/web/ gets index.html, the WebAssembly, its loader, the sound
-# worklet and the assets. Serve it with scripts/serve-web.sh.
+# worklet, the first screen's assets, each stage's download (stages/) and the service worker. Serve it
+# with scripts/serve-web.sh.
 #
 # It installs what it needs from Debian (emscripten, chromium for the browser test, the tools that fetch
 # source packages), then builds the libraries the game links (SDL2, SDL2_image, SDL2_ttf, FreeType,
@@ -273,12 +274,21 @@ build_assets() {
   ASSETS="$ROOT/build/release/assets"
 }
 
+# The page preloads only the first screen's assets; each stage's clips (as Ogg Vorbis) and pictures are one
+# download of their own, fetched when the stage is first picked.
+prepare_assets() {
+  log "preparing the assets for the page"
+  mkdir -p "$OUT"
+  python3 "$ROOT/scripts/web-assets.py" split "$ASSETS" "$ROOT/build/web-assets/first" "$OUT" \
+    --jobs "$JOBS"
+}
+
 build_game() {
   log "building the game into $OUT"
   emcmake cmake -S "$ROOT" -B "$ROOT/build/web-cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DCMAKE_CXX_FLAGS="$WEB_FLAGS" \
     -DCMAKE_C_FLAGS="$WEB_FLAGS" -DQUIBBLO_BUILD_TESTS=OFF -DQUIBBLO_BUILD_BENCH=OFF \
-    -DQUIBBLO_BUILD_ASSETS=OFF -DQUIBBLO_WEB_ASSETS="$ASSETS" -DQUIBBLO_WEB_OUTPUT="$OUT" \
+    -DQUIBBLO_BUILD_ASSETS=OFF -DQUIBBLO_WEB_ASSETS="$ROOT/build/web-assets/first" -DQUIBBLO_WEB_OUTPUT="$OUT" \
     >/dev/null
   cmake --build "$ROOT/build/web-cmake" -j "$JOBS"
 }
@@ -296,5 +306,6 @@ build_libraries
 log "libraries ready in $PREFIX"
 install_test_tools
 build_assets
+prepare_assets
 build_game
 log "the page is in $OUT: serve it with scripts/serve-web.sh"

@@ -11,7 +11,7 @@ PACKAGES=(
   nlohmann-json3-dev libcli11-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra
-  xvfb xauth x11-utils xdotool imagemagick sox
+  xvfb xauth x11-utils xdotool imagemagick sox vorbis-tools
   help2man dpkg-dev desktop-file-utils appstream lintian
 )
 

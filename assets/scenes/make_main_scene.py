@@ -95,6 +95,23 @@ def character(name, art, pos, scale, singing):
 
 # ---- the main menu -------------------------------------------------------------------------------------
 
+def download_bar(stage):
+    """The card's download of the stage's files: a bar over the picture while they come in, and a label on a
+    dark band across the picture that says how far it is, or that it failed."""
+    base = f"UI/MainMenu/Content/Cards/Stage{stage}Button/Download"
+    component = {"type": "StageDownload", "group": f"stage{stage}", "progressBar": f"{base}/Bar",
+                 "progressFill": f"{base}/Bar/Fill", "status": f"{base}/Status", "statusText": f"{base}/Status/Text"}
+    bar = {"name": "Bar", "rect": rect((0, 30), (360, 26)),
+           "components": [{"type": "Image", "sprite": "art/ui/slider_track.png", "raycastTarget": False}],
+           "children": [{"name": "Fill", "rect": {"stretch": True},
+                         "components": [{"type": "Image", "sprite": "art/ui/slider_fill.png", "raycastTarget": False,
+                                         "imageType": 1, "fillMethod": 0, "fillAmount": 0}]}]}
+    status = {"name": "Status", "rect": rect((0, 80), WINDOW["size"][:1] + [72]),
+              "components": [{"type": "Image", "color": "#1B1430B8", "raycastTarget": False}],
+              "children": [text("Text", "", (0, 0), (396, 68), 24, "#FFFFFF")]}
+    return component, {"name": "Download", "rect": {"stretch": True}, "children": [bar, status]}
+
+
 def stage_card(stage, x):
     card = CARDS[stage]
     cast = [character(f"Guy {i + 1}", f"art/stage{stage}/characters/{p}", (CAST_X[i], CAST_FEET_Y), CAST_SCALE,
@@ -113,6 +130,7 @@ def stage_card(stage, x):
                "components": [{"type": "Image", "sprite": f"art/menu/cards/stage{stage}.png",
                                "raycastTarget": False}],
                "children": cast}
+    download, download_view = download_bar(stage)
     return {
         "name": f"Stage{stage}Button",
         "rect": rect((x, CARDS_Y), CARD_SIZE),
@@ -121,6 +139,7 @@ def stage_card(stage, x):
             {"type": "Button", "targetGraphic": f"UI/MainMenu/Content/Cards/Stage{stage}Button/Picture",
              "highlightedColor": [1, 0.95, 0.88, 1],
              "pressedColor": [0.8, 0.74, 0.7, 1], "fadeDuration": 0.08},
+            download,
         ],
         "children": [
             picture,
@@ -128,6 +147,7 @@ def stage_card(stage, x):
             image("Ribbon", "art/menu/ribbon.png", rect((0, -135), (420, 100)), extra={"color": card["colour"]}),
             shadowed_text("Name", card["name"], (0, -128), (360, 60), 36, "#FFFFFF"),
             image("Play", "art/menu/play_badge.png", rect((178, -46), (110, 110))),
+            download_view,
         ],
     }
 
@@ -218,6 +238,7 @@ def main_menu():
              "stage2Button": "UI/MainMenu/Content/Cards/Stage2Button",
              "stage4Button": "UI/MainMenu/Content/Cards/Stage4Button",
              "shareButton": "UI/MainMenu/Content/ShareButton",
+             **{f"stage{stage}Download": f"UI/MainMenu/Content/Cards/Stage{stage}Button" for stage in CARDS},
              "shareNotice": "UI/MainMenu/Content/ShareNotice",
              "packShelf": "UI/MainMenu/Content/Cards"},
             {"type": "Animator", "controller": "anim/menu/main_menu.json"},

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "platform/files/AssetDownloads.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Template.h"
@@ -84,7 +85,18 @@ Stage* GameManager::CreateStage(std::size_t index, std::optional<std::uint32_t> 
                              index, stragePrefabs.size());
         return nullptr;
     }
-    return CreateStage(*prefab, seed, index < STAGE_NUMBERS.size() ? STAGE_NUMBERS[index] : 0);
+    const int number = index < STAGE_NUMBERS.size() ? STAGE_NUMBERS[index] : 0;
+    // A stage made before its files are in would keep their failures for good (the assets remember a file
+    // that would not load): it is not made, and its files are asked for, for the next try.
+    const std::string files = "stage" + std::to_string(number);
+    platform::AssetDownloads& downloads = platform::AssetDownloads::Of(GetWorld());
+    if (!downloads.IsReady(files)) {
+        platform::Log::Warning("GameManager => the files of stage " + std::to_string(number) +
+                               " are not in yet: no stage is made");
+        downloads.Fetch(files);
+        return nullptr;
+    }
+    return CreateStage(*prefab, seed, number);
 }
 
 Stage* GameManager::CreateStage(const platform::Template& prefab, std::optional<std::uint32_t> seed,

@@ -113,6 +113,7 @@ private:
     /// to its end of a mix; null (after an error line) when the list or the container lacks it. The shared
     /// generator is set to `seed` (else to a seed drawn from it) just before, so that the stage's
     /// background and heights can be drawn again; `number` is the stage's number (0 for a pack's).
+    /// Null too while the stage's files are not all on the device (the page's downloads): they are fetched.
     Stage* CreateStage(std::size_t index, std::optional<std::uint32_t> seed = std::nullopt);
     Stage* CreateStage(const platform::Template& prefab, std::optional<std::uint32_t> seed = std::nullopt,
                        int number = 0);

@@ -10,6 +10,7 @@
 #include "platform/services/ShareService.h"
 #include "platform/ui/Button.h"
 #include "ui/PackShelf.h"
+#include "ui/StageDownload.h"
 
 namespace quibblo {
 
@@ -21,6 +22,9 @@ void MainMenuPanel::Reflect(platform::Reflector& r) {
     r.Field("stage2Button", stage2Button);
     r.Field("stage4Button", stage4Button);
     r.Field("shareButton", shareButton);
+    r.Field("stage1Download", stage1Download);
+    r.Field("stage2Download", stage2Download);
+    r.Field("stage4Download", stage4Download);
     r.Field("shareNotice", shareNotice);
     r.Field("packShelf", packShelf);
 }
@@ -40,10 +44,38 @@ void MainMenuPanel::Start() {
         shareButton->onClick.Add(this, &MainMenuPanel::ShareGame);
     if (packShelf)
         packShelf->onPackChosen.Add(this, &MainMenuPanel::StartPack);
+    for (int stage : {1, 2, 4})
+        if (StageDownload* download = DownloadOf(stage))
+            download->onReady.Add(this, [this, stage] { HandleStageReady(stage); });
+}
+
+StageDownload* MainMenuPanel::DownloadOf(int stage) const {
+    switch (stage) {
+        case 1:
+            return stage1Download.Get();
+        case 2:
+            return stage2Download.Get();
+        case 4:
+            return stage4Download.Get();
+        default:
+            return nullptr;
+    }
 }
 
 void MainMenuPanel::StartStage(int stage) {
+    StageDownload* download = DownloadOf(stage);
+    if (download && !download->IsReady()) {
+        waitingStage = stage;
+        download->Fetch();
+        return;
+    }
     GoToStage([stage](GameManager& gameManager) { gameManager.StartNewStage(stage); });
+}
+
+void MainMenuPanel::HandleStageReady(int stage) {
+    if (stage != waitingStage || !isShown())
+        return;
+    StartStage(stage);
 }
 
 void MainMenuPanel::StartPack(int pack) {
@@ -53,6 +85,7 @@ void MainMenuPanel::StartPack(int pack) {
 
 void MainMenuPanel::GoToStage(const std::function<void(GameManager&)>& makeStage) {
     // The stage is made before the menu goes, in the same click; the menu has no exit animation.
+    waitingStage = 0;
     GameManager* gameManager = GameManager::Instance();
     if (gameManager) {
         makeStage(*gameManager);

@@ -4,6 +4,9 @@
 // starts its stage and hides the menu in the same click. Every show plays the entrance animation
 // (the trigger "show").
 //
+// A stage whose files are not on the device yet (the browser page downloads them) first fetches them on
+// its card (StageDownload); the stage the player picked last opens once its files are in.
+//
 // Sharing sends the fixed message, a line feed and the game's store link: through the Android share
 // intent where the platform has an Android bridge, and otherwise the desktop's way (the clipboard, with
 // a short notice on the menu that the text was copied).
@@ -21,6 +24,7 @@ namespace quibblo {
 
 class GameManager;
 class PackShelf;
+class StageDownload;
 
 class MainMenuPanel : public GenericPanel {
 public:
@@ -49,13 +53,21 @@ protected:
     platform::Ref<platform::Button> stage2Button;
     platform::Ref<platform::Button> stage4Button;
     platform::Ref<platform::Button> shareButton;
+    /// The downloads of the three stages' files, on their cards; each may be absent (nothing to fetch).
+    platform::Ref<StageDownload> stage1Download;
+    platform::Ref<StageDownload> stage2Download;
+    platform::Ref<StageDownload> stage4Download;
     /// The pages of stage packs after our three stages; may be absent.
     platform::Ref<PackShelf> packShelf;
     /// Shown for a moment when the desktop has put the share text on the clipboard; may be absent.
     platform::Ref<platform::GameObject> shareNotice;
 
 private:
+    /// Opens the stage, or fetches its files first: it opens when they are in, unless another was picked.
     void StartStage(int stage);
+    /// A card's files are in: its stage opens if it is the one the player is waiting for.
+    void HandleStageReady(int stage);
+    StageDownload* DownloadOf(int stage) const;
     /// The stage of the stage pack at that index of the library, as a stage button does.
     void StartPack(int pack);
     /// Makes a stage through the game manager and hides the menu, unless no stage could be made.
@@ -65,7 +77,9 @@ private:
     void ShowShareNotice();
 
     platform::Ref<platform::Animator> animator;
-    int shareNotices = 0;  // the notice's latest showing, so that an older one does not hide it early
+    int shareNotices = 0;
+    int waitingStage = 0;  // the stage picked whose files are coming in; 0: none  // the notice's latest
+                           // showing, so that an older one does not hide it early
 };
 
 }  // namespace quibblo

@@ -94,8 +94,26 @@ inline std::string ButtonJson(const std::string& name) {
     return R"({ "name": ")" + name + R"(", "components": [ { "type": "Image" }, { "type": "Button" } ] })";
 }
 
+/// A stage's card; with `download`, the card follows the download of the stage's files ("stage1"...) with a
+/// bar ("Bar" with its "Fill") and a label ("Status" with its "Text").
+inline std::string StageButtonJson(int stage, bool download) {
+    const std::string name = "Stage" + std::to_string(stage) + "Button";
+    if (!download)
+        return ButtonJson(name);
+    const std::string base = "UI/MainMenu/Content/" + name + "/";
+    return R"({ "name": ")" + name + R"(", "components": [ { "type": "Image" }, { "type": "Button" },
+      { "type": "StageDownload", "group": "stage)" +
+           std::to_string(stage) + R"(", "progressBar": ")" + base + R"(Bar",
+        "progressFill": ")" +
+           base + R"(Bar/Fill", "status": ")" + base + R"(Status", "statusText": ")" + base +
+           R"(Status/Text" } ],
+      "children": [ { "name": "Bar", "children": [ { "name": "Fill", "components": [ { "type": "Image" } ] } ] },
+        { "name": "Status", "children": [ { "name": "Text", "components": [ { "type": "Text" } ] } ] } ] })";
+}
+
 /// The scene; the game manager's fields can be changed through `gameManagerFields` (JSON members).
-inline std::string SceneJson(const std::string& gameManagerFields, bool secondGameManager) {
+inline std::string SceneJson(const std::string& gameManagerFields, bool secondGameManager,
+                             bool stageDownloads = false) {
     std::string managers = R"({ "name": "GameManager", "components": [ { "type": "GameManager",
         "mainMenuPanel": "UI/MainMenu", "reviewPanel": "UI/ReviewPanel", "stageContainer": "UI/StageContainer",
         "stragePrefabs": ["stage_1.json", "stage_2.json", "stage_4.json"])" +
@@ -114,11 +132,15 @@ inline std::string SceneJson(const std::string& gameManagerFields, bool secondGa
             "stage2Button": ")" +
            menu + R"(Stage2Button", "stage4Button": ")" + menu + R"(Stage4Button",
             "shareButton": ")" +
-           menu + R"(ShareButton", "shareNotice": ")" + menu + R"(ShareNotice" },
+           menu + R"(ShareButton", "shareNotice": ")" + menu + R"(ShareNotice")" +
+           (stageDownloads ? ", \"stage1Download\": \"" + menu + "Stage1Button\", \"stage2Download\": \"" +
+                                 menu + "Stage2Button\", \"stage4Download\": \"" + menu + "Stage4Button\""
+                           : std::string()) +
+           R"( },
           { "type": "Animator", "controller": "menu_anim.json" } ],
           "children": [ { "name": "Content", "children": [ )" +
-           ButtonJson("Stage1Button") + ", " + ButtonJson("Stage2Button") + ", " +
-           ButtonJson("Stage4Button") + ", " + ButtonJson("ShareButton") +
+           StageButtonJson(1, stageDownloads) + ", " + StageButtonJson(2, stageDownloads) + ", " +
+           StageButtonJson(4, stageDownloads) + ", " + ButtonJson("ShareButton") +
            R"(, { "name": "ShareNotice" } ] } ] },
         { "name": "ReviewPanel", "rect": { "stretch": true }, "components": [
           { "type": "ReviewPanel", "content": "UI/ReviewPanel/Content", "closeButton": ")" +
@@ -165,6 +187,8 @@ struct SilentReviews : platform::InAppReviewService {
 struct FlowOptions {
     std::string gameManagerFields;
     bool secondGameManager = false;
+    /// The stage cards follow the downloads of their stages' files (StageDownload).
+    bool stageDownloads = false;
     std::optional<platform::StandInInAppReview::Mode> reviews = platform::StandInInAppReview::Mode::OK;
     /// Runs once the scene is built, before its first frame.
     std::function<void()> beforeFirstFrame;
@@ -195,7 +219,7 @@ protected:
             reviews = std::make_unique<platform::StandInInAppReview>(*o.reviews);
             world.SetService<platform::InAppReviewService>(reviews.get());
         }
-        Write("scene.json", SceneJson(o.gameManagerFields, o.secondGameManager));
+        Write("scene.json", SceneJson(o.gameManagerFields, o.secondGameManager, o.stageDownloads));
         ASSERT_TRUE(platform::LoadScene(world, assets, "scene.json"));
         if (o.beforeFirstFrame)
             o.beforeFirstFrame();

@@ -106,7 +106,25 @@ run('page test', outDir, async (browser, check, log) => {
       Module.quibbloAudio.tap.port.postMessage('start');
     });
 
+    // Stage 1's files come when it is first picked. The first try is cut off: the card says so, and the
+    // next tap fetches them again (past the service worker, so that the page's own requests are seen).
+    await page.setBypassServiceWorker(true);
+    await page.setRequestInterception(true);
+    let cut = 0;
+    const cutFirstPack = (request) => {
+      if (/\/stages\/stage1\.[0-9a-f]+\.pack$/.test(request.url()) && cut++ === 0) request.abort('failed');
+      else request.continue();
+    };
+    page.on('request', cutFirstPack);
     await tap('Stage1Button');
+    check(await waitFor(async () => seen('[warning] StageDownload => the download of stage1 failed'), 30000),
+      'a cut-off download is told on the card');
+    check((await locate('LoopIcon 1')) === null, 'nothing half downloaded is opened');
+    await tap('Stage1Button');
+    check(await waitFor(async () => seen('[info] StageDownload => stage1 is ready'), 60000), 'the next tap fetched the stage');
+    page.off('request', cutFirstPack);
+    await page.setRequestInterception(false);
+    await page.setBypassServiceWorker(false);
     await sleep(1500);
     await drag('LoopIcon 1', 'IdleGuy 2');
     await sleep(500);
@@ -130,7 +148,11 @@ run('page test', outDir, async (browser, check, log) => {
 
     check(seen('[info] Drop Loop 1 to  guy 2'), 'the first icon made a performer');
     check(seen('[info] Drop Loop 6 to  guy 5'), 'the second icon made a performer');
-    for (const line of log) check(!line.startsWith('[error]') && !line.startsWith('[pageerror]'), 'no error: ' + line);
+    for (const line of log) {
+      // The cut-off download is the test's own doing.
+      if (/^\[downloads\] stage1 failed|Failed to load resource/.test(line)) continue;
+      check(!line.startsWith('[error]') && !line.startsWith('[pageerror]'), 'no error: ' + line);
+    }
 
     // The sound: what the tap heard, written out for a listen.
     const heard = await page.evaluate(() => {
@@ -153,10 +175,24 @@ run('page test', outDir, async (browser, check, log) => {
     checkLoops(pcm, check);
     // The age gate's answer was stored: the page opened again goes straight to the menu.
     log.length = 0;
+    const fromWorker = new Set();
+    page.on('response', (r) => { if (r.fromServiceWorker()) fromWorker.add(new URL(r.url()).pathname.slice(1)); });
     await page.reload({ waitUntil: 'load', timeout: 120000 });
     check(await waitFor(async () => (await locate('Stage1Button')) !== null, 60000), 'the menu came back');
     await sleep(1000);
     check((await locate('AcceptButton')) === null, 'a player who passed the age gate does not meet it again');
+
+    // The next visit: the service worker gives the page's files, and keeps a stage's download once fetched.
+    check(await page.evaluate(() => navigator.serviceWorker.controller !== null), 'the service worker serves the page');
+    check(fromWorker.has('index.wasm') && fromWorker.has('index.data'), 'the page came from the service worker\'s cache');
+    await tap('Stage1Button');
+    check(await waitFor(async () => seen('[info] StageDownload => stage1 is ready'), 60000), 'stage 1 was fetched again');
+    const kept = await page.evaluate(async () => {
+      const names = await caches.keys();
+      const cache = await caches.open(names.find((n) => n.startsWith('quibblo-')));
+      return (await cache.keys()).map((r) => new URL(r.url).pathname);
+    });
+    check(kept.some((p) => /^\/stages\/stage1\./.test(p)), 'the service worker keeps the stage\'s download');
 
     // A stage pack in the stored folder, as a player's would be: the page's own SVG renderer draws its art.
     const packFolder = path.join(path.dirname(program), 'packs', 'coral-cove');

@@ -13,3 +13,8 @@ if(QUIBBLO_WEB_TEST)
             $<TARGET_FILE:quibblo> services_test.cjs)
   set_tests_properties(web.services PROPERTIES TIMEOUT 720 LABELS web)
 endif()
+
+# The page's assets (scripts/web-assets.py) on a small asset folder; it needs no web build, only the
+# desktop's tools (sox, oggenc, libsndfile).
+add_test(NAME web.assets COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/web_assets_test.py)
+set_tests_properties(web.assets PROPERTIES TIMEOUT 120)

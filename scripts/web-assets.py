@@ -1,0 +1,322 @@
+#!/usr/bin/env python3
+"""Prepares a desktop build's assets for the browser page, so that it opens small and quick.
+
+    web-assets.py split ASSETS FIRST PAGE    the assets of ASSETS (build/release/assets) for the page:
+        FIRST gets what the first screen shows (the page preloads it: fonts, the scene, templates, menu
+        and UI art, and the stage files the menu's cards and panels draw); each stage's own clips and
+        pictures go into one download of their own, PAGE/stages/stageN.<digest>.pack, listed with its
+        files, size and SHA-256 in PAGE/downloads.json (web/downloads.js fetches it when the stage is first
+        picked). Clips become Ogg Vorbis, each checked to decode to exactly the samples of its source, as
+        loops are whole beats; the JSON files that name a clip name its new file.
+    web-assets.py worker PAGE TEMPLATE        writes PAGE/service-worker.js from TEMPLATE, its version the
+        digest of every file of the page, so that a new build replaces what the last one left in a
+        player's browser.
+
+Encoded clips are kept in FIRST/../clip-cache by the digest of their source, so a rebuild encodes only what
+changed. Needs oggenc (Debian's vorbis-tools) and libsndfile.
+"""
+import argparse
+import concurrent.futures
+import ctypes
+import hashlib
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+STAGE_FILE = re.compile(r"^(?:music|art)/(stage\d+)/")
+STAGE_TEMPLATE = re.compile(r"^templates/stage")
+CLIP_EXTENSIONS = (".flac", ".wav")
+VORBIS_QUALITY = "4"  # about 130 kb/s for the game's 48 kHz stereo loops
+# The files of the page itself, kept by the service worker from its first visit.
+PAGE_SHELL = ["./", "index.html", "index.js", "index.wasm", "index.worker.js", "index.data", "audio-worklet.js",
+              "downloads.json"]
+
+
+def fail(message):
+    sys.exit(f"web-assets: {message}")
+
+
+# ---- decoding, as the game does (libsndfile) -------------------------------------------------------------
+
+class _Info(ctypes.Structure):
+    _fields_ = [("frames", ctypes.c_int64), ("samplerate", ctypes.c_int), ("channels", ctypes.c_int),
+                ("format", ctypes.c_int), ("sections", ctypes.c_int), ("seekable", ctypes.c_int)]
+
+
+_sndfile = None
+
+
+def sndfile():
+    global _sndfile
+    if _sndfile is None:
+        lib = ctypes.CDLL("libsndfile.so.1")
+        lib.sf_open.restype = ctypes.c_void_p
+        lib.sf_open.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.POINTER(_Info)]
+        lib.sf_readf_float.restype = ctypes.c_int64
+        lib.sf_readf_float.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_int64]
+        lib.sf_close.argtypes = [ctypes.c_void_p]
+        _sndfile = lib
+    return _sndfile
+
+
+def decoded_frames(path):
+    """The frames a clip decodes to, read to its end (not its header's claim), and its rate and channels."""
+    lib = sndfile()
+    info = _Info()
+    handle = lib.sf_open(path.encode(), 0x10, ctypes.byref(info))  # SFM_READ
+    if not handle:
+        fail(f"{path}: cannot be decoded")
+    block = 8192
+    buffer = (ctypes.c_float * (block * info.channels))()
+    frames = 0
+    while True:
+        got = lib.sf_readf_float(handle, buffer, block)
+        if got <= 0:
+            break
+        frames += got
+    lib.sf_close(handle)
+    return frames, info.samplerate, info.channels
+
+
+# ---- clips -----------------------------------------------------------------------------------------------
+
+def digest_of(path):
+    h = hashlib.sha256()
+    with open(path, "rb") as f:
+        for chunk in iter(lambda: f.read(1 << 20), b""):
+            h.update(chunk)
+    return h.hexdigest()
+
+
+def encode_exact(source, target, work):
+    """Encodes source to Ogg Vorbis at target, decoding to exactly its samples: where the codec's output
+    differs, the source is padded with silence or trimmed by the difference and encoded again."""
+    want, rate, channels = decoded_frames(source)
+    audio = source
+    for _ in range(3):
+        subprocess.run(["oggenc", "-Q", "-q", VORBIS_QUALITY, "-o", target, audio], check=True)
+        got = decoded_frames(target)[0]
+        if got == want:
+            return want
+        # The length the codec adds or drops, taken off (or given to) the end of what it is fed.
+        fed = decoded_frames(audio)[0] + (want - got)
+        adjusted = os.path.join(work, os.path.basename(source) + ".adjusted.wav")
+        subprocess.run(["sox", source, "-b", "24", adjusted, "pad", "0", f"{max(0, fed - want)}s",
+                        "trim", "0", f"{fed}s"], check=True)
+        audio = adjusted
+    fail(f"{source}: its Ogg Vorbis copy does not decode to its {want} samples ({rate} Hz, {channels} ch)")
+
+
+def encode_clips(clips, cache, jobs):
+    """clips: {source path: target path}. Encodes each (from the cache when its source is unchanged)."""
+    os.makedirs(cache, exist_ok=True)
+
+    def one(item):
+        source, target = item
+        cached = os.path.join(cache, digest_of(source) + ".ogg")
+        if not os.path.exists(cached):
+            with tempfile.TemporaryDirectory() as work:
+                partial = os.path.join(work, "clip.ogg")
+                encode_exact(source, partial, work)
+                shutil.move(partial, cached)  # only a whole, checked clip enters the cache
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copyfile(cached, target)
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        list(pool.map(one, clips.items()))
+
+
+# ---- what the first screen needs -------------------------------------------------------------------------
+
+def strings_in(value):
+    if isinstance(value, dict):
+        for v in value.values():
+            yield from strings_in(v)
+    elif isinstance(value, list):
+        for v in value:
+            yield from strings_in(v)
+    elif isinstance(value, str):
+        yield value
+
+
+def first_screen_files(assets, files):
+    """The files the scene names, and the files named by the JSON files it names (menu templates, their
+    controllers), the stages' own templates left out: they are read when a stage is made."""
+    wanted = set()
+    pending = [f for f in files if f.startswith("scenes/") and f.endswith(".json")]
+    seen = set()
+    while pending:
+        path = pending.pop()
+        if path in seen:
+            continue
+        seen.add(path)
+        wanted.add(path)
+        with open(os.path.join(assets, path), encoding="utf-8") as f:
+            document = json.load(f)
+        for text in strings_in(document):
+            if text not in files:
+                continue
+            wanted.add(text)
+            if text.endswith(".json") and not STAGE_TEMPLATE.match(text):
+                pending.append(text)
+    return wanted
+
+
+def group_of(path, first_screen):
+    match = STAGE_FILE.match(path)
+    if not match or path in first_screen:
+        return "first"
+    return match.group(1)
+
+
+def web_name(path):
+    base, extension = os.path.splitext(path)
+    return base + ".ogg" if extension in CLIP_EXTENSIONS else path
+
+
+def rename_in(value, renamed):
+    if isinstance(value, dict):
+        return {k: rename_in(v, renamed) for k, v in value.items()}
+    if isinstance(value, list):
+        return [rename_in(v, renamed) for v in value]
+    if isinstance(value, str):
+        return renamed.get(value, value)
+    return value
+
+
+# ---- the page's downloads --------------------------------------------------------------------------------
+
+def write_pack(group, members, root, page):
+    """One file of the group's files end to end; its entry in downloads.json."""
+    stages = os.path.join(page, "stages")
+    os.makedirs(stages, exist_ok=True)
+    whole = hashlib.sha256()
+    listing = []
+    offset = 0
+    partial = os.path.join(stages, f".{group}.partial")
+    with open(partial, "wb") as out:
+        for path in sorted(members):
+            with open(os.path.join(root, path), "rb") as f:
+                data = f.read()
+            out.write(data)
+            whole.update(data)
+            listing.append({"path": path, "offset": offset, "size": len(data)})
+            offset += len(data)
+    digest = whole.hexdigest()
+    name = f"stages/{group}.{digest[:16]}.pack"
+    os.replace(partial, os.path.join(page, name))
+    return {"url": name, "size": offset, "sha256": digest, "files": listing}
+
+
+def split(args):
+    assets, first, page = args.assets, args.first, args.page
+    if not os.path.isfile(os.path.join(assets, "scenes", "main.json")):
+        fail(f"{assets} holds no built assets (scenes/main.json)")
+    files = set()
+    for folder, _, names in os.walk(assets):
+        for name in names:
+            files.add(os.path.relpath(os.path.join(folder, name), assets).replace(os.sep, "/"))
+    first_screen = first_screen_files(assets, files)
+
+    staging = first + ".staging"
+    shutil.rmtree(staging, ignore_errors=True)
+    groups = {}
+    clips = {}
+    renamed = {}
+    for path in sorted(files):
+        group = group_of(path, first_screen)
+        target = web_name(path) if group != "first" else path
+        if target != path:
+            renamed[path] = target
+            clips[os.path.join(assets, path)] = os.path.join(staging, group, target)
+        elif path.endswith(".json"):
+            pass  # written below, with the clips' new names
+        else:
+            destination = os.path.join(staging, group, path)
+            os.makedirs(os.path.dirname(destination), exist_ok=True)
+            shutil.copyfile(os.path.join(assets, path), destination)
+        groups.setdefault(group, set()).add(target)
+    encode_clips(clips, os.path.join(os.path.dirname(os.path.abspath(first)), "clip-cache"), args.jobs)
+    for path in sorted(f for f in files if f.endswith(".json")):
+        with open(os.path.join(assets, path), encoding="utf-8") as f:
+            document = json.load(f)
+        destination = os.path.join(staging, group_of(path, first_screen), path)
+        os.makedirs(os.path.dirname(destination), exist_ok=True)
+        with open(destination, "w", encoding="utf-8") as f:
+            json.dump(rename_in(document, renamed), f, ensure_ascii=False, separators=(",", ":"))
+
+    shutil.rmtree(os.path.join(page, "stages"), ignore_errors=True)
+    downloads = {}
+    for group in sorted(g for g in groups if g != "first"):
+        downloads[group] = write_pack(group, groups[group], os.path.join(staging, group), page)
+    with open(os.path.join(page, "downloads.json"), "w", encoding="utf-8") as f:
+        json.dump({"root": "/assets", "groups": downloads}, f, separators=(",", ":"))
+    shutil.rmtree(first, ignore_errors=True)
+    os.replace(os.path.join(staging, "first"), first)
+    shutil.rmtree(staging)
+    write_if_changed(first + ".digest", folder_digest(first))
+
+    def size(folder):
+        return sum(os.path.getsize(os.path.join(d, n)) for d, _, ns in os.walk(folder) for n in ns)
+
+    print(f"web-assets: first screen {size(first) / 1e6:.1f} MB in {first}; " +
+          ", ".join(f"{g} {d['size'] / 1e6:.1f} MB" for g, d in downloads.items()))
+
+
+def folder_digest(top, leave_out=()):
+    """The digest of every file's path and content under top."""
+    digest = hashlib.sha256()
+    for folder, _, names in sorted(os.walk(top)):
+        for name in sorted(names):
+            path = os.path.join(folder, name)
+            relative = os.path.relpath(path, top).replace(os.sep, "/")
+            if relative not in leave_out:
+                digest.update(relative.encode() + b"\0" + digest_of(path).encode())
+    return digest.hexdigest()
+
+
+def write_if_changed(path, text):
+    """The first screen's digest, which the page's link depends on: rewritten only when it changes, so that
+    the page is packed again when (and only when) its assets have changed."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except FileNotFoundError:
+        pass
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def worker(args):
+    page = args.page
+    version = folder_digest(page, leave_out=("service-worker.js",))
+    with open(args.template, encoding="utf-8") as f:
+        script = f.read()
+    shell = [f for f in PAGE_SHELL if f == "./" or os.path.exists(os.path.join(page, f))]
+    script = script.replace("@VERSION@", version[:16]).replace("@SHELL@", json.dumps(shell))
+    with open(os.path.join(page, "service-worker.js"), "w", encoding="utf-8") as f:
+        f.write(script)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Prepares the assets and the service worker of the page.")
+    commands = parser.add_subparsers(dest="command", required=True)
+    s = commands.add_parser("split", help="the first screen's assets and each stage's download")
+    s.add_argument("assets")
+    s.add_argument("first")
+    s.add_argument("page")
+    s.add_argument("--jobs", type=int, default=6)
+    w = commands.add_parser("worker", help="the page's service worker, versioned by the page's files")
+    w.add_argument("page")
+    w.add_argument("template")
+    args = parser.parse_args()
+    split(args) if args.command == "split" else worker(args)
+
+
+if __name__ == "__main__":
+    main()
