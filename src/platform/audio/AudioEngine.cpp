@@ -568,7 +568,7 @@ bool AudioEngine::StartsAsked() const {
 }
 
 std::int64_t AudioEngine::DevicePulled() const {
-    return settings.deviceClock != nullptr ? settings.deviceClock->Pulled() : voiceMixer->SamplePosition();
+    return settings.deviceClock != nullptr ? settings.deviceClock->Pulled() : voiceMixer->PulledUpTo();
 }
 
 void AudioEngine::PlaceOrigin(std::int64_t offset) {
