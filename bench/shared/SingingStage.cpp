@@ -11,12 +11,20 @@ using namespace platform;
 
 namespace bench {
 
-SingingStage::SingingStage(const std::string& assetFolder, bool mouseOverStage)
+SingingStage::SingingStage(const std::string& assetFolder, bool mouseOverStage, int screenWidth)
     : audio(OfflineSettings()), assets(assetFolder, &world), events(world) {
     world.SetService<Assets>(&assets);
     world.SetService<AudioEngine>(&audio);
     world.AddSystem(&audio);
-    Screen::Set(world, 1920, 1080, 1);
+    if (screenWidth > 0) {
+        // The stage's canvases are laid out for 1920x1080; a window draws them scaled to its width.
+        pictures = std::make_unique<SpriteDecoder>(2);
+        pictures->SetScale(static_cast<float>(screenWidth) / 1920.0f);
+        world.SetService<SpriteDecoder>(pictures.get());
+        Screen::Set(world, screenWidth, screenWidth * 9 / 16, 1);
+    } else {
+        Screen::Set(world, 1920, 1080, 1);
+    }
     if (!Build(mouseOverStage))
         return;
     // Every clip the stage asked for is decoded, so no decoder thread allocates while a tick is counted.

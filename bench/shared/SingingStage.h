@@ -8,6 +8,7 @@
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/World.h"
+#include "platform/media/SpriteDecoder.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/EventSystem.h"
 
@@ -15,8 +16,9 @@ namespace bench {
 
 class SingingStage {
 public:
-    /// Builds the stage from the built assets under assetFolder; see Problem() for whether it worked.
-    explicit SingingStage(const std::string& assetFolder, bool mouseOverStage = false);
+    /// Builds the stage from the built assets under assetFolder; see Problem() for whether it worked. With a
+    /// screen width, the pictures are decoded at the size a window that wide draws them, as the game does.
+    explicit SingingStage(const std::string& assetFolder, bool mouseOverStage = false, int screenWidth = 0);
     ~SingingStage();
     SingingStage(const SingingStage&) = delete;
     SingingStage& operator=(const SingingStage&) = delete;
@@ -31,6 +33,7 @@ private:
     bool Build(bool mouseOverStage);
 
     platform::AudioEngine audio;  // outlives the World, whose sources reach it on their way out
+    std::unique_ptr<platform::SpriteDecoder> pictures;
     platform::World world;
     platform::Assets assets;
     platform::EventSystem events;

@@ -44,12 +44,6 @@ void Stage::Reflect(platform::Reflector& r) {
 void Stage::Awake() {
     Instance = this;
     conductor = GetComponent<Conductor>();
-    // The performers' clips start decoding now, in the background, so that no drop waits for its clip.
-    if (platform::Assets* assets = GetWorld().GetService<platform::Assets>()) {
-        for (const platform::Template* prefab : beatboxerPrefabs)
-            if (prefab)
-                prefab->LoadAssets(GetWorld(), assets);
-    }
     if (bgImage && !bgSprites.empty())
         bgImage->sprite = bgSprites[platform::Random::Range(0, static_cast<int>(bgSprites.size()))];
     if (stopAllLoopButton)
@@ -117,6 +111,22 @@ void Stage::SpawnIdleGuys(std::function<void()> onCompleted) {
 
 void Stage::SetDraggingLoopUI(LoopIcon* loopIcon) {
     selectedLoopIcon = loopIcon;
+    if (loopIcon)
+        LoadPerformerAhead(loopIcon->ID);
+}
+
+void Stage::LoadPerformerAhead(int id) {
+    // Only the performers the player reaches for are loaded: a stage's twenty, with their two clips each,
+    // would hold twice the memory of everything else. The drag gives the decoders the time they need.
+    const platform::Template* prefab = GetBeatboxerPrefabByID(id);
+    platform::Assets* assets = GetWorld().GetService<platform::Assets>();
+    if (!prefab || !assets)
+        return;
+    performersLoaded.resize(beatboxerPrefabs.size());
+    if (performersLoaded[static_cast<std::size_t>(id - 1)])
+        return;
+    performersLoaded[static_cast<std::size_t>(id - 1)] = true;
+    prefab->LoadAssets(GetWorld(), assets);
 }
 
 void Stage::HandlePointerEnter_IdleGuy(IdleGuy* idleGuy) {

@@ -67,6 +67,8 @@ public:
     platform::Ref<IdleGuy> selectedIdleGuy;
     /// In creation order.
     std::vector<platform::Ref<Beatboxer>> currentBeatboxers;
+    /// Entry n-1: the performer for ID n has been loaded ahead.
+    std::vector<bool> performersLoaded;
     /// Set by the game when it makes the stage: its number (1, 2 or 4; 0 when made otherwise) and the
     /// seed the shared generator was set to just before, from which its background and heights came.
     int stageNumber = 0;
@@ -76,6 +78,7 @@ public:
     void SetUp(int idleGuyPositionNeedSpawn);
     /// Creates the row of idle characters, then calls onCompleted (when given).
     void SpawnIdleGuys(std::function<void()> onCompleted);
+    /// The icon the player has picked up (null: none); its performer's pictures and clips start loading.
     void SetDraggingLoopUI(LoopIcon* loopIcon);
     /// Resolves the drop of the dragged icon.
     void HandleEndDrag_LoopIcon();
@@ -102,6 +105,8 @@ protected:
 private:
     void HandleClickExitButton();
     void HandleSpawnIdleGuysCompleted();
+    /// Starts loading, in the background and once, what the performer for an icon ID shows and plays.
+    void LoadPerformerAhead(int id);
     /// Puts a copy of the template in the character's place and ties it to the rhythm clock.
     Beatboxer* SpawnBeatboxer(const platform::Template& prefab, IdleGuy& idleGuy, LoopIcon& loopIcon);
 };

@@ -1,4 +1,5 @@
-// A stage starts decoding its performers' clips as soon as it is created, so that a drop never waits.
+// A stage loads a performer's clips when its loop icon is picked up, in the background, so that the drop
+// finds them decoded; the performers nobody reaches for are never loaded.
 #include <gtest/gtest.h>
 
 #include "platform/audio/AudioClip.h"
@@ -7,11 +8,13 @@
 #include "platform/core/World.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Template.h"
+#include "stage/LoopIcon.h"
+#include "stage/Stage.h"
 #include "support/LogCapture.h"
 
 using namespace platform;
 
-TEST(StagePreloadTest, TheStagesClipsAreDecodingBeforeAnyDrop) {
+TEST(StagePreloadTest, APerformersClipsAreDecodingFromTheMomentItsIconIsPickedUp) {
     AudioEngineSettings settings;
     settings.offline = true;
     AudioEngine audio(settings);
@@ -21,23 +24,28 @@ TEST(StagePreloadTest, TheStagesClipsAreDecodingBeforeAnyDrop) {
         world.SetService<Assets>(&assets);
         world.SetService<AudioEngine>(&audio);
         world.AddSystem(&audio);
-        const std::string clip = assets.FullPath("music/stage1/p07_loop2.flac");
-        EXPECT_EQ(audio.Clips().Find(clip), nullptr);
+        const std::string picked = assets.FullPath("music/stage1/p07_loop2.flac");
+        const std::string other = assets.FullPath("music/stage1/p08_loop1.flac");
 
         LogCapture log;
         const Template* stage = assets.Load<Template>("templates/stage_1.json");
         ASSERT_NE(stage, nullptr);
         GameObject* root = stage->Instantiate(world, nullptr, &assets);
         ASSERT_NE(root, nullptr);
-        EXPECT_NE(audio.Clips().Find(clip), nullptr) << "asked for when the stage was created";
+        world.Tick();
+        EXPECT_EQ(audio.Clips().Find(picked), nullptr) << "not when the stage is created";
+
+        GameObject* icon = world.FindActiveByName("LoopIcon 7");
+        ASSERT_NE(icon, nullptr);
+        ASSERT_NE(quibblo::Stage::Instance, nullptr);
+        quibblo::Stage::Instance->SetDraggingLoopUI(icon->GetComponent<quibblo::LoopIcon>());
+        EXPECT_NE(audio.Clips().Find(picked), nullptr) << "asked for when its icon was picked up";
+        EXPECT_EQ(audio.Clips().Find(other), nullptr) << "and no other performer's";
         EXPECT_TRUE(log.Texts(LogLevel::ERROR).empty());
 
         world.Tick();
         EXPECT_EQ(world.FindActiveByName("Beatboxer 7"), nullptr) << "loading makes no performer";
-        std::size_t roots = world.RootCount();
-        world.Tick();
-        EXPECT_EQ(world.RootCount(), roots) << "the copies read for their assets are gone";
-        EXPECT_EQ(roots, 1u);
+        EXPECT_EQ(world.RootCount(), 1u) << "the copy read for its assets is gone";
         world.RemoveSystem(&audio);
     }
 }

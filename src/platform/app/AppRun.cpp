@@ -125,6 +125,9 @@ bool AppRun::StartWorld(const char* argv0) {
     as.tracePath = o.audioTraceFile;
     as.outputDelaySeconds = o.audioOutputDelay;
     as.mixerPath = assets->FullPath("audio/mixer.json");
+#ifdef __EMSCRIPTEN__
+    as.stallSeconds = ws.maxTicksPerFrame * ws.fixedStep;  // the page runs a frame's ticks at once
+#endif
     audio = std::make_unique<AudioEngine>(as);
     if (!StartExport())
         return false;

@@ -225,8 +225,13 @@ int WindowLoop::TicksDue() {
     // drift apart.
     const double behind = audio.ClockTarget() - world.GameTime();
     const double step = world.GetSettings().fixedStep;
-    return std::clamp(static_cast<int>(std::floor(behind / step + 1e-6)), 0,
-                      world.GetSettings().maxTicksPerFrame);
+    const int due = std::clamp(static_cast<int>(std::floor(behind / step + 1e-6)), 0,
+                               world.GetSettings().maxTicksPerFrame);
+    // What the last tick made (a performer, on a drop) starts in the next one. With nothing sounding, the
+    // sound engine places a first sound wherever its tick runs, so that tick runs now, at most a tick early.
+    if (due == 0 && behind > -0.5 * step && audio.IsSilent() && world.HasStartsDue())
+        return 1;
+    return due;
 }
 
 double WindowLoop::SecondsToNextTick() const {

@@ -19,6 +19,9 @@ constexpr double START_MARGIN = 0.002;
 constexpr std::int64_t SAFE_SAMPLES = 48;
 constexpr double SHRINK_EVERY = 4.0;
 constexpr double MAX_MARGIN = 0.25;
+// How far past what the device has pulled a silent mix's first start goes: time for the command to reach
+// the mixer before the device's next pull.
+constexpr std::int64_t FIRST_START_SAMPLES = 2 * SAFE_SAMPLES;
 // A silent mix whose game clock is this many ticks behind its time is placed on the device's clock again.
 constexpr double REANCHOR_TICKS = 2.0;
 constexpr float MIN_PITCH = 1.0f / 1024.0f;
@@ -100,6 +103,8 @@ PLATFORM_REGISTER_ASSET_LOADER(AudioMixerGroup, LoadGroupAsset);
 AudioEngine::AudioEngine(AudioEngineSettings s) : settings(std::move(s)) {
     if (settings.sampleRate <= 0)
         settings.sampleRate = 48000;
+    if (settings.offline)
+        settings.deviceClock = nullptr;
     settings.bufferFrames = std::clamp(settings.bufferFrames, 16, VoiceMixer::MAX_BLOCK);
     gridLead = settings.latencySamples >= 0 ? settings.latencySamples
                                             : settings.bufferFrames + settings.sampleRate / 40;
@@ -139,12 +144,19 @@ AudioEngine::AudioEngine(AudioEngineSettings s) : settings(std::move(s)) {
             recordTap = std::make_unique<SpscRing<float, (1 << 18)>>();
             tapScratch.resize(8192);
         }
-        if (device.Open(settings.sampleRate, settings.bufferFrames, &AudioEngine::RenderCallback, this)) {
+        if (settings.deviceClock != nullptr) {
+            deviceBuffer = settings.bufferFrames;
+            if (settings.latencySamples < 0)
+                gridLead = settings.bufferFrames;
+            ahead = calmAhead = START_MARGIN;
+        } else if (device.Open(settings.sampleRate, settings.bufferFrames, &AudioEngine::RenderCallback,
+                               this)) {
             Log::Info("AudioEngine => audio device open ({0}, {1} Hz, {2} frames a buffer)",
                       device.DriverName(), settings.sampleRate, device.BufferFrames());
+            deviceBuffer = device.BufferFrames();
             if (settings.latencySamples < 0)
                 gridLead = device.BufferFrames();
-            ahead = START_MARGIN;
+            ahead = calmAhead = START_MARGIN;
         } else {
             Log::Warning("AudioEngine => no audio device (" + device.Error() + "); the game runs silent");
         }
@@ -329,6 +341,7 @@ void AudioEngine::SetMuted(bool value) {
 
 void AudioEngine::SendStamped(AudioCommand command, std::int64_t target) {
     command.targetSample = target;
+    lastSent = std::max(lastSent, target);
     if (!voiceMixer->Send(command)) {
         if (droppedCommands++ == 0)
             Log::Warning("AudioEngine => the audio command queue is full; commands are lost");
@@ -436,12 +449,11 @@ void AudioEngine::EndTick(World& world) {
 }
 
 void AudioEngine::EndTick(double gameTime) {
-    if (PacesClock())
-        FollowDevice(gameTime);
+    const bool placed = PacesClock() && FollowDevice(gameTime);
     // Never stamp a command before one already sent: the mixer carries them out in order.
-    const std::int64_t stamp = std::max(TargetSample(gameTime), lastTarget);
-    lastTarget = stamp;
-    if (PacesClock())
+    const std::int64_t stamp = std::max(TargetSample(gameTime), lastSent);
+    // A placed start's lead was chosen, not measured: it says nothing of the loop's jitter.
+    if (PacesClock() && !placed)
         AdaptLead(stamp, gameTime);
 
     for (std::size_t i = 0; i < listeners.size(); ++i)
@@ -470,7 +482,7 @@ void AudioEngine::EndTick(double gameTime) {
     HandleNaturalEnds(stamp);
     FreeUnloadedClips();
 
-    if (settings.offline || !device.IsOpen()) {
+    if (!PacesClock()) {
         RenderOffline(std::llround(gameTime * settings.sampleRate));
         HandleMessages();
     } else {
@@ -539,42 +551,81 @@ void AudioEngine::SendPendingVoiceCommand(const Pending& p, std::int64_t stamp) 
     SendStamped(p.command, stamp);
 }
 
-bool AudioEngine::IsSilent() const {
+bool AudioEngine::Sounding() const {
     if (!deferred.empty())
-        return false;
-    for (const Pending& p : pending)
-        if (p.kind == Pending::Kind::START)
-            return false;
+        return true;
     for (const Slot& s : slots)
         if (s.started && !s.ended)
-            return false;
-    return true;
+            return true;
+    return false;
 }
 
-void AudioEngine::FollowDevice(double gameTime) {
-    const double device = AudioClockSeconds();
-    if (!clockOriginSet || (ClockLag(gameTime) > REANCHOR_TICKS * tickSeconds && IsSilent())) {
+bool AudioEngine::StartsAsked() const {
+    for (const Pending& p : pending)
+        if (p.kind == Pending::Kind::START)
+            return true;
+    return false;
+}
+
+std::int64_t AudioEngine::DevicePulled() const {
+    return settings.deviceClock != nullptr ? settings.deviceClock->Pulled() : voiceMixer->PulledUpTo();
+}
+
+void AudioEngine::PlaceOrigin(std::int64_t offset) {
+    deviceOffset = offset;
+    clockOrigin = static_cast<double>(offset) / settings.sampleRate;
+    clockOriginSet = true;
+}
+
+bool AudioEngine::FollowDevice(double gameTime) {
+    const std::int64_t tickSample = std::llround(gameTime * settings.sampleRate);
+    const double stall = settings.stallSeconds > 0 ? settings.stallSeconds : REANCHOR_TICKS * tickSeconds;
+    if (!clockOriginSet || (ClockLag(gameTime) > stall && IsSilent())) {
         // The device has been playing since the engine was made; game time 0 goes where that puts this
         // tick's time, the margin ahead of the device.
         reanchors += clockOriginSet ? 1 : 0;
-        clockOrigin = device - gameTime + ahead;
-        deviceOffset = std::llround(clockOrigin * settings.sampleRate);
-        clockOriginSet = true;
+        PlaceOrigin(std::llround((AudioClockSeconds() + ahead) * settings.sampleRate) - tickSample);
+    }
+    bool placed = false;
+    if (settings.latencySamples < 0 && !Sounding() && StartsAsked()) {
+        // The first sound of a mix. With nothing sounding the grid may go anywhere, so it goes where this
+        // tick's starts are heard soonest: just past what the device has pulled, and never before a command
+        // already sent. The ticks the loop then owes the grid run at once; later starts keep their lead.
+        const std::int64_t first = std::max(DevicePulled() + FIRST_START_SAMPLES, lastSent);
+        if (first < TargetSample(gameTime)) {
+            PlaceOrigin(first - gridLead - tickSample);
+            placed = true;
+        }
     }
     maxLag = std::max(maxLag, ClockLag(gameTime));
+    return placed;
 }
 
 void AudioEngine::AdaptLead(std::int64_t stamp, double gameTime) {
-    const std::int64_t slack = stamp - voiceMixer->SamplePosition();
+    const std::int64_t slack = stamp - DevicePulled();
+    // The same tick had the device just pulled a buffer: what the margin has to cover, whatever the moment
+    // in the device's buffer at which the loop's next delay comes.
+    const std::int64_t worst = std::min<std::int64_t>(
+        slack, stamp - std::llround(AudioClockSeconds() * settings.sampleRate) - deviceBuffer);
     if (slack < SAFE_SAMPLES) {
-        // A start in this tick would have been late, or nearly: the loop runs the next ticks sooner.
-        ahead =
-            std::min(MAX_MARGIN, ahead + static_cast<double>(2 * SAFE_SAMPLES - slack) / settings.sampleRate);
-        ++leadGrowths;
+        // A start in this tick would have been late, or nearly: the loop runs the next ticks sooner, by as
+        // much as this tick lacked at worst. Measured from the last calm tick's margin, so that the ticks of
+        // one catch-up, each late by a tick less than the one before, do not add up.
+        const double needed = calmAhead + static_cast<double>(2 * SAFE_SAMPLES - worst) / settings.sampleRate;
+        if (needed > ahead) {
+            ahead = std::min(MAX_MARGIN, needed);
+            ++leadGrowths;
+        }
         calmSince = gameTime;
         minSlack = INT64_MAX;
+        catchingUp = true;
     } else {
-        minSlack = std::min(minSlack, slack);
+        calmAhead = ahead;
+        // The ticks the loop still owes after a growth ran before the grown margin could help them: they tell
+        // nothing of how much of it the loop needs.
+        catchingUp = catchingUp && ClockLag(gameTime) >= tickSeconds;
+        if (!catchingUp)
+            minSlack = std::min(minSlack, worst);
         if (gameTime - calmSince >= SHRINK_EVERY) {
             // Half of what the tightest tick had to spare beyond the safe amount goes: the margin settles at
             // what the loop's measured jitter needs, within a few windows.
@@ -618,6 +669,8 @@ void AudioEngine::RenderCallback(void* self, float* out, int frames) {
 }
 
 double AudioEngine::AudioClockSeconds() const {
+    if (settings.deviceClock != nullptr)
+        return settings.deviceClock->Seconds();
     const std::int64_t playedFrames = device.PlayedFrames();
     if (playedFrames >= 0) {
         // A device that counts what it has played (a page's worklet) is the clock, frame for frame.

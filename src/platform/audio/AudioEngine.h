@@ -24,20 +24,22 @@
 // time (unless settings.latencySamples says otherwise), and the main loop runs each tick a little ahead of
 // that time: the margin the lead keeps in hand for the loop's jitter. The engine measures, at every EndTick,
 // how far the tick's sample lies ahead of what the device has pulled. When that is too little (a start in
-// this tick would have been late, or nearly), the margin grows at once: the loop runs the next ticks sooner.
-// While it is ample, the margin shrinks: every four seconds without a growth, by half of what the tightest
-// tick of those seconds had to spare beyond 3 ms, so that it settles at what the loop's jitter needs (the
-// longest drawn frame, mostly). Either way the
-// grid stays where it is, so every start stays on its exact sample and loops N ticks apart stay N * 200
-// samples apart. LatencySamples() is the whole lead: the buffer plus the margin.
+// this tick would have been late, or nearly), the margin grows at once by what the tick lacked, as if the
+// device had just pulled a buffer (the next delay may come at any moment of it): the loop runs the next
+// ticks sooner. While it is ample, the margin shrinks: every four seconds without a growth, by half of what
+// the tightest tick of those seconds had to spare beyond 3 ms, so that it settles at what the loop's jitter
+// needs. Either way the grid stays where it is, so every start stays on its exact sample and loops N ticks
+// apart stay N * 200 samples apart. LatencySamples() is the whole lead: the buffer plus the margin.
 //
 // Game time 0 is placed on the device's clock at the first EndTick, and again whenever the mix is silent
 // and the game clock is more than two ticks behind (the device's first callbacks, a stall while nothing
 // plays): with nothing sounding, moving the grid changes nothing anyone hears, and no start of the next
-// mix meets a clock left behind. While anything sounds the grid stays; a stall is caught up with, and a
-// start that reaches the mixer after its sample is counted (LateCommands()) and begins in phase, as if it
-// had started on time. MaxLagSeconds() reports the largest lag of the game clock behind its time that a
-// command could have met.
+// mix meets a clock left behind. For the same reason a silent mix's first start (with the grid's lead
+// left to the engine) goes just past what the device has pulled, where it is heard soonest, and the grid
+// with it: the ticks the loop then owes run at once, and every later start keeps the whole lead. While
+// anything sounds the grid stays; a stall is caught up with, and a start that reaches the mixer after its
+// sample is counted (LateCommands()) and begins in phase, as if it had started on time. MaxLagSeconds()
+// reports the largest lag of the game clock behind its time that a command could have met.
 //
 // Offline (headless), there is no device: EndTick renders the mix up to the tick's sample
 // round(gameTime * sampleRate), so audio advances in step with the ticks and the same script gives the
@@ -60,6 +62,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioTrace.h"
+#include "platform/audio/DeviceClock.h"
 #include "platform/audio/OutputDelay.h"
 #include "platform/audio/SpscRing.h"
 #include "platform/audio/VoiceMixer.h"
@@ -98,6 +101,13 @@ struct AudioEngineSettings {
     std::string mixerPath;
     /// Replaces the file decoder (tests).
     AudioClipCache::Decoder decoder;
+    /// Stands in for the sound card in a window (tests): no device is opened, and the ticks are paced, game
+    /// time 0 placed and the lead adapted by this clock, with bufferFrames as the device's buffer. Not owned.
+    const DeviceClock* deviceClock = nullptr;
+    /// Window: how far behind the device's clock a silent mix's game clock may fall before it is placed on
+    /// the device's clock again. 0: two ticks, for a loop that runs each tick at its time. A loop that runs
+    /// a frame's ticks at once falls that far behind every frame, so it gives the most it catches up in one.
+    double stallSeconds = 0;
 };
 
 /// One voice as the game holds it; false once it is released. Stale handles are harmless.
@@ -207,7 +217,7 @@ public:
 
     bool HasDevice() const { return device.IsOpen(); }
     /// True when a device drives the mix and the main loop should pace its ticks by ClockTarget().
-    bool PacesClock() const { return device.IsOpen(); }
+    bool PacesClock() const { return device.IsOpen() || settings.deviceClock != nullptr; }
     /// The device clock in seconds: frames it has consumed, smoothed between callbacks. Monotonic.
     double AudioClockSeconds() const;
     /// Window: the game time the main loop should have reached by now (a tick runs once this reaches its
@@ -221,6 +231,9 @@ public:
     double MaxLagSeconds() const { return maxLag; }
     /// How often game time 0 was placed on the device's clock again while the mix was silent.
     std::int64_t Reanchors() const { return reanchors; }
+    /// No voice sounds or waits for its clip, and no start was asked for in this tick: in a window, the next
+    /// start may go on any sample (see FollowDevice).
+    bool IsSilent() const { return !Sounding() && !StartsAsked(); }
     bool IsTracing() const { return trace.IsOpen(); }
     /// True when the recording or the trace asked for could not be written whole (each failure has
     /// had its error line).
@@ -285,17 +298,27 @@ private:
     /// Appends to the recording; its first failed write has an error line, and it takes nothing more.
     void Record(const float* interleaved, std::int64_t frames);
     void FreeUnloadedClips();
-    /// Window: places game time 0 on the device's clock (at the first EndTick, and when silent and behind).
-    void FollowDevice(double gameTime);
+    /// Window: places game time 0 on the device's clock (at the first EndTick, and when silent and behind),
+    /// and a silent mix's first start just past what the device has pulled; true when it placed a start.
+    bool FollowDevice(double gameTime);
+    /// Game time 0 goes where the device's sample `offset` is; ClockTarget() follows.
+    void PlaceOrigin(std::int64_t offset);
     /// Window: grows or shrinks the margin by how far `stamp` lies ahead of what the device has pulled.
     void AdaptLead(std::int64_t stamp, double gameTime);
-    /// No voice sounds or waits for its clip, and no start was asked for in this tick.
-    bool IsSilent() const;
+    /// Frames the device has pulled from the mixer.
+    std::int64_t DevicePulled() const;
+    /// A voice sounds, or waits for its clip.
+    bool Sounding() const;
+    /// This tick asks for a voice to start.
+    bool StartsAsked() const;
     static void RenderCallback(void* self, float* out, int frames);
 
     AudioEngineSettings settings;
-    int gridLead = 0;    // samples between a tick's game time (on the device's clock) and its sample
-    double ahead = 0.0;  // window: seconds the main loop runs ahead of the device's clock
+    int gridLead = 0;         // samples between a tick's game time (on the device's clock) and its sample
+    int deviceBuffer = 0;     // window: frames the device pulls at a time
+    double ahead = 0.0;       // window: seconds the main loop runs ahead of the device's clock
+    double calmAhead = 0.0;   // `ahead` as of the last tick that was not nearly late
+    bool catchingUp = false;  // the loop still owes the ticks that made the margin grow
     int minLatency = 0, maxLatency = 0;
     std::int64_t leadGrowths = 0;
     std::int64_t minSlack = INT64_MAX;  // the least lead over what the device had pulled, since calmSince
@@ -317,7 +340,7 @@ private:
     std::vector<std::string> unloadRequests;
     std::vector<TickListener*> listeners;
     OutputTap* outputTap = nullptr;
-    std::int64_t lastTarget = 0;
+    std::int64_t lastSent = 0;  // the latest sample a command was sent for
     std::int64_t droppedCommands = 0;
     std::int64_t deferredPlays = 0;
     double maxLag = 0.0;

@@ -68,6 +68,8 @@ bool VoiceMixer::Receive(AudioMessage& message) {
 
 void VoiceMixer::Render(float* out, int frames) {
     std::int64_t now = samplePosition.load(std::memory_order_relaxed);
+    // Before the first command is read: from here on a command for these frames is late.
+    pulledUpTo.store(now + frames, std::memory_order_seq_cst);
     while (frames > 0) {
         const AudioCommand* next = commands.Peek();
         while (next != nullptr && next->targetSample <= now) {

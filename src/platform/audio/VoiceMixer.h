@@ -51,6 +51,10 @@ public:
     // Any thread.
     /// Frames rendered since the mixer was made: the sample clock of the mix.
     std::int64_t SamplePosition() const { return samplePosition.load(std::memory_order_acquire); }
+    /// The end of the frames the device has asked for: past SamplePosition() while a Render is under way,
+    /// since that Render has already read the commands it will carry out. A command for an earlier sample
+    /// comes too late.
+    std::int64_t PulledUpTo() const { return pulledUpTo.load(std::memory_order_acquire); }
     /// Commands that arrived after their target sample had been rendered: carried out at once, a start in
     /// phase (its clip begins where it would be by now).
     std::int64_t LateCommands() const { return lateCommands.load(std::memory_order_relaxed); }
@@ -124,6 +128,7 @@ private:
     float limiterRelease;
 
     std::atomic<std::int64_t> samplePosition{0};
+    std::atomic<std::int64_t> pulledUpTo{0};
     std::atomic<std::int64_t> lateCommands{0};
     std::atomic<int> activeVoices{0};
 };

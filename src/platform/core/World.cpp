@@ -249,6 +249,13 @@ void World::RunStarts() {
     pendingStarts.resize(kept);
 }
 
+bool World::HasStartsDue() const {
+    return std::any_of(pendingStarts.begin(), pendingStarts.end(), [](const Ref<Component>& ref) {
+        const Component* c = ref.Get();
+        return c != nullptr && c->live && !c->destroying && !c->destroyQueued;
+    });
+}
+
 void World::RunUpdates() {
     const std::size_t count = updates.size();
     for (std::size_t i = 0; i < count; ++i) {

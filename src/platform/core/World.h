@@ -104,6 +104,8 @@ public:
     /// How many ticks wallSeconds of real time ask for, counting them as run (at most maxTicksPerFrame;
     /// a longer backlog is dropped). The caller then runs that many Tick()s.
     int TicksDue(double wallSeconds);
+    /// True when a component waits for the Start hook the next tick will run (created since the last tick).
+    bool HasStartsDue() const;
     /// The application quits: OnApplicationQuit on every component. Call before the World is destroyed.
     void Quit();
     bool IsQuitting() const { return quitting; }

@@ -219,6 +219,7 @@ void Renderer::DrawGeometry(SDL_Texture* texture, int tw, int th, SDL_Color colo
             return;
         SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(texture, color.a);
+        CountCopy(texture, src, dst);
         // The plain copy when nothing is flipped: SDL's software renderer takes its slow road of rotation
         // for any RenderCopyEx, even one that neither turns nor flips.
         if (flip == SDL_FLIP_NONE)
@@ -227,13 +228,67 @@ void Renderer::DrawGeometry(SDL_Texture* texture, int tw, int th, SDL_Color colo
             SDL_RenderCopyExF(target, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         return;
     }
+    if (shape == FillGeometry::Shape::QUAD && texture &&
+        DrawTurnedQuad(texture, tw, th, color, toWorld, scaler, content))
+        return;
     vertices.clear();
     for (const GeometryVertex& v : local) {
         Vector2 p = scaler.CanvasToPixel(toWorld.Apply(v.position));
         vertices.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, color, SDL_FPoint{v.uv.x, v.uv.y}});
     }
+    float x0 = vertices[0].position.x, x1 = x0, y0 = vertices[0].position.y, y1 = y0;
+    for (const SDL_Vertex& v : vertices) {
+        x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+    }
+    ++stats.triangles;
+    stats.trianglePixels += std::lround((x1 - x0) * (y1 - y0));
     SDL_RenderGeometry(target, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                        static_cast<int>(indices.size()));
+}
+
+bool Renderer::DrawTurnedQuad(SDL_Texture* texture, int tw, int th, SDL_Color color, const Affine2D& toWorld,
+                              const CanvasScaler& scaler, const SDL_Rect* content) {
+    // local: bottom left, bottom right, top right, top left.
+    Vector2 p[4];
+    for (int i = 0; i < 4; ++i)
+        p[i] = scaler.CanvasToPixel(toWorld.Apply(local[static_cast<std::size_t>(i)].position));
+    const Vector2 top = p[2] - p[3], side = p[0] - p[3];
+    const float w = top.Length(), h = side.Length();
+    if (w < 1e-3f || h < 1e-3f)
+        return true;  // nothing to see
+    if (std::fabs(top.x * side.x + top.y * side.y) > 1e-3f * w * h)
+        return false;  // sheared: only triangles draw it
+    // Mirrored, the picture's top edge runs from right to left: a horizontal flip of the copy.
+    const bool mirrored = top.x * side.y - top.y * side.x < 0;
+    const Vector2 edge = mirrored ? p[3] - p[2] : top;
+    const double angle = std::atan2(edge.y, edge.x) * 180.0 / 3.14159265358979323846;
+    const Vector2 centre = (p[0] + p[2]) * 0.5f;
+    SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+    const int x0 = static_cast<int>(std::lround(local[0].uv.x * static_cast<float>(tw)));
+    const int x1 = static_cast<int>(std::lround(local[2].uv.x * static_cast<float>(tw)));
+    const int y0 = static_cast<int>(std::lround(local[2].uv.y * static_cast<float>(th)));
+    const int y1 = static_cast<int>(std::lround(local[0].uv.y * static_cast<float>(th)));
+    SDL_Rect src{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+    const int flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+    if (content && !ClipToContent(*content, flip, src, dst))
+        return true;
+    // The copy turns about the picture's centre, wherever the narrowing to its content put the copy.
+    const SDL_FPoint pivot{centre.x - dst.x, centre.y - dst.y};
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    ++stats.turned;
+    SDL_RenderCopyExF(target, texture, &src, &dst, angle, &pivot, static_cast<SDL_RendererFlip>(flip));
+    return true;
+}
+
+void Renderer::CountCopy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst) {
+    const int w = static_cast<int>(std::lround(dst.x + dst.w)) - static_cast<int>(std::lround(dst.x));
+    const int h = static_cast<int>(std::lround(dst.y + dst.h)) - static_cast<int>(std::lround(dst.y));
+    stats.scaled += w != src.w || h != src.h ? 1 : 0;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetTextureBlendMode(texture, &mode);
+    (mode == SDL_BLENDMODE_NONE ? stats.copiedPixels : stats.blendedPixels) += static_cast<long>(w) * h;
 }
 
 void Renderer::DrawText(Text& text, const Affine2D& toWorld, const CanvasScaler& scaler) {

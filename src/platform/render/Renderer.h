@@ -78,6 +78,16 @@ public:
         int textRuns = 0;
         /// Images left out because their picture was not decoded, or had no texture yet.
         int waiting = 0;
+        /// Pictures copied at another size than their pixels (the software renderer's slow road), and the
+        /// pixels drawn blended and copied: where the rasterising time goes.
+        int scaled = 0;
+        long blendedPixels = 0;
+        long copiedPixels = 0;
+        /// Shapes drawn as triangles (turned pictures, radial fills), and the pixels of their bounds.
+        int triangles = 0;
+        /// Turned pictures drawn as one turned copy each.
+        int turned = 0;
+        long trianglePixels = 0;
     };
     const FrameStats& LastFrame() const { return stats; }
 
@@ -86,6 +96,13 @@ private:
     void DecodeAtDrawnSize(World& world, Vector2 screenSize);
     void DrawNode(GameObject& g, const Affine2D& toWorld, const CanvasScaler& scaler);
     void DrawImage(Image& image, const Affine2D& toWorld, const CanvasScaler& scaler);
+    /// A textured quad turned on the screen (rotated, perhaps mirrored, not sheared) as one turned copy,
+    /// which SDL's software renderer draws several times faster than the quad's triangles; false when it is
+    /// sheared and needs the triangles.
+    bool DrawTurnedQuad(SDL_Texture* texture, int tw, int th, SDL_Color color, const Affine2D& toWorld,
+                        const CanvasScaler& scaler, const SDL_Rect* content);
+    /// Adds a picture's copy to the frame's counts.
+    void CountCopy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst);
     /// The sprite's texture for the target; null when it is not to be drawn in this frame.
     SDL_Texture* TextureOf(Sprite& sprite);
     void DrawText(Text& text, const Affine2D& toWorld, const CanvasScaler& scaler);

@@ -120,6 +120,24 @@ TEST_F(WorldTest, ObjectsMadeDuringStartStartInTheNextTick) {
     EXPECT_EQ(journal, (std::vector<std::string>{"spawned.Start", "r.Update", "spawned.Update"}));
 }
 
+// What the window's loop asks to run the tick after a drop at once: is a Start hook waiting for it?
+TEST_F(WorldTest, StartsDueAreThoseTheNextTickWillRun) {
+    World world;
+    EXPECT_FALSE(world.HasStartsDue());
+    auto* r = world.CreateGameObject("g")->AddComponent<Recorder>();
+    EXPECT_TRUE(world.HasStartsDue()) << "made since the last tick";
+    r->SetEnabled(false);
+    EXPECT_FALSE(world.HasStartsDue()) << "a disabled one waits, but not for the next tick";
+    r->SetEnabled(true);
+    EXPECT_TRUE(world.HasStartsDue());
+    world.Tick(0.1f);
+    EXPECT_FALSE(world.HasStartsDue()) << "started";
+    GameObject* doomed = world.CreateGameObject("doomed");
+    doomed->AddComponent<Recorder>();
+    world.Destroy(doomed);
+    EXPECT_FALSE(world.HasStartsDue()) << "going at the end of the tick, it never starts";
+}
+
 TEST_F(WorldTest, DestructionIsDeferredAndRunsChildrenFirst) {
     World world;
     GameObject* parent = world.CreateGameObject("parent");

@@ -149,6 +149,40 @@ TEST_F(RendererTest, APictureWithATransparentBorderLandsWhereItsPixelsAre) {
         EXPECT_TRUE(Near(At(surface, c.at), c.expected)) << c.at.x << ", " << c.at.y;
 }
 
+// A turned picture, drawn as one turned copy rather than as triangles, lands where its transform puts it:
+// its painted top-left corner goes round with it, and to the other side when it is mirrored as well.
+TEST_F(RendererTest, ATurnedPictureLandsWhereItsTransformPutsItAlsoMirrored) {
+    test::WritePicture(files / "art/corner.png", 64, 64, [](int x, int y) { return x < 16 && y < 16; });
+    struct Case {
+        float degrees;
+        float scaleX;
+    } cases[] = {{90, 1}, {30, 1}, {-60, 1}, {90, -1}, {200, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.degrees << " degrees, x scale " << c.scaleX);
+        HeadlessSurface surface(960, 540);
+        ASSERT_TRUE(surface.IsValid());
+        GameObject& under = AddImage("Under", {0, 0}, {1920, 1080}, RED)->GetGameObject();
+        GameObject& turned = AddImage("Turned", {0, 0}, {400, 400}, GREEN, "art/corner.png")->GetGameObject();
+        turned.GetTransform().localRotation = c.degrees;
+        turned.GetTransform().localScale = Vector3(c.scaleX, 1, 1);
+        Renderer renderer(surface.GetRenderer(), assets);
+        renderer.Draw(world);
+        // The painted corner's centre, (-150, 150) in the picture's own frame, and the opposite corner's.
+        const float a = c.degrees * 3.14159265f / 180.0f;
+        const auto place = [&](Vector2 p) {
+            p.x *= c.scaleX;
+            return Vector2{p.x * std::cos(a) - p.y * std::sin(a), p.x * std::sin(a) + p.y * std::cos(a)};
+        };
+        EXPECT_TRUE(Near(At(surface, place({-150, 150})), GREEN));
+        EXPECT_TRUE(Near(At(surface, place({150, -150})), RED));
+        EXPECT_TRUE(Near(At(surface, place({150, 150})), RED));
+        EXPECT_TRUE(Near(At(surface, place({-150, -150})), RED));
+        world.Destroy(&turned);
+        world.Destroy(&under);
+        world.Tick();
+    }
+}
+
 // A square window shows the whole 16:9 reference area in the middle and bars of the background colour
 // above and below, over which nothing is drawn, even an image that reaches there.
 TEST_F(RendererTest, LetterboxBarsShowTheBackgroundColour) {
