@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <mutex>
 
 #include "platform/core/Log.h"
@@ -32,24 +31,6 @@ bool retireOnDestruction = false;  // guarded by retiredMutex
 
 std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
-// Width and height from a PNG's header chunk; false when the file is not a PNG (or cannot be read).
-bool ReadPngSize(const std::string& path, int& w, int& h) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char b[24] = {};
-    if (!in.read(reinterpret_cast<char*>(b), sizeof b))
-        return false;
-    static constexpr unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!std::equal(SIGNATURE, SIGNATURE + 8, b) || !std::equal(b + 12, b + 16, "IHDR"))
-        return false;
-    const auto be32 = [&](int at) {
-        return static_cast<int>((static_cast<std::uint32_t>(b[at]) << 24) | (b[at + 1] << 16) |
-                                (b[at + 2] << 8) | b[at + 3]);
-    };
-    w = be32(16);
-    h = be32(20);
-    return w > 0 && h > 0;
 }
 
 // The file's pixels in the one format every sprite has, so that textures and pixel reads behave the same
@@ -288,12 +269,15 @@ std::unique_ptr<Sprite> LoadSprite(const std::string& fullPath, Assets& assets) 
         World* world = assets.GetWorld();
         return LoadSvgSprite(fullPath, world ? world->GetService<SpriteDecoder>() : nullptr);
     }
-    int w = 0, h = 0;
-    if (ReadPngSize(fullPath, w, h)) {
-        World* world = assets.GetWorld();
-        return std::make_unique<Sprite>(fullPath, w, h, world ? world->GetService<SpriteDecoder>() : nullptr);
-    }
+    // A PNG is measured from its header and decoded when it is first wanted.
+    ImageInfo png;
     std::string error;
+    if (ImageInfo::Read(fullPath, png, error) && png.format == ImageInfo::Format::PNG) {
+        World* world = assets.GetWorld();
+        return std::make_unique<Sprite>(fullPath, png.width, png.height,
+                                        world ? world->GetService<SpriteDecoder>() : nullptr);
+    }
+    error.clear();
     SDL_Surface* pixels = ReadPixels(fullPath, 1.0f, error);
     if (!pixels) {
         Log::Error("Sprite: cannot load \"{0}\": {1}", fullPath, error);
