@@ -12,6 +12,12 @@ class QuibbloOutput extends AudioWorkletProcessor {
     this.samples = new Float32Array(o.memory, o.samples, o.capacity * 2);
     this.mask = o.capacity - 1;
     this.at = o.words;
+    // While asked to, each quantum of silence played because the game fell behind is told to the page by
+    // its frame: the browser test leaves those out of what the tap heard, to find the mixer's own samples.
+    this.reporting = false;
+    this.port.onmessage = (e) => {
+      this.reporting = e.data === 'start';
+    };
   }
 
   process(inputs, outputs) {
@@ -28,6 +34,7 @@ class QuibbloOutput extends AudioWorkletProcessor {
       left.fill(0);
       right.fill(0);
       Atomics.add(words, at.underruns, 1);
+      if (this.reporting) this.port.postMessage(currentFrame);
       return true;
     }
     const samples = this.samples;

@@ -102,8 +102,11 @@ run('page test', outDir, async (browser, check, log) => {
     await waitFor(() => page.evaluate(() => Module.quibbloAudio.tap !== null), 10000);
     await page.evaluate(() => {
       window.heard = [];
+      window.fellBehind = new Set();
       Module.quibbloAudio.tap.port.onmessage = (e) => window.heard.push(e.data);
+      Module.quibbloAudio.output.port.onmessage = (e) => window.fellBehind.add(e.data);
       Module.quibbloAudio.tap.port.postMessage('start');
+      Module.quibbloAudio.output.port.postMessage('start');
     });
 
     // Stage 1's files come when it is first picked. The first try is cut off: the card says so, and the
@@ -154,20 +157,25 @@ run('page test', outDir, async (browser, check, log) => {
       check(!line.startsWith('[error]') && !line.startsWith('[pageerror]'), 'no error: ' + line);
     }
 
-    // The sound: what the tap heard, written out for a listen.
+    // The sound: what the tap heard, written out for a listen. A quantum of silence played because the
+    // game fell behind (a loaded machine) holds none of the mixer's samples: it is left out, so that the
+    // loops are looked for on the mixer's own samples.
     const heard = await page.evaluate(() => {
       Module.quibbloAudio.tap.port.postMessage('stop');
-      const frames = window.heard.reduce((n, c) => n + c.left.length, 0);
+      Module.quibbloAudio.output.port.postMessage('stop');
+      const played = window.heard.filter((c) => !window.fellBehind.has(c.frame));
+      const frames = played.reduce((n, c) => n + c.left.length, 0);
       const pcm = new Float32Array(frames * 2);
       let at = 0;
-      for (const c of window.heard) {
+      for (const c of played) {
         for (let i = 0; i < c.left.length; i++, at++) { pcm[2 * at] = c.left[i]; pcm[2 * at + 1] = c.right[i]; }
       }
       let text = '';
       const bytes = new Uint8Array(pcm.buffer);
       for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-      return { rate: Module.quibbloAudio.context.sampleRate, pcm: btoa(text) };
+      return { rate: Module.quibbloAudio.context.sampleRate, pcm: btoa(text), behind: window.heard.length - played.length };
     });
+    console.log('page test: ' + heard.behind + ' quanta of silence where the game fell behind, left out of the sound\'s checks');
     const bytes = Buffer.from(heard.pcm, 'base64');
     const pcm = new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
     fs.writeFileSync(path.join(outDir, 'page-output.f32'), bytes);
