@@ -186,7 +186,8 @@ TEST_F(WindowTest, TheWindowComesBackWhereItWasLeftOnADisplayThatStillExists) {
     // An X server without a window manager does not carry a full-screen request out; the game asks for it.
     OpenWith(with({{"WindowFullscreen", 1}}), 2, &pid);
     WaitFor(pid);
-    EXPECT_NE(run.Output().find("[info] WindowMemory => full screen, as it was left"), std::string::npos);
+    EXPECT_NE(run.Output().find("[info] WindowMemory => full screen, as it was left"), std::string::npos)
+        << run.Output();
 
     ASSERT_EQ(OpenWith(gate, 3000, &pid), "320 180 1280 720") << "a first start: centred\n" << run.Output();
     // On a busy machine the move can reach the game late; it is asked again every two seconds until
