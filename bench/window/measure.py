@@ -252,14 +252,16 @@ class Session:
         return peak
 
 
-def drops(pointer, session, icons, stop_each=True):
+def drops(pointer, session, icons, events, stop_each=True):
     """Drops each icon on the first character, and stops the performer; returns the release times."""
     times = []
     for icon in icons:
         times.append((icon, pointer.drag(icon_position(icon), GUYS[0])))
+        events.append(("drop", icon, times[-1][1]))
         time.sleep(0.7)
         if stop_each:
             pointer.click(GUYS[0])
+            events.append(("stop", icon, time.monotonic()))
             time.sleep(2.0)
     return times
 
@@ -276,11 +278,12 @@ def drop_latencies(onsets, watch, stage_loops, dropped, detail):
     return out
 
 
-def boundary_test(pointer, session, a, b, loop_seconds):
+def boundary_test(pointer, session, a, b, loop_seconds, events):
     """Two performers: a on a silent stage, b a second later; returns the device positions of the drops."""
     at_a = pointer.drag(icon_position(a), GUYS[1])
+    events.append(("drop", a, at_a))
     time.sleep(1.0)
-    pointer.drag(icon_position(b), GUYS[2])
+    events.append(("drop", b, pointer.drag(icon_position(b), GUYS[2])))
     time.sleep(3 * loop_seconds + 0.5)
     return at_a
 
@@ -337,14 +340,17 @@ def run_game(args, work, pointer, screen, reference, stage_loops, loop_frames):
                 break
         time.sleep(0.002)
     time.sleep(0.3)
+    # What the player did and when (the steady clock), to be set beside the frame-time record.
+    events = result["events"] = [("play", args.stage, time.monotonic())]
     pointer.click(PLAY_BUTTON[args.stage])
     time.sleep(2.5)
-    dropped = drops(pointer, s, DROP_ICONS[:args.drops])
-    at_a = boundary_test(pointer, s, SEVEN[0], SEVEN[1], loop_frames / RATE)
+    dropped = drops(pointer, s, DROP_ICONS[:args.drops], events)
+    at_a = boundary_test(pointer, s, SEVEN[0], SEVEN[1], loop_frames / RATE, events)
     # Five more performers: seven in all, for a minute.
     for guy, icon in zip(GUYS[3:], SEVEN[2:]):
-        pointer.drag(icon_position(icon), guy)
+        events.append(("drop", icon, pointer.drag(icon_position(icon), guy)))
         time.sleep(0.3)
+    events.append(("seven", 0, time.monotonic()))
     time.sleep(args.hold)
     result["peak_mb"] = s.quit() / 1024
     result["rss_mb"] = s.watch.peak_rss / 1024
@@ -359,11 +365,45 @@ def run_game(args, work, pointer, screen, reference, stage_loops, loop_frames):
         quit_lines = [line.strip() for line in f if "late starts" in line]
     result["quit_line"] = quit_lines[-1] if quit_lines else ""
     if os.path.exists(frame_times):
-        with open(frame_times) as f:
-            works = [float(line.split()[1]) for line in f if line[0].isdigit()]
-        result["longest_frame_ms"] = max(works) if works else 0
-        result["frames_over_16_7"] = sum(1 for w in works if w > 16.7)
+        result.update(frame_figures(frame_times, result["events"]))
     return result
+
+
+def frame_figures(path, events):
+    """The frame-time record's figures: each frame's span on the wall clock (from the start of its drawing
+    to the end of its present) and its work, the drawing thread's CPU time in that span, for the whole
+    session and for the seven performers (from a second after the seventh drop to the quit). A frame whose
+    span is long but whose work is not was kept waiting: taken off its core by another thread (preempted),
+    or not run at all while the machine's host ran something else (no switch counted, no CPU time)."""
+    with open(path) as f:
+        lines = f.read().splitlines()
+    header = next((l[2:].split() for l in lines if l.startswith("# seconds")), [])
+    opened = next((float(l.split()[3]) for l in lines if l.startswith("# opened at")), None)
+    rows = [dict(zip(header, map(float, l.split()))) for l in lines if l[:1].isdigit()]
+    out = {}
+    if not rows:
+        return out
+    spans = [r["work_ms"] for r in rows]
+    out["longest_frame_ms"] = max(spans)
+    out["frames_over_16_7"] = sum(1 for w in spans if w > 16.7)
+    out["frames"] = len(rows)
+    if "cpu_ms" not in header:
+        return out
+    works = [r["cpu_ms"] for r in rows]
+    out["longest_work_ms"] = max(works)
+    out["work_over_16_7"] = sum(1 for w in works if w > 16.7)
+    long_ones = [r for r in rows if r["work_ms"] > 16.7]
+    out["long_frames"] = [{k: r[k] for k in ("seconds", "work_ms", "cpu_ms", "raster_ms", "preempted", "faults",
+                                            "uploads")} for r in long_ones]
+    seven = next((t for kind, _, t in events if kind == "seven"), None)
+    if opened is not None and seven is not None:
+        held = [r for r in rows if r["seconds"] > seven - opened + 1.0]
+        if held:
+            for key, name in (("work_ms", "seven_span"), ("cpu_ms", "seven_work")):
+                v = [r[key] for r in held]
+                out[name] = {"median": statistics.median(v), "p95": percentile(v, 95), "max": max(v),
+                             "over_16_7": sum(1 for x in v if x > 16.7), "frames": len(v)}
+    return out
 
 
 def run_peer(args, work, pointer, stage_loops, loop_frames):
@@ -477,7 +517,18 @@ def report(who, run, r):
         line += f" peak memory {r['peak_mb']:.0f} MB,"
     if "longest_frame_ms" in r:
         line += f" longest frame {r['longest_frame_ms']:.1f} ms ({r['frames_over_16_7']} over 16.7 ms),"
+    if "longest_work_ms" in r:
+        line += f" longest frame's work {r['longest_work_ms']:.1f} ms ({r['work_over_16_7']} over 16.7 ms),"
     print(line.rstrip(","))
+    for key, name in (("seven_work", "work"), ("seven_span", "span")):
+        if key in r:
+            f = r[key]
+            print(f"   seven performers, a frame's {name}: median {f['median']:.1f} ms, p95 {f['p95']:.1f} ms, "
+                  f"max {f['max']:.1f} ms, {f['over_16_7']} of {f['frames']} over 16.7 ms")
+    for f in r.get("long_frames", []):
+        why = "its work" if f["cpu_ms"] > 16.7 else ("preempted" if f["preempted"] > 0 else "not run (host)")
+        print(f"   frame at {f['seconds']:.2f} s: {f['work_ms']:.1f} ms, of which work {f['cpu_ms']:.1f} ms "
+              f"(raster {f['raster_ms']:.1f} ms, {f['faults']:.0f} faults, {f['uploads']:.0f} uploads): {why}")
     if r.get("quit_line"):
         print("   at quit: " + r["quit_line"])
     sys.stdout.flush()

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/app/FrameLoop.h"
+#include "platform/app/FrameRecord.h"
 #include "platform/app/WindowMemory.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/World.h"
@@ -36,10 +38,7 @@ double Seconds(std::chrono::steady_clock::duration d) {
 
 WindowLoop::WindowLoop(AppRun& run_) : run(run_) {}
 
-WindowLoop::~WindowLoop() {
-    if (frameTimes)
-        std::fclose(frameTimes);
-}
+WindowLoop::~WindowLoop() = default;
 
 int WindowLoop::Run() {
     if (!Open())
@@ -51,6 +50,8 @@ int WindowLoop::Run() {
     Sprite::RetireTexturesOnDestruction(true);
     run.DeferScreenshots();
     ticks = std::thread([this] { TickLoop(); });
+    if (frameTimes)
+        frameTimes->WatchTicks(ticks);
     DrawLoop();
     {
         std::lock_guard held(worldLock);  // so that a tick waiting for its screenshot hears of it
@@ -84,19 +85,17 @@ bool WindowLoop::Open() {
     renderer = std::make_unique<Renderer>(window->GetRenderer(), *world.GetService<Assets>(), false);
     if (!run.StartGame(*renderer, window->GetRenderer()))
         return false;
-    if (!o.frameTimesFile.empty()) {
-        frameTimes = std::fopen(o.frameTimesFile.c_str(), "w");
-        if (!frameTimes)
-            Log::Error("Cannot write the frame times to " + o.frameTimesFile);
-        else
-            std::fputs("# seconds work_ms draw_ms present_ms\n", frameTimes);
-    }
     const int display = SDL_GetWindowDisplayIndex(window->GetWindow());
     SDL_DisplayMode mode{};
     const int hz =
         SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
     frameInterval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
     started = lastWall = nextFrame = Clock::now();
+    if (!o.frameTimesFile.empty()) {
+        frameTimes = std::make_unique<FrameRecord>(o.frameTimesFile, started);
+        if (!frameTimes->IsOpen())
+            frameTimes.reset();
+    }
     return true;
 }
 
@@ -141,6 +140,7 @@ bool WindowLoop::Frame() {
     for (int i = 0; i < due; ++i) {
         if (!run.Step())
             return false;
+        ++ticksSinceFrame;
         if (audio.PacesClock() && world.GameTime() > 1.0)
             steadyLag = std::max(steadyLag, audio.ClockLag(world.GameTime()));
     }
@@ -182,6 +182,7 @@ void WindowLoop::TickLoop() {
                 ended = true;
                 return;
             }
+            ++ticksSinceFrame;
             if (audio.PacesClock() && world.GameTime() > 1.0)
                 steadyLag = std::max(steadyLag, audio.ClockLag(world.GameTime()));
             // A screenshot shows the very tick it was asked for: the next tick waits for it.
@@ -246,7 +247,8 @@ double WindowLoop::SecondsToNextTick() const {
 }
 
 void WindowLoop::DrawFrame(std::unique_lock<std::mutex>& worldHeld) {
-    const Clock::time_point drawStart = Clock::now();
+    if (frameTimes)
+        frameTimes->Begin();
     renderer->Draw(run.GetWorld());
     if (!wholeFrameSaid && renderer->LastFrame().waiting == 0) {
         wholeFrameSaid = true;
@@ -254,14 +256,19 @@ void WindowLoop::DrawFrame(std::unique_lock<std::mutex>& worldHeld) {
             fmt::format("App => the first frame with every picture drawn, {:.3f} s after the window opened",
                         Seconds(Clock::now() - started)));
     }
+    const int ticksRun = std::exchange(ticksSinceFrame, 0);
     worldHeld.unlock();  // the log, like the World, is the ticks' again
-    const Clock::time_point presentStart = Clock::now();
-    window->Present();
-    if (!frameTimes)
+    if (!frameTimes) {
+        window->Present();
         return;
-    const Clock::time_point end = Clock::now();
-    std::fprintf(frameTimes, "%.4f %.3f %.3f %.3f\n", Seconds(end - started), Seconds(end - drawStart) * 1000,
-                 Seconds(presentStart - drawStart) * 1000, Seconds(end - presentStart) * 1000);
+    }
+    frameTimes->Mark(FrameRecord::Part::DRAWN);
+    window->Flush();
+    frameTimes->Mark(FrameRecord::Part::RASTERISED);
+    window->Present();
+    const Renderer::FrameStats& drew = renderer->LastFrame();
+    frameTimes->End({drew.uploads, drew.uploadSeconds, drew.turned, drew.scaled, drew.blendedPixels},
+                    ticksRun);
 }
 
 void WindowLoop::ReportClock() {

@@ -11,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -20,6 +19,7 @@
 
 namespace platform {
 
+class FrameRecord;
 class GameWindow;
 class Renderer;
 
@@ -60,7 +60,8 @@ private:
     AppRun& run;
     std::unique_ptr<GameWindow> window;
     std::unique_ptr<Renderer> renderer;
-    std::FILE* frameTimes = nullptr;
+    std::unique_ptr<FrameRecord> frameTimes;
+    int ticksSinceFrame = 0;  // guarded by worldLock
     Clock::time_point started;
     Clock::time_point lastWall;  // the tick thread's
     Clock::time_point nextFrame;

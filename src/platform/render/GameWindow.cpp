@@ -148,6 +148,11 @@ float GameWindow::PixelDensity() const {
     return ww > 0 && pw > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.0f;
 }
 
+void GameWindow::Flush() {
+    if (renderer)
+        SDL_RenderFlush(renderer);
+}
+
 void GameWindow::Present() {
     if (renderer)
         SDL_RenderPresent(renderer);

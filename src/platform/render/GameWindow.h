@@ -40,6 +40,9 @@ public:
     /// Drawable pixels per window point (2 on a high-density display).
     float PixelDensity() const;
 
+    /// Draws the frame's commands into the window's pixels (where SDL's software renderer does its
+    /// drawing); Present does it too when it was not called.
+    void Flush();
     void Present();
 
 private:
