@@ -558,6 +558,16 @@ def summary(games, peers):
         if pb:
             print(f"; peer {min(pb):.1f} to {max(pb):.1f} ms", end="")
         print()
+    spans = [g for g in games if "longest_work_ms" in g]
+    if spans:
+        print(f"  frames over 16.7 ms from start to quit: by their span {[g['frames_over_16_7'] for g in spans]}, "
+              f"by their work {[g['work_over_16_7'] for g in spans]} (of {[g['frames'] for g in spans]})")
+        seven = [g["seven_work"] for g in spans if "seven_work" in g]
+        if seven:
+            print("  a frame's work with seven performers: median "
+                  + " / ".join(f"{f['median']:.1f}" for f in seven) + " ms, p95 "
+                  + " / ".join(f"{f['p95']:.1f}" for f in seven) + " ms, max "
+                  + " / ".join(f"{f['max']:.1f}" for f in seven) + " ms")
     mem = [g["peak_mb"] for g in games if "peak_mb" in g]
     if mem:
         print(f"  peak memory with seven performers for 60 s: {min(mem):.0f} to {max(mem):.0f} MB")
