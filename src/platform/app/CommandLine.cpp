@@ -79,7 +79,8 @@ void AddOutputOptions(CLI::App& cli, AppOptions& o) {
     cli.add_option("--ads-trace", o.adsTraceFile, "write one line per ad SDK call and event to this file");
     cli.add_flag("--ads-debug", o.adsDebug, "the ads manager writes its detailed lines to the log");
     cli.add_option("--frame-times", o.frameTimesFile,
-                   "window: write each rendered frame's time and work in milliseconds to this file");
+                   "window: write each rendered frame's time and work in milliseconds to this file (its span "
+                   "and its CPU time, and what kept it waiting)");
 }
 
 // The values CLI11 takes as text: the size and the screenshot's time.
