@@ -114,8 +114,6 @@ Sprite::~Sprite() {
         decoder->Cancel(*this);
     Unlink();
     std::lock_guard lock(retiredMutex);
-    if (upload.texture)
-        textures.push_back({upload.renderer, upload.texture, look});
     for (RendererTexture& t : textures) {
         if (retireOnDestruction)
             retired.push_back({t.renderer, t.texture});
@@ -182,7 +180,7 @@ const Sprite::TextureLook* Sprite::LookOf(SDL_Renderer* renderer) const {
     return nullptr;
 }
 
-SDL_Texture* Sprite::GetTexture(SDL_Renderer* renderer, long slicePixels) {
+SDL_Texture* Sprite::GetTexture(SDL_Renderer* renderer) {
     if (!renderer)
         return nullptr;
     if (SDL_Texture* made = TextureFor(renderer))
@@ -196,14 +194,7 @@ SDL_Texture* Sprite::GetTexture(SDL_Renderer* renderer, long slicePixels) {
         }
         return nullptr;
     }
-    SDL_Texture* texture = nullptr;
-    if (slicePixels > 0 && surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
-        texture = UploadSlice(renderer, slicePixels);
-        if (!texture)
-            return nullptr;
-    } else {
-        texture = SDL_CreateTextureFromSurface(renderer, surface);
-    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
     if (!texture) {
         Log::Error("Sprite: cannot make a texture of \"{0}\": {1}", path, SDL_GetError());
         return nullptr;
@@ -218,45 +209,6 @@ SDL_Texture* Sprite::GetTexture(SDL_Renderer* renderer, long slicePixels) {
         state.store(ON_DISK, std::memory_order_release);
     }
     return texture;
-}
-
-SDL_Texture* Sprite::UploadSlice(SDL_Renderer* renderer, long slicePixels) {
-    if (upload.texture && upload.renderer != renderer)
-        DropUpload();
-    if (!upload.texture) {
-        // Made empty: its memory is touched (and paged in) only as the slices fill it.
-        upload.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                           surface->w, surface->h);
-        if (!upload.texture) {
-            Log::Error("Sprite: cannot make a texture of \"{0}\": {1}", path, SDL_GetError());
-            return nullptr;
-        }
-        upload.renderer = renderer;
-        upload.rows = 0;
-    }
-    const long rows = std::clamp(slicePixels / std::max(1, surface->w), 1L, static_cast<long>(surface->h));
-    const SDL_Rect slice{0, upload.rows, surface->w,
-                         std::min(static_cast<int>(rows), surface->h - upload.rows)};
-    if (SDL_UpdateTexture(upload.texture, &slice,
-                          static_cast<const std::uint8_t*>(surface->pixels) +
-                              static_cast<std::ptrdiff_t>(slice.y) * surface->pitch,
-                          surface->pitch) != 0) {
-        Log::Error("Sprite: cannot fill the texture of \"{0}\": {1}", path, SDL_GetError());
-        DropUpload();
-        return nullptr;
-    }
-    upload.rows += slice.h;
-    if (upload.rows < surface->h)
-        return nullptr;
-    SDL_Texture* whole = upload.texture;
-    upload = Upload{};
-    return whole;
-}
-
-void Sprite::DropUpload() {
-    if (upload.texture)
-        SDL_DestroyTexture(upload.texture);
-    upload = Upload{};
 }
 
 void Sprite::RetireTexturesOnDestruction(bool on) {
@@ -277,8 +229,6 @@ void Sprite::DestroyRetiredTextures(SDL_Renderer* renderer) {
 void Sprite::ReleaseTextures(SDL_Renderer* renderer) {
     DestroyRetiredTextures(renderer);
     for (Sprite* s = liveSprites; s; s = s->nextLive) {
-        if (s->upload.renderer == renderer)
-            s->DropUpload();
         auto it =
             std::remove_if(s->textures.begin(), s->textures.end(), [renderer](const RendererTexture& t) {
                 if (t.renderer != renderer)

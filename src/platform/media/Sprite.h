@@ -83,12 +83,8 @@ public:
     /// The texture this sprite already has for renderer, or null.
     SDL_Texture* TextureFor(SDL_Renderer* renderer) const;
     /// The texture for renderer, made now from the decoded pixels (see the top of this file); null when
-    /// there are none (not decoded yet: ask with Request; or none to be had). With `slicePixels`, at most
-    /// about that many pixels go into the texture in this call, and it is handed out only once the whole
-    /// picture is in it: a large picture is uploaded over several calls (frames) rather than in one.
-    SDL_Texture* GetTexture(SDL_Renderer* renderer, long slicePixels = 0);
-    /// A texture for renderer is made in slices and not whole yet.
-    bool IsUploading(SDL_Renderer* renderer) const { return upload.texture && upload.renderer == renderer; }
+    /// there are none (not decoded yet: ask with Request; or none to be had).
+    SDL_Texture* GetTexture(SDL_Renderer* renderer);
 
     /// Drops every sprite's texture for renderer; call before destroying that renderer.
     static void ReleaseTextures(SDL_Renderer* renderer);
@@ -111,19 +107,9 @@ private:
         SDL_Texture* texture;
         TextureLook look;
     };
-    /// A texture being made in slices: the rows of the picture it has so far.
-    struct Upload {
-        SDL_Renderer* renderer = nullptr;
-        SDL_Texture* texture = nullptr;
-        int rows = 0;
-    };
     /// Decoder side: reads the file into `surface` (scaled by `scale`, at most 1) or `error`, and marks
     /// the sprite decoded.
     void Decode(float scale = 1.0f);
-    /// Puts the next slice of the pixels into the texture being made for renderer (made first); the
-    /// texture once the last slice is in, else null.
-    SDL_Texture* UploadSlice(SDL_Renderer* renderer, long slicePixels);
-    void DropUpload();
 
     std::string fullPath;  // empty: pixels made in code
     SpriteDecoder* decoder = nullptr;
@@ -136,7 +122,6 @@ private:
     TextureLook look{{0, 0, 0, 0}, false};  // of the pixels decoded last
     float pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT;
     std::vector<RendererTexture> textures;
-    Upload upload;
     // Live sprites, so that a renderer going away can drop its textures from all of them.
     Sprite* prevLive = nullptr;
     Sprite* nextLive = nullptr;

@@ -183,24 +183,14 @@ SDL_Texture* Renderer::TextureOf(Sprite& sprite) {
             return nullptr;
         sprite.WaitDecoded();
     }
-    if (waitForPictures) {
-        SDL_Texture* whole = sprite.GetTexture(target);
-        stats.uploads += whole ? 1 : 0;
-        return whole;
-    }
-    // A window's frame makes textures while its time for them lasts, a slice at a time, so that a large
-    // picture (a backdrop) costs no frame more than the time plus a slice.
-    SDL_Texture* texture = nullptr;
-    while (!texture && uploadLeft > 0) {
-        const auto start = std::chrono::steady_clock::now();
-        texture = sprite.GetTexture(target, UPLOAD_SLICE_PIXELS);
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        uploadLeft -= took;
-        stats.uploadSeconds += took;
-        if (!sprite.IsUploading(target))
-            break;
-    }
+    if (!waitForPictures && uploadLeft <= 0)
+        return nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    SDL_Texture* texture = sprite.GetTexture(target);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    uploadLeft -= took;
     stats.uploads += texture ? 1 : 0;
+    stats.uploadSeconds += took;
     return texture;
 }
 

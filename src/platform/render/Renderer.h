@@ -28,9 +28,8 @@
 //
 // Pictures: a sprite whose pixels are not decoded yet is asked for urgently and, in a window, left out of
 // this frame (its image draws once it is there); a headless renderer waits for it, so that a screenshot
-// shows everything. Textures are made from decoded pixels within a few milliseconds a frame, a slice of a
-// picture at a time, so that a screen of new pictures, or one large picture, comes in over a few frames
-// rather than stalling one.
+// shows everything. Textures are made from decoded pixels within a few milliseconds a frame, so that a
+// screen of new pictures comes in over a few frames rather than stalling one.
 //
 // Drawing allocates nothing once the sprite textures and the text cache are warm.
 #include <SDL.h>
@@ -56,10 +55,6 @@ class Renderer {
 public:
     /// How long a frame may spend making textures of newly decoded pictures (a window's renderer).
     static constexpr double UPLOAD_SECONDS_PER_FRAME = 0.004;
-    /// The pixels a window's renderer puts into a texture at a time (256 kB), so that one large picture is
-    /// made over several frames rather than in one: a frame's making of textures runs over its time by a
-    /// slice at most, well under a millisecond even where each page of new memory is slow to touch.
-    static constexpr long UPLOAD_SLICE_PIXELS = 64 * 1024;
 
     /// target stays the caller's; the Renderer must go before it (it drops its textures then).
     /// waitForPictures: draw every picture, waiting for its decoding (headless); else leave out of a frame
