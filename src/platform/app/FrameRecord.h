@@ -8,13 +8,17 @@
 //     # seconds work_ms draw_ms present_ms raster_ms cpu_ms faults preempted blocked uploads upload_ms
 //       turned scaled blended_kpx ticks tick_cpu_ms
 //
-// seconds: when the frame ended, from the window's opening; work_ms: its whole work (draw + present);
-// draw_ms: reading the World into the renderer's commands (textures made included); present_ms: showing
-// the frame, of which raster_ms is the software renderer's drawing of the commands into the window's
-// pixels (the rest hands the pixels to the display); cpu_ms: the drawing thread's CPU time within work_ms,
-// so that work_ms - cpu_ms is the time it waited; preempted and blocked: the times it was taken off its
-// core, and the times it gave its core up (waiting for the display or a lock); ticks and tick_cpu_ms: the
-// ticks the tick thread ran since the frame before, and its CPU time in that span.
+// seconds: when the frame ended, from the window's opening (a second header line gives the opening on the
+// steady clock); work_ms: the frame's span on the wall clock, draw + present (the column's name is older
+// than the CPU column); draw_ms: reading the World into the renderer's commands (textures made included);
+// present_ms: showing the frame, of which raster_ms is the software renderer's drawing of the commands
+// into the window's pixels (the rest hands the pixels to the display); cpu_ms: the drawing thread's CPU
+// time within the span, the frame's work, so that work_ms - cpu_ms is the time it waited; preempted and
+// blocked: the times it was taken off its core, and the times it gave its core up (waiting for the
+// display or a lock); uploads and upload_ms: the textures made and the time that took; turned, scaled and
+// blended_kpx: the copies the software renderer turns and stretches, and the thousands of pixels it
+// blends; ticks and tick_cpu_ms: the ticks the tick thread ran since the frame before, and its CPU time
+// in that span.
 #include <chrono>
 #include <cstdio>
 #include <ctime>
