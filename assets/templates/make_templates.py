@@ -339,14 +339,15 @@ def performer(stage, n):
 
 # ---- the stage -----------------------------------------------------------------------------------------
 
-def loop_icon(stage, icon_id, x, y, sprite, size=ICON_SIZE, disable=ICON_DISABLE, horror=False):
+def loop_icon(stage, icon_id, x, y, sprite, size=ICON_SIZE, disable=ICON_DISABLE, horror=False, close_up=None):
+    close_up = close_up or {}
     components = [
         {"type": "Image", "sprite": sprite, "raycastTarget": True, "preserveAspect": True},
         {"type": "LoopIcon", "ID": icon_id, "icon": f"LoopBar/LoopIcon {icon_id}", "enable": True,
          "enableColor": ICON_ENABLE, "disableColor": disable},
     ]
     if horror:
-        components.append(HORROR_ONLY)  # safe mode takes it off the bar
+        components.append(dict(HORROR_ONLY, **close_up))  # safe mode takes it off the bar
     return {
         "name": f"LoopIcon {icon_id}",
         "rect": {"anchor": [0.5, 0.5], "pos": [x, y], "size": [size, size]},
@@ -374,10 +375,17 @@ def loop_bar(stage):
             sprite = f"art/stage{stage}/icons/icon_p{n:02d}.png"
             disable = ICON_DISABLE
             horror = HORROR_PERFORMER.get(stage) == n
+            close_up = {}
             if horror:
                 sprite = f"art/stage{stage}/icons/icon_horror.png"
                 disable = HORROR_ICON_DISABLE
-            icons.append(loop_icon(stage, n, cx + (k - 2) * ICON_STEP, cy, sprite, disable=disable, horror=horror))
+                # In safe mode the icon is taken off its row; the four before it move half a step to
+                # stand centred on the row's plate.
+                assert k == 4, "the horror performer's icon closes its row"
+                close_up = {"closeUp": [f"LoopBar/LoopIcon {m}" for m in range(n - 4, n)],
+                            "closeUpShift": [ICON_STEP / 2, 0]}
+            icons.append(loop_icon(stage, n, cx + (k - 2) * ICON_STEP, cy, sprite, disable=disable, horror=horror,
+                                   close_up=close_up))
     if stage in HORROR_ICON_STAGES:
         children.append({"name": "HorrorPlate", "rect": {"anchor": [0.5, 0.5], "pos": [HORROR_ICON_X, 0], "size": [128, 128]},
                          "components": [{"type": "Image", "color": [0.05, 0.02, 0.08, 0.5], "raycastTarget": False},

@@ -2,6 +2,7 @@
 
 #include "common/PlayerSettings.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/RectTransform.h"
 #include "platform/core/World.h"
 #include "platform/scene/Reflector.h"
 
@@ -12,6 +13,8 @@ PLATFORM_REGISTER_COMPONENT(HorrorOnly);
 void HorrorOnly::Reflect(platform::Reflector& r) {
     r.Field("standIn", standIn);
     r.Field("followSwitch", followSwitch);
+    r.Field("closeUp", closeUp);
+    r.Field("closeUpShift", closeUpShift);
 }
 
 void HorrorOnly::Awake() {
@@ -30,6 +33,13 @@ void HorrorOnly::Apply(bool safe) {
     GetGameObject().SetActive(!safe);
     if (standIn)
         standIn->SetActive(safe);
+    if (safe == closedUp)
+        return;
+    closedUp = safe;
+    const platform::Vector2 shift = safe ? closeUpShift : platform::Vector2{} - closeUpShift;
+    for (const platform::Ref<platform::GameObject>& neighbour : closeUp)
+        if (neighbour)
+            neighbour->GetTransform().anchoredPosition = neighbour->GetTransform().anchoredPosition + shift;
 }
 
 }  // namespace quibblo

@@ -4,6 +4,11 @@
 // card. In safe mode the part is taken away, and a stand-in shown in its place when there is one. A stage's
 // parts are settled as the stage is made: a stage already on screen when safe mode is switched on keeps
 // them, and the player leaves it when they like. The menu stays on screen, so its parts follow the switch.
+// A part in a row can have its neighbours close the gap it leaves: they move by closeUpShift while it is
+// gone (the stage-2 voices row centres its four other icons).
+#include <vector>
+
+#include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/scene/ComponentRegistry.h"
 
@@ -17,6 +22,9 @@ public:
     platform::Ref<platform::GameObject> standIn;
     /// Follows safe mode as it is switched, instead of only when made.
     bool followSwitch = false;
+    /// Moved by closeUpShift while the part is taken away, and back when it returns.
+    std::vector<platform::Ref<platform::GameObject>> closeUp;
+    platform::Vector2 closeUpShift;
 
     void Reflect(platform::Reflector& r) override;
 
@@ -26,6 +34,8 @@ protected:
 
 private:
     void Apply(bool safe);
+
+    bool closedUp = false;
 };
 
 }  // namespace quibblo

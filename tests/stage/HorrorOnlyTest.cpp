@@ -1,6 +1,7 @@
 // A part that belongs to horror mode: gone in safe mode when it is made, its stand-in shown instead; a
 // part made to follow the switch (the menu's) swaps back and forth with it, also when it was made hidden
-// and when the age gate switches safe mode on; a stage's part keeps what it was made with.
+// and when the age gate switches safe mode on; a stage's part keeps what it was made with. A neighbour that
+// closes the part's gap stands moved exactly while the part is gone.
 #include "stage/HorrorOnly.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +24,26 @@ protected:
         settings = world.CreateGameObject("PlayerSettings")->AddComponent<PlayerSettings>();
         standIn = world.CreateGameObject("StandIn");
         standIn->SetActive(false);
+        neighbour = world.CreateGameObject("Neighbour");
+        neighbour->GetTransform().anchoredPosition = {10, 20};
         part = world.CreateGameObject("Part");
         part->SetActive(false);
         HorrorOnly* marker = part->AddComponent<HorrorOnly>();
         marker->standIn = standIn;
         marker->followSwitch = followSwitch;
+        marker->closeUp = {neighbour};
+        marker->closeUpShift = {35, 0};
         part->SetActive(true);
         world.Tick();
     }
-    // True when the horror part shows and its stand-in does not; fails when both or neither show.
+    // True when the horror part shows and its stand-in does not; fails when both or neither show, or
+    // when the neighbour does not stand where the part's state puts it.
     bool HorrorShown() {
         EXPECT_NE(part->ActiveSelf(), standIn->ActiveSelf()) << "exactly one of the two is shown";
+        const Vector2 at = neighbour->GetTransform().anchoredPosition;
+        EXPECT_EQ(at.x, part->ActiveSelf() ? 10 : 45)
+            << "the neighbour closes the gap while the part is gone";
+        EXPECT_EQ(at.y, 20);
         return part->ActiveSelf();
     }
 
@@ -42,6 +52,7 @@ protected:
     PlayerSettings* settings = nullptr;
     GameObject* part = nullptr;
     GameObject* standIn = nullptr;
+    GameObject* neighbour = nullptr;
 };
 
 TEST_F(HorrorOnlyTest, IsSettledAsItIsMadeAndFollowsTheSwitchOnlyWhenAskedTo) {
@@ -65,6 +76,7 @@ TEST_F(HorrorOnlyTest, IsSettledAsItIsMadeAndFollowsTheSwitchOnlyWhenAskedTo) {
         EXPECT_EQ(HorrorShown(), c.shownAfterSwitch);
         world.Destroy(part);
         world.Destroy(standIn);
+        world.Destroy(neighbour);
         world.Destroy(&settings->GetGameObject());
         world.Tick();
     }
