@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioEngine.h"
@@ -39,9 +41,12 @@ protected:
         world.SetService<Assets>(&assets);
         world.AddSystem(engine.get());
         world.AddSystem(&assets);
-        performer = Template::Parse(R"({ "name": "Performer", "components": [
-            { "type": "AudioSource", "clip": "loops/Beat_01.wav", "loop": true, "playOnAwake": true } ] })",
-                                    "templates/performer.json");
+        for (const bool playing : {true, false})
+            performers.push_back(
+                Template::Parse(std::string(R"({ "name": "Performer", "components": [ { "type": "AudioSource",
+                    "clip": "loops/Beat_01.wav", "loop": true, "playOnAwake": )") +
+                                    (playing ? "true" : "false") + " } ] }",
+                                "templates/performer.json"));
     }
     ~ClipRelease() override {
         world.RemoveSystem(&assets);
@@ -53,13 +58,14 @@ protected:
         world.SetService<AudioEngine>(nullptr);
         engine.reset();
     }
-    /// A stage whose performer sings the loop, its assets in a scope of its own, as the game makes one.
-    AudioSource* SingingStage() {
+    /// A stage whose performer sings the loop (or only has it loaded, as a pick-up loads one ahead), its
+    /// assets in a scope of its own, as the game makes one.
+    AudioSource* SingingStage(bool singing = true) {
         const int scope = assets.OpenScope();
         GameObject* stage = world.CreateGameObject("Stage");
         assets.TieScope(scope, *stage);
         Assets::Within within(&assets, scope);
-        GameObject* copy = performer->Instantiate(world, stage, &assets);
+        GameObject* copy = performers[singing ? 0 : 1]->Instantiate(world, stage, &assets);
         return copy ? copy->GetComponent<AudioSource>() : nullptr;
     }
     void Ticks(int n) {
@@ -72,7 +78,7 @@ protected:
     World world;
     Assets assets{dir.Path().string(), &world};
     std::unique_ptr<AudioEngine> engine;
-    std::unique_ptr<Template> performer;
+    std::vector<std::unique_ptr<Template>> performers;
 };
 
 TEST_F(ClipRelease, TheSamplesAreFreedOnlyOnceTheFadeOfTheLastVoiceIsOver) {
@@ -109,11 +115,14 @@ TEST_F(ClipRelease, AStageThatLoadsTheClipBeforeItIsFreedKeepsItAndOneAfterReads
     Ticks(10);
     world.Destroy(first->GetGameObject().GetParent());
     Ticks(1);
-    // The next stage comes while the old voice still fades: the engine's unload is taken back.
-    AudioSource* second = SingingStage();
+    // The next stage loads the clip while the old voice still fades, and plays it only after the fade:
+    // the engine's unload was taken back.
+    AudioSource* second = SingingStage(false);
     ASSERT_NE(second, nullptr);
     Ticks(60);
     ASSERT_NE(Cached(), nullptr);
+    second->Play();
+    Ticks(60);
     EXPECT_EQ(second->clip->Resolve(), Cached());
     EXPECT_TRUE(second->IsPlaying());
 
