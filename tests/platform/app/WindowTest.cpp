@@ -2,6 +2,7 @@
 // a screenshot of its window checked against what the scene must show; and the same for the headless
 // renderer and for a drag made by a script.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,33 +38,43 @@ protected:
         }
     }
 
-    // Starts Xvfb on a display of its own; false when no X server could be started.
+    // Starts Xvfb on a display of its own; false when no X server could be started. The server picks a
+    // free display itself and says which once it takes connections: tests side by side that picked one
+    // each would sometimes pick the same one, and one test's game would then find the other's window.
+    // It does not reset when its last client leaves: a game started during a reset finds no display.
     bool StartX() {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            display = 90 + (::getpid() + attempt) % 400;
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-            if (fs::exists(socket))
-                continue;
-            xvfb = ::fork();
-            if (xvfb == 0) {
-                std::string d = ":" + std::to_string(display);
-                ::execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                         static_cast<char*>(nullptr));
-                ::_exit(127);
-            }
-            for (int i = 0; i < 100; ++i) {
-                if (fs::exists(socket))
-                    return true;
-                int status = 0;
-                if (::waitpid(xvfb, &status, WNOHANG) == xvfb)
-                    break;  // it died: try another display
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            ::kill(xvfb, SIGTERM);
-            ::waitpid(xvfb, nullptr, 0);
-            xvfb = -1;
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            return false;
+        xvfb = ::fork();
+        if (xvfb == 0) {
+            ::close(pipeFds[0]);
+            const std::string fd = std::to_string(pipeFds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1920x1080x24",
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
         }
-        return false;
+        ::close(pipeFds[1]);
+        std::string said;
+        pollfd ready{pipeFds[0], POLLIN, 0};
+        char buffer[32];
+        while (said.find('\n') == std::string::npos && ::poll(&ready, 1, 20000) == 1) {
+            const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;  // it ended without a display
+            said.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(pipeFds[0]);
+        if (said.find('\n') == std::string::npos || xvfb < 0) {
+            if (xvfb > 0) {
+                ::kill(xvfb, SIGTERM);
+                ::waitpid(xvfb, nullptr, 0);
+            }
+            xvfb = -1;
+            return false;
+        }
+        display = std::stoi(said);
+        return true;
     }
 
     /// The X display's part of a command's environment.
@@ -82,28 +93,39 @@ protected:
             return "";
         return v["X"] + " " + v["Y"] + " " + v["WIDTH"] + " " + v["HEIGHT"];
     }
-    /// Starts the game in its window for `seconds` with these stored ints; the window's geometry once it
-    /// stands (after a moment for the restore to reach the X server).
-    std::string OpenWith(const std::map<std::string, int>& ints, double seconds, pid_t* pid = nullptr) {
+    /// Starts the game in its window with these stored ints, to run until it is stopped; the window's
+    /// geometry once it stands (after a moment for the restore to reach the X server). A loaded machine
+    /// can take many seconds to show the window, so the game is not given a time of its own to quit.
+    std::string OpenWith(const std::map<std::string, int>& ints, pid_t* pid) {
         run.StoreInts(ints);
         const fs::path pidFile = run.Folder() / "pid";
-        if (RunCommand(run.Command("--seconds " + std::to_string(seconds),
+        if (RunCommand(run.Command("--seconds 3000",
                                    "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " + Display()) +
                        " & echo $! > " + pidFile.string()) != 0)
             return "";
+        *pid = std::stoi("0" + platform::test::ReadFile(pidFile));
         std::string geometry;
-        for (int i = 0; i < 200 && geometry.empty(); ++i) {
+        for (int i = 0; i < 600 && geometry.empty(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             geometry = Geometry();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        geometry = Geometry();
-        if (pid)
-            *pid = std::stoi("0" + platform::test::ReadFile(pidFile));
-        return geometry;
+        return Geometry();
     }
-    static void WaitFor(pid_t pid) {
-        for (int i = 0; i < 400 && ::kill(pid, 0) == 0; ++i)
+    /// True once the game's output holds `line` (waited for up to 30 s).
+    bool Said(const std::string& line) const {
+        for (int i = 0; i < 600; ++i) {
+            if (run.Output().find(line) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    /// Ends the game with `signal` and waits until it has gone.
+    static void Stop(pid_t pid, int signal = SIGTERM) {
+        if (pid > 0)
+            ::kill(pid, signal);
+        for (int i = 0; i < 600 && pid > 0 && ::kill(pid, 0) == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     static int RunCommand(const std::string& command) {
@@ -173,23 +195,22 @@ TEST_F(WindowTest, TheWindowComesBackWhereItWasLeftOnADisplayThatStillExists) {
     };
     pid_t pid = 0;
     EXPECT_EQ(
-        OpenWith(with({{"WindowX", 200}, {"WindowY", 150}, {"WindowWidth", 900}, {"WindowHeight", 500}}), 2,
+        OpenWith(with({{"WindowX", 200}, {"WindowY", 150}, {"WindowWidth", 900}, {"WindowHeight", 500}}),
                  &pid),
         "200 150 900 500");
-    WaitFor(pid);
+    Stop(pid);
     EXPECT_EQ(
-        OpenWith(with({{"WindowX", 5000}, {"WindowY", 4000}, {"WindowWidth", 900}, {"WindowHeight", 500}}), 2,
+        OpenWith(with({{"WindowX", 5000}, {"WindowY", 4000}, {"WindowWidth", 900}, {"WindowHeight", 500}}),
                  &pid),
         "510 290 900 500")
         << "centred on the 1920x1080 display";
-    WaitFor(pid);
+    Stop(pid);
     // An X server without a window manager does not carry a full-screen request out; the game asks for it.
-    OpenWith(with({{"WindowFullscreen", 1}}), 2, &pid);
-    WaitFor(pid);
-    EXPECT_NE(run.Output().find("[info] WindowMemory => full screen, as it was left"), std::string::npos)
-        << run.Output();
+    OpenWith(with({{"WindowFullscreen", 1}}), &pid);
+    EXPECT_TRUE(Said("[info] WindowMemory => full screen, as it was left")) << run.Output();
+    Stop(pid);
 
-    ASSERT_EQ(OpenWith(gate, 3000, &pid), "320 180 1280 720") << "a first start: centred\n" << run.Output();
+    ASSERT_EQ(OpenWith(gate, &pid), "320 180 1280 720") << "a first start: centred\n" << run.Output();
     // On a busy machine the move can reach the game late; it is asked again every two seconds until
     // the game has stored it (or 30 s have gone).
     for (int i = 0; i < 600 && run.StoredInts()["WindowX"] != 64; ++i) {
@@ -197,8 +218,7 @@ TEST_F(WindowTest, TheWindowComesBackWhereItWasLeftOnADisplayThatStillExists) {
             RunCommand(Display() + " xdotool search --name '^Quibblo$' windowmove 64 48");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ::kill(pid, SIGKILL);
-    WaitFor(pid);
+    Stop(pid, SIGKILL);
     const std::map<std::string, int> stored = run.StoredInts();
     EXPECT_EQ(stored.count("WindowX") ? stored.at("WindowX") : -1, 64);
     EXPECT_EQ(stored.count("WindowY") ? stored.at("WindowY") : -1, 48);
