@@ -1,8 +1,8 @@
 // One stage switch as a player makes it: the click on a stage card of the main menu, to the new
 // stage's first drawn frame (its template copied, its first tick with the row of characters made, and
-// one frame drawn with SDL's software renderer into a 1280x720 surface). The clips of every stage are
-// decoded before the clock starts, as they are once a stage has been played. Between two switches the
-// player leaves the stage and the old one goes (not timed).
+// one frame drawn with SDL's software renderer into a 1280x720 surface). Between two switches the player
+// leaves the stage and the old one goes (not timed), and with it what only it used, as in the game: each
+// switch reads the stage's pictures and templates again (its clips start decoding in the background).
 //
 // It also reports the resident memory once every stage has been played a few times, and again after
 // 100 switches more (goal: no growth), and the objects left behind by all of them (goal: none).
@@ -56,11 +56,15 @@ public:
         world.SetService<AudioEngine>(&audio);
         world.SetService<PreferenceStore>(&prefs);
         world.AddSystem(&audio);
+        world.AddSystem(&assets);  // a stage that is left lets its assets go
         Screen::Set(world, WIDTH, HEIGHT, 1);
         ok = LoadScene(world, assets, "scenes/main.json");
         Frame();
     }
-    ~Game() { world.RemoveSystem(&audio); }
+    ~Game() {
+        world.RemoveSystem(&assets);
+        world.RemoveSystem(&audio);
+    }
 
     void Frame() {
         world.Tick();
@@ -84,7 +88,7 @@ public:
         Frame();
         Leave();
     }
-    /// Plays each stage once with every performer's clips decoded, as after a first visit of each.
+    /// Plays each stage once, its clips decoded, before anything is measured.
     void VisitEveryStage() {
         for (int stage : STAGES) {
             Click(stage);

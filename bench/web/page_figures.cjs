@@ -3,10 +3,15 @@
 // open), and the next visit, served by the service worker. One JSON line each.
 //   bench/web/measure.sh 1 page_figures.cjs
 // QUIBBLO_WEB_THROUGHPUT (bytes a second) slows the network, past the service worker, to watch the bar.
+// QUIBBLO_WEB_SEVEN=1 drops seven performers on each stage and adds the memory with them singing and on the
+// menu after leaving: the WebAssembly memory never shrinks, so what a left stage let go shows as the next
+// stage growing it less.
 const puppeteer = require('puppeteer-core');
 
 const [url] = process.argv.slice(2);
 const throughput = process.env.QUIBBLO_WEB_THROUGHPUT;
+const seven = process.env.QUIBBLO_WEB_SEVEN === '1';
+const SEVEN = [1, 2, 6, 11, 12, 16, 17];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const FIRST_FRAME = '[info] App => the first frame with every picture drawn';
 
@@ -38,7 +43,7 @@ const FIRST_FRAME = '[info] App => the first frame with every picture drawn';
       }
       throw new Error('no "' + prefix + '" in time');
     };
-    const tap = async (name) => {
+    const locate = async (name) => {
       const at = await page.evaluate((name) => {
         const xy = Module._malloc(8);
         const found = Module.ccall('quibblo_locate', 'number', ['string', 'number'], [name, xy]);
@@ -49,7 +54,19 @@ const FIRST_FRAME = '[info] App => the first frame with every picture drawn';
         return found ? { x: box.left + x * box.width / Module.canvas.width, y: box.top + y * box.height / Module.canvas.height } : null;
       }, name);
       if (!at) throw new Error('nothing named ' + name + ' on screen');
+      return at;
+    };
+    const tap = async (name) => {
+      const at = await locate(name);
       await page.mouse.click(at.x, at.y);
+    };
+    const drag = async (from, to) => {
+      const [a, b] = [await locate(from), await locate(to)];
+      await page.mouse.move(a.x, a.y);
+      await page.mouse.down();
+      await page.mouse.move(b.x, b.y, { steps: 8 });
+      await sleep(50);
+      await page.mouse.up();
     };
     const memory = () => page.evaluate(() => wasmMemory.buffer.byteLength);
 
@@ -67,9 +84,23 @@ const FIRST_FRAME = '[info] App => the first frame with every picture drawn';
       await line(`[info] StageDownload => stage${stage} is ready`, 120000);
       const done = log.find((l) => l.text.startsWith(`[downloads] stage${stage}:`));
       await sleep(2500);  // the stage's clips decode
-      console.log(JSON.stringify({ stage, download: done ? done.text : null, wasmMemoryBytes: await memory() }));
+      const figures = { stage, download: done ? done.text : null, wasmMemoryBytes: await memory() };
+      if (seven) {
+        for (let i = 0; i < SEVEN.length; ++i) {
+          await drag(`LoopIcon ${SEVEN[i]}`, `IdleGuy ${i + 1}`);
+          await sleep(400);
+        }
+        await sleep(6000);
+        figures.withSevenPerformersBytes = await memory();
+      }
       await tap('ExitButton');
       await sleep(1500);
+      if (seven) {
+        figures.onTheMenuAfterBytes = await memory();
+        figures.dropsSoFar = log.filter((l) => l.text.startsWith('[info] Drop Loop')).length;
+        figures.releasesSoFar = log.filter((l) => l.text.startsWith('[info] Assets => let go')).length;
+      }
+      console.log(JSON.stringify(figures));
     }
 
     await sleep(2000);  // the service worker has kept the page's files by now

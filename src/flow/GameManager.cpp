@@ -109,8 +109,16 @@ Stage* GameManager::CreateStage(const platform::Template& prefab, std::optional<
     platform::RandomGenerator& random = platform::Random::Shared();
     const std::uint32_t stageSeed = seed ? *seed : random.NextU32();
     random.Seed(stageSeed);
-    platform::GameObject* copy =
-        prefab.Instantiate(world, stageContainer.Get(), world.GetService<platform::Assets>());
+    // What the stage loads, now and while it is played, goes when it goes (see Assets.h).
+    platform::Assets* assets = world.GetService<platform::Assets>();
+    const int scope = assets ? assets->OpenScope() : 0;
+    platform::GameObject* copy = nullptr;
+    {
+        platform::Assets::Within within(assets, scope);
+        copy = prefab.Instantiate(world, stageContainer.Get(), assets);
+    }
+    if (copy && assets)
+        assets->TieScope(scope, *copy);
     Stage* stage = copy ? copy->GetComponent<Stage>() : nullptr;
     if (!stage) {
         platform::Log::Error("GameManager => the stage template \"" + prefab.File() + "\" has no Stage");
@@ -120,6 +128,7 @@ Stage* GameManager::CreateStage(const platform::Template& prefab, std::optional<
     }
     stage->stageNumber = number;
     stage->seed = stageSeed;
+    stage->assetScope = scope;
     currentStage = stage;
     stage->onStopAllLoops.Add(this, &GameManager::HandleAllLoopsStopedEvent);
     return stage;

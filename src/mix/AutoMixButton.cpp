@@ -56,6 +56,9 @@ void AutoMixButton::OnDestroy() {
 }
 
 void AutoMixButton::Toggle() {
+    planned.clear();
+    if (!filling && stage)
+        Plan();
     filling = !filling && stage && DropOne();
     platform::Log::Info("AutoMixButton => {0}", filling ? "filling the stage" : "stopped");
     if (!filling && face)
@@ -85,23 +88,43 @@ IdleGuy* AutoMixButton::FreeGuy() {
     return free[static_cast<std::size_t>(random.Range(0, static_cast<int>(free.size())))];
 }
 
-LoopIcon* AutoMixButton::ChooseIcon() {
-    std::vector<int> groupsOnStage;
+std::vector<int> AutoMixButton::GroupsOnStage() const {
+    std::vector<int> groups;
     for (const platform::Ref<Beatboxer>& b : stage->currentBeatboxers)
         if (b && b->selectedLoopIcon)
-            groupsOnStage.push_back(Group(b->selectedLoopIcon->ID));
+            groups.push_back(Group(b->selectedLoopIcon->ID));
+    return groups;
+}
+
+std::vector<LoopIcon*> AutoMixButton::Candidates(const std::vector<int>& groupsOnStage,
+                                                 const std::vector<LoopIcon*>& taken) const {
     std::vector<LoopIcon*> fresh, any;
     for (const platform::Ref<LoopIcon>& icon : icons) {
-        if (!icon || !icon->enable || !stage->GetBeatboxerPrefabByID(icon->ID))
+        if (!icon || !icon->enable || !stage->GetBeatboxerPrefabByID(icon->ID) ||
+            std::find(taken.begin(), taken.end(), icon.Get()) != taken.end())
             continue;
         any.push_back(icon.Get());
         if (std::find(groupsOnStage.begin(), groupsOnStage.end(), Group(icon->ID)) == groupsOnStage.end())
             fresh.push_back(icon.Get());
     }
-    const std::vector<LoopIcon*>& from = fresh.empty() ? any : fresh;
-    if (from.empty())
-        return nullptr;
-    return from[static_cast<std::size_t>(random.Range(0, static_cast<int>(from.size())))];
+    return fresh.empty() ? any : fresh;
+}
+
+void AutoMixButton::Plan() {
+    std::vector<int> groups = GroupsOnStage();
+    std::vector<LoopIcon*> chosen;
+    const auto free = std::count_if(stage->idleGuyList.begin(), stage->idleGuyList.end(),
+                                    [](const platform::Ref<IdleGuy>& guy) { return guy && guy->isShown; });
+    for (std::ptrdiff_t n = 0; n < free; ++n) {
+        const std::vector<LoopIcon*> from = Candidates(groups, chosen);
+        if (from.empty())
+            break;
+        LoopIcon* icon = from[static_cast<std::size_t>(random.Range(0, static_cast<int>(from.size())))];
+        chosen.push_back(icon);
+        groups.push_back(Group(icon->ID));
+        planned.emplace_back(icon);
+        stage->LoadPerformerAhead(icon->ID);
+    }
 }
 
 bool AutoMixButton::DropOne() {
@@ -109,7 +132,16 @@ bool AutoMixButton::DropOne() {
     if (stage->selectedLoopIcon)
         return true;
     IdleGuy* guy = FreeGuy();
-    LoopIcon* icon = guy ? ChooseIcon() : nullptr;
+    const std::vector<LoopIcon*> from = guy ? Candidates(GroupsOnStage(), {}) : std::vector<LoopIcon*>{};
+    LoopIcon* icon = nullptr;
+    if (!planned.empty()) {
+        // The planned one, unless the player's own drops made it taken or no longer the group's turn.
+        if (std::find(from.begin(), from.end(), planned.front().Get()) != from.end())
+            icon = planned.front().Get();
+        planned.erase(planned.begin());
+    }
+    if (!icon && !from.empty())
+        icon = from[static_cast<std::size_t>(random.Range(0, static_cast<int>(from.size())))];
     if (!icon)
         return false;
     stage->Drop(*icon, *guy);

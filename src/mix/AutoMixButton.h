@@ -4,7 +4,8 @@
 // boundary. It picks a performer of each group not yet on the stage first (beats, effects, melodies,
 // voices), never one that already performs, only from enabled icons and never the horror icon. A
 // second press, or a stage with no free character or icon left, ends the filling. The drops are the
-// stage's own, so a recording keeps them as if the player had made them.
+// stage's own, so a recording keeps them as if the player had made them. No pick-up comes before them, so
+// the press chooses the performers it will drop and starts loading them: each is decoded by its loop start.
 #include <vector>
 
 #include "platform/core/Random.h"
@@ -47,15 +48,23 @@ private:
     void HandleStartPlayLoop();
     /// Drops one performer on a free character; false when there is none to drop or none free.
     bool DropOne();
-    /// The icon to drop next, or null: an enabled one of a group missing from the stage first, else any
-    /// enabled one (an enabled icon's performer is not on the stage).
-    LoopIcon* ChooseIcon();
+    /// The icons that may be dropped next: the enabled ones of groups missing from `groupsOnStage` first,
+    /// else any enabled one (an enabled icon's performer is not on the stage); none of `taken`.
+    std::vector<LoopIcon*> Candidates(const std::vector<int>& groupsOnStage,
+                                      const std::vector<LoopIcon*>& taken) const;
+    /// The groups of the performers on the stage.
+    std::vector<int> GroupsOnStage() const;
+    /// Chooses, at the press, an icon for each free character in the order they will be dropped, and
+    /// starts loading their performers.
+    void Plan();
     IdleGuy* FreeGuy();
     int Group(int id) const { return (id - 1) / groupSize; }
 
     platform::Ref<Stage> stage;
     platform::Ref<platform::Button> button;
     std::vector<platform::Ref<LoopIcon>> icons;
+    /// The icons the filling means to drop, the next first; one the player took meanwhile is chosen again.
+    std::vector<platform::Ref<LoopIcon>> planned;
     /// Its own generator, drawn from the stage's seed: the shared one stays where a replay expects it.
     platform::RandomGenerator random;
     bool filling = false;

@@ -69,6 +69,12 @@ void MixPlayer::Play(const MixFile& toPlay) {
     GetGameObject().GetComponentsInChildren(found);
     for (LoopIcon* icon : found)
         icons.emplace(icon->ID, icon);
+    // No pick-up comes before a replayed drop: every performer the mix drops starts loading now, in the
+    // order of its drops, so that each is decoded by its drop's tick.
+    if (stage)
+        for (const MixAction& action : mix.actions)
+            if (action.kind == MixAction::Kind::DROP)
+                stage->LoadPerformerAhead(action.icon);
     const auto tail = static_cast<std::int64_t>(std::ceil(TAIL_SECONDS * mix.tickRate));
     finishTick = createdTick + mix.lead + mix.LengthTicks() + tail;
     playing = true;

@@ -141,6 +141,8 @@ std::string PackStageBuilder::AddTemplate(std::string_view name, json tree) {
 }
 
 const platform::Template* PackStageBuilder::Build(const StagePack& pack) {
+    // What the pack's stage is built of is kept with it, for the run, whoever asks for it.
+    platform::Assets::Within outside(&assets, 0);
     const json* base = Base(BASE_STAGE);
     if (!base)
         return nullptr;

@@ -59,6 +59,7 @@ void Stage::Start() {
     StageServices& services = StageServices::Of(GetWorld());
     services.ShowBannerAds();
     services.RequestInAppReview();
+    platform::Assets::Within within(GetWorld().GetService<platform::Assets>(), assetScope);
     SpawnIdleGuys([this] { HandleSpawnIdleGuysCompleted(); });
 }
 
@@ -126,6 +127,7 @@ void Stage::LoadPerformerAhead(int id) {
     if (performersLoaded[static_cast<std::size_t>(id - 1)])
         return;
     performersLoaded[static_cast<std::size_t>(id - 1)] = true;
+    platform::Assets::Within within(assets, assetScope);
     prefab->LoadAssets(GetWorld(), assets);
 }
 
@@ -182,8 +184,9 @@ void Stage::Drop(LoopIcon& loopIcon, IdleGuy& idleGuy) {
 
 Beatboxer* Stage::SpawnBeatboxer(const platform::Template& prefab, IdleGuy& idleGuy, LoopIcon& loopIcon) {
     platform::World& world = GetWorld();
-    platform::GameObject* copy =
-        prefab.Instantiate(world, idleGuy.GetGameObject().GetParent(), world.GetService<platform::Assets>());
+    platform::Assets* assets = world.GetService<platform::Assets>();
+    platform::Assets::Within within(assets, assetScope);
+    platform::GameObject* copy = prefab.Instantiate(world, idleGuy.GetGameObject().GetParent(), assets);
     Beatboxer* beatboxer = copy ? copy->GetComponent<Beatboxer>() : nullptr;
     if (!beatboxer) {
         platform::Log::Error("Stage => the performer template \"" + prefab.File() + "\" has no Beatboxer");

@@ -73,6 +73,9 @@ public:
     /// seed the shared generator was set to just before, from which its background and heights came.
     int stageNumber = 0;
     std::uint32_t seed = 0;
+    /// The asset scope the stage's pictures and clips belong to (see Assets.h), given by the game when it
+    /// makes the stage, so that they go when the stage goes; 0 keeps them for the run.
+    int assetScope = 0;
 
     /// A horror stage learns which character received the horror icon on the stage before.
     void SetUp(int idleGuyPositionNeedSpawn);
@@ -84,6 +87,9 @@ public:
     void HandleEndDrag_LoopIcon();
     /// Drops the icon on the character as a player's drag would end there (for a replay or the auto mix).
     void Drop(LoopIcon& loopIcon, IdleGuy& idleGuy);
+    /// Starts loading, in the background and once, what the performer for an icon ID shows and plays: a
+    /// pick-up does, and so does a replay or the auto mix for the performers it will drop.
+    void LoadPerformerAhead(int id);
     /// Stops every performer, the one created last first.
     void StopAllLoops();
     void SwitchToHorrorMode();
@@ -105,8 +111,6 @@ protected:
 private:
     void HandleClickExitButton();
     void HandleSpawnIdleGuysCompleted();
-    /// Starts loading, in the background and once, what the performer for an icon ID shows and plays.
-    void LoadPerformerAhead(int id);
     /// Puts a copy of the template in the character's place and ties it to the rhythm clock.
     Beatboxer* SpawnBeatboxer(const platform::Template& prefab, IdleGuy& idleGuy, LoopIcon& loopIcon);
 };

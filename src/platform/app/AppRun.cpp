@@ -145,6 +145,7 @@ bool AppRun::StartWorld(const char* argv0) {
     world->SetService<Assets>(assets.get());
     world->SetService<AudioEngine>(audio.get());
     world->AddSystem(audio.get());
+    world->AddSystem(assets.get());  // after the audio: a stage's clips go once its voices are over
     return true;
 }
 

@@ -6,9 +6,7 @@
 namespace platform {
 
 std::unique_ptr<AudioClip> AudioClip::Alias(const AudioClip* target) {
-    auto alias = std::make_unique<AudioClip>();
-    alias->target = target != nullptr ? target->Resolve() : nullptr;
-    return alias;
+    return std::unique_ptr<AudioClip>(new AudioClip(target));
 }
 
 void AudioClip::FillStereo(AudioClip& clip, std::vector<float> interleaved) {

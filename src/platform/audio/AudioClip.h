@@ -79,6 +79,10 @@ public:
     bool StoresCompact() const { return compact; }
     void SetCompact(bool value) { compact = value; }
 
+protected:
+    /// A stand-in for `target`, as Alias makes (for a stand-in that does more).
+    explicit AudioClip(const AudioClip* target) : target(target != nullptr ? target->Resolve() : nullptr) {}
+
 private:
     static inline const std::string NO_ERROR;
 

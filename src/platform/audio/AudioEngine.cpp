@@ -43,11 +43,24 @@ AudioEngine* EngineOf(Assets& assets) {
     return world != nullptr ? world->GetService<AudioEngine>() : nullptr;
 }
 
+// The asset store's stand-in for a clip of the engine's cache. When the store lets it go (the stage that
+// loaded it has gone), the engine frees the samples once no voice plays them any more.
+class CachedClipAsset final : public AudioClip {
+public:
+    CachedClipAsset(const AudioClip* shared, AudioEngine& engine) : AudioClip(shared), engine(engine) {}
+    void OnRelease() override { engine.UnloadClip(Path()); }
+
+private:
+    AudioEngine& engine;
+};
+
 // A clip named in a template: the engine's shared clip, decoding in the background from here on. With no
 // engine (a tool that only reads templates) the file is decoded here and then.
 std::unique_ptr<AudioClip> LoadClipAsset(const std::string& fullPath, Assets& assets) {
-    if (AudioEngine* engine = EngineOf(assets))
-        return AudioClip::Alias(engine->Clips().Get(fullPath));
+    if (AudioEngine* engine = EngineOf(assets)) {
+        engine->KeepClip(fullPath);  // loaded again before an unload of it was carried out
+        return std::make_unique<CachedClipAsset>(engine->Clips().Get(fullPath), *engine);
+    }
     auto clip = std::make_unique<AudioClip>();
     if (!AudioDecoder::DecodeFile(fullPath, 48000, *clip)) {
         Log::Error("AudioClip => cannot load \"{0}\": {1}", fullPath, clip->Error());
@@ -310,7 +323,12 @@ void AudioEngine::RemoveTickListener(TickListener* listener) {
 }
 
 void AudioEngine::UnloadClip(const std::string& path) {
-    unloadRequests.push_back(path);
+    if (std::find(unloadRequests.begin(), unloadRequests.end(), path) == unloadRequests.end())
+        unloadRequests.push_back(path);
+}
+
+void AudioEngine::KeepClip(const std::string& path) {
+    std::erase(unloadRequests, path);
 }
 
 void AudioEngine::SendGroupParent(int group, int parent) {

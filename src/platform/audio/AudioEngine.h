@@ -187,8 +187,12 @@ public:
     void AddTickListener(TickListener* listener);
     void RemoveTickListener(TickListener* listener);
 
-    /// Frees a clip once no voice plays it any more (at once when none does).
+    /// Frees a clip once no voice plays it any more (at the end of this tick when none does): a voice
+    /// that sounds, is held back for its decoding or has a start on its way to the mixer keeps it, and
+    /// so does the audio thread until it has said it let go of it. `path` as the cache knows it.
     void UnloadClip(const std::string& path);
+    /// Takes back an UnloadClip of `path` not carried out yet: someone holds the clip again.
+    void KeepClip(const std::string& path);
 
     /// The World's last step of a tick: stamps and sends the tick's commands, handles what the audio
     /// thread sent back, and, offline, renders up to the tick's sample.

@@ -21,6 +21,8 @@ class AudioEngine;
 
 class AudioMixer : public Asset {
 public:
+    /// Kept whoever loads it: the engine drives its groups for the run.
+    bool KeptForTheRun() const override { return true; }
     static constexpr float MIN_DECIBELS = -80.0f;
     static constexpr float MAX_DECIBELS = 20.0f;
 

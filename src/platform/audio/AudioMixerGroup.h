@@ -13,6 +13,8 @@ class AudioMixer;
 
 class AudioMixerGroup : public Asset {
 public:
+    /// Kept whoever loads it: a group of the engine's mixer.
+    bool KeptForTheRun() const override { return true; }
     const std::string& Name() const { return name; }
     /// The bus index in the voice mixer; the master is 0.
     int Index() const { return index; }

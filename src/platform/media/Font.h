@@ -14,6 +14,8 @@ namespace platform {
 
 class Font : public Asset {
 public:
+    /// Kept whoever loads it: the text caches hold fonts by pointer.
+    bool KeptForTheRun() const override { return true; }
     /// The font the UI uses when a label names none.
     static constexpr const char* DEFAULT_PATH = "fonts/DejaVuSans.ttf";
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,47 +58,132 @@ bool Assets::RegisterLoader(void* typeKey, AnyLoader loader) {
     return true;
 }
 
+Assets::Entry* Assets::Find(void* typeKey, std::string_view path) const {
+    for (const auto& e : cache)
+        if (e->typeKey == typeKey && e->path == path)
+            return e.get();
+    return nullptr;
+}
+
 bool Assets::FailedAny(void* typeKey, std::string_view path) const {
-    for (const Entry& e : cache)
-        if (e.typeKey == typeKey && e.path == path)
-            return e.asset == nullptr;
-    return false;
+    const Entry* e = Find(typeKey, path);
+    return e != nullptr && e->asset == nullptr &&
+           std::find(loading.begin(), loading.end(), e) == loading.end();
+}
+
+bool Assets::HoldsAny(void* typeKey, std::string_view path) const {
+    const Entry* e = Find(typeKey, path);
+    return e != nullptr && e->asset != nullptr;
 }
 
 bool Assets::AddAny(void* typeKey, std::string_view path, std::unique_ptr<Asset> asset) {
-    if (!asset)
+    if (!asset || Find(typeKey, path) != nullptr)
         return false;
-    for (const Entry& e : cache)
-        if (e.typeKey == typeKey && e.path == path)
-            return false;
     asset->path = std::string(path);
-    cache.push_back({typeKey, std::string(path), std::move(asset)});
+    cache.push_back(std::make_unique<Entry>(typeKey, std::string(path), std::move(asset)));
+    Mark(*cache.back(), 0);
     return true;
 }
 
 Asset* Assets::LoadAny(void* typeKey, std::string_view path) {
-    for (const Entry& e : cache)
-        if (e.typeKey == typeKey && e.path == path) {
-            if (prefetching && e.asset)
-                e.asset->Prefetch();
-            return e.asset.get();
-        }
+    if (Entry* e = Find(typeKey, path)) {
+        if (!loading.empty() && loading.back() != e)
+            loading.back()->uses.push_back(e);
+        Mark(*e, e->asset && e->asset->KeptForTheRun() ? 0 : currentScope);
+        if (prefetching && e->asset)
+            e->asset->Prefetch();
+        return e->asset.get();
+    }
     AnyLoader loader = nullptr;
     for (const auto& l : Loaders())
         if (l.typeKey == typeKey)
             loader = l.loader;
-    std::unique_ptr<Asset> asset;
+    // The entry is there while its loader runs, so that what the loader loads is held by it (and a file
+    // that names itself finds nothing rather than loading forever).
+    cache.push_back(std::make_unique<Entry>(typeKey, std::string(path), nullptr));
+    Entry& entry = *cache.back();
+    if (!loading.empty())
+        loading.back()->uses.push_back(&entry);
     if (!loader) {
         Log::Error("No loader for the asset " + std::string(path));
     } else {
-        asset = loader(FullPath(path), *this);
-        if (asset)
-            asset->path = std::string(path);
-        if (asset && prefetching)
-            asset->Prefetch();
+        loading.push_back(&entry);
+        entry.asset = loader(FullPath(path), *this);
+        loading.pop_back();
+        if (entry.asset)
+            entry.asset->path = std::string(path);
+        if (entry.asset && prefetching)
+            entry.asset->Prefetch();
     }
-    cache.push_back({typeKey, std::string(path), std::move(asset)});
-    return cache.back().asset.get();
+    Mark(entry, entry.asset && entry.asset->KeptForTheRun() ? 0 : currentScope);
+    return entry.asset.get();
+}
+
+void Assets::Mark(Entry& entry, int scope) {
+    if (entry.kept)
+        return;  // and so is everything it uses
+    if (scope == 0) {
+        entry.kept = true;
+        entry.scopes.clear();
+    } else if (std::find(entry.scopes.begin(), entry.scopes.end(), scope) == entry.scopes.end()) {
+        entry.scopes.push_back(scope);
+    } else {
+        return;  // and so does everything it uses
+    }
+    for (Entry* used : entry.uses)
+        Mark(*used, scope);
+}
+
+int Assets::OpenScope() {
+    scopes.push_back({++lastScope, nullptr});
+    return lastScope;
+}
+
+void Assets::TieScope(int scope, GameObject& owner) {
+    for (Scope& s : scopes)
+        if (s.id == scope)
+            s.owner = &owner;
+}
+
+Assets::Within::Within(Assets* assets, int scope)
+    : assets(assets), previous(assets ? assets->currentScope : 0) {
+    if (assets)
+        assets->currentScope = scope;
+}
+
+Assets::Within::~Within() {
+    if (assets)
+        assets->currentScope = previous;
+}
+
+void Assets::EndTick(World&) {
+    bool gone = false;
+    for (const Scope& s : scopes)
+        gone = gone || !s.owner;
+    if (!gone)
+        return;
+    for (std::size_t i = 0; i < scopes.size();) {
+        if (scopes[i].owner) {
+            ++i;
+            continue;
+        }
+        const int id = scopes[i].id;
+        for (auto& e : cache)
+            std::erase(e->scopes, id);
+        scopes.erase(scopes.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    ReleaseUnowned();
+}
+
+void Assets::ReleaseUnowned() {
+    // Whatever an asset uses belongs to every scope it does, so the assets that go never leave one that
+    // stays pointing at them.
+    const auto unowned = [](const std::unique_ptr<Entry>& e) { return !e->kept && e->scopes.empty(); };
+    for (auto& e : cache)
+        if (unowned(e) && e->asset)
+            e->asset->OnRelease();
+    const std::size_t gone = std::erase_if(cache, unowned);
+    Log::Info("Assets => let go of {0} assets no one holds any more ({1} kept)", gone, cache.size());
 }
 
 }  // namespace platform
