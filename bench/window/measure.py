@@ -374,7 +374,8 @@ def frame_figures(path, events):
     to the end of its present) and its work, the drawing thread's CPU time in that span, for the whole
     session and for the seven performers (from a second after the seventh drop to the quit). A frame whose
     span is long but whose work is not was kept waiting: taken off its core by another thread (preempted),
-    or not run at all while the machine's host ran something else (no switch counted, no CPU time)."""
+    or not run at all while the machine's host ran something else (no switch counted, no CPU time), or
+    waiting for the display's answer to the present."""
     with open(path) as f:
         lines = f.read().splitlines()
     header = next((l[2:].split() for l in lines if l.startswith("# seconds")), [])
@@ -393,8 +394,8 @@ def frame_figures(path, events):
     out["longest_work_ms"] = max(works)
     out["work_over_16_7"] = sum(1 for w in works if w > 16.7)
     long_ones = [r for r in rows if r["work_ms"] > 16.7]
-    out["long_frames"] = [{k: r[k] for k in ("seconds", "work_ms", "cpu_ms", "raster_ms", "preempted", "faults",
-                                            "uploads")} for r in long_ones]
+    out["long_frames"] = [{k: r[k] for k in ("seconds", "work_ms", "cpu_ms", "present_ms", "raster_ms", "preempted",
+                                            "faults", "uploads")} for r in long_ones]
     seven = next((t for kind, _, t in events if kind == "seven"), None)
     if opened is not None and seven is not None:
         held = [r for r in rows if r["seconds"] > seven - opened + 1.0]
@@ -526,7 +527,14 @@ def report(who, run, r):
             print(f"   seven performers, a frame's {name}: median {f['median']:.1f} ms, p95 {f['p95']:.1f} ms, "
                   f"max {f['max']:.1f} ms, {f['over_16_7']} of {f['frames']} over 16.7 ms")
     for f in r.get("long_frames", []):
-        why = "its work" if f["cpu_ms"] > 16.7 else ("preempted" if f["preempted"] > 0 else "not run (host)")
+        waited = f["work_ms"] - f["cpu_ms"]
+        display = f["present_ms"] - f["raster_ms"]  # handing the pixels to the X server, its answer awaited
+        if f["cpu_ms"] > 16.7:
+            why = "its work"
+        elif display > 0.5 * waited:
+            why = f"waited {display:.1f} ms for the display"
+        else:
+            why = "preempted" if f["preempted"] > 0 else "not run (host)"
         print(f"   frame at {f['seconds']:.2f} s: {f['work_ms']:.1f} ms, of which work {f['cpu_ms']:.1f} ms "
               f"(raster {f['raster_ms']:.1f} ms, {f['faults']:.0f} faults, {f['uploads']:.0f} uploads): {why}")
     if r.get("quit_line"):
