@@ -206,14 +206,18 @@ bool AppRun::StartGame(Renderer& renderer, SDL_Renderer* target) {
         status = 1;
         return false;
     }
-    ScriptRunner::Hooks hooks = Hooks(renderer, target);
-    screenshot = hooks.screenshot;
+    screenshot = [this, &renderer, target](const std::string& file) {
+        renderer.Draw(*world);
+        if (!SaveScreenshot(target, file))
+            screenshotLost = true;
+    };
+    ScriptRunner::Hooks hooks = Hooks();
     if (parsedScript)
         script = std::make_unique<ScriptRunner>(std::move(*parsedScript), options.scriptFile, hooks);
     return true;
 }
 
-ScriptRunner::Hooks AppRun::Hooks(Renderer& renderer, SDL_Renderer* target) {
+ScriptRunner::Hooks AppRun::Hooks() {
     ScriptRunner::Hooks hooks;
     EventSystem& input = *events;
     hooks.pointer = [&input](PointerAction action, Vector2 pixel) {
@@ -250,11 +254,7 @@ ScriptRunner::Hooks AppRun::Hooks(Renderer& renderer, SDL_Renderer* target) {
         else if (down && !ads->HandleBackAction())
             application.Back();
     };
-    hooks.screenshot = [this, &renderer, target](const std::string& file) {
-        renderer.Draw(*world);
-        if (!SaveScreenshot(target, file))
-            screenshotLost = true;
-    };
+    hooks.screenshot = [this](const std::string& file) { Screenshot(file); };
     return hooks;
 }
 
@@ -284,17 +284,21 @@ void AppRun::TakeScreenshotWhenDue() {
         world->GameTime() + GAME_TIME_TOLERANCE < options.screenshotAt)
         return;
     screenshotTaken = true;
+    Screenshot(options.screenshotFile);
+}
+
+void AppRun::Screenshot(const std::string& file) {
+    // The renderer is the drawing thread's: a loop that ticks on another thread hands the picture over.
     if (deferScreenshots)
-        waitingScreenshot = options.screenshotFile;
+        waitingScreenshots.push_back(file);
     else
-        screenshot(options.screenshotFile);
+        screenshot(file);
 }
 
 void AppRun::TakeWaitingScreenshot() {
-    if (waitingScreenshot.empty())
-        return;
-    screenshot(waitingScreenshot);
-    waitingScreenshot.clear();
+    for (const std::string& file : waitingScreenshots)
+        screenshot(file);
+    waitingScreenshots.clear();
 }
 
 void AppRun::Quit() {

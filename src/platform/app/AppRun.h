@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/app/App.h"
 #include "platform/app/Application.h"
@@ -55,12 +57,12 @@ public:
     /// One tick with the script around it; false when the run is over (the script's end or failure, the
     /// time asked for, or a quit).
     bool Step();
-    /// From now on a screenshot that falls due in a tick waits for TakeWaitingScreenshot, for a loop whose
-    /// ticks run on another thread than its drawing.
+    /// From now on a screenshot asked for in a tick (--screenshot-at, a script's) waits for
+    /// TakeWaitingScreenshot, for a loop whose ticks run on another thread than its drawing.
     void DeferScreenshots() { deferScreenshots = true; }
     /// A deferred screenshot is due (read it with the World held, as the ticks write it).
-    bool ScreenshotWaiting() const { return !waitingScreenshot.empty(); }
-    /// The drawing thread, the World held: takes the screenshot that is waiting, if one is.
+    bool ScreenshotWaiting() const { return !waitingScreenshots.empty(); }
+    /// The drawing thread, the World held: takes the screenshots that are waiting, in order.
     void TakeWaitingScreenshot();
     /// The game time asked for with --seconds has passed.
     bool TimeUp() const;
@@ -85,8 +87,10 @@ private:
     /// False (after an error line) when the song of an export cannot be opened.
     bool StartWorld(const char* argv0);
     bool StartExport();
-    ScriptRunner::Hooks Hooks(Renderer& renderer, SDL_Renderer* target);
+    ScriptRunner::Hooks Hooks();
     void TakeScreenshotWhenDue();
+    /// Takes a screenshot now, or hands it to the drawing thread (DeferScreenshots).
+    void Screenshot(const std::string& file);
     void Quit();
 
     AppOptions options;
@@ -117,7 +121,7 @@ private:
     std::function<void(const std::string&)> screenshot;
     bool screenshotTaken = false;
     bool deferScreenshots = false;
-    std::string waitingScreenshot;
+    std::vector<std::string> waitingScreenshots;
     bool screenshotLost = false;
     int status = 0;
 };

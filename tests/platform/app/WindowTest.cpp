@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/media/ImageInfo.h"
 #include "platform/ui/DemoSceneCheck.h"
 #include "support/Files.h"
 #include "support/GameRun.h"
@@ -151,6 +152,33 @@ TEST_F(WindowTest, TheDemoSceneInARealWindow) {
     ASSERT_TRUE(fs::exists(shot));
     auto problems = platform::demo::CheckDemoScreenshot(shot.string(), 1280, 720);
     EXPECT_TRUE(problems.empty()) << Joined(problems);
+}
+
+// A script's screenshots in a window are taken by the drawing thread, beside its frames: taken by the
+// tick thread they raced the frame being presented, and on a stage, whose frames take long to present, the
+// program crashed in about half such runs.
+TEST_F(WindowTest, AScriptsScreenshotsInAWindowAreTakenBesideItsFrames) {
+    ASSERT_TRUE(StartX()) << "Xvfb must be installed (scripts/setup.sh installs it)";
+    run.StoreReturningPlayer(30);
+    std::string script = "wait 1\n";
+    std::vector<fs::path> shots;
+    for (int i = 0; i < 30; ++i) {
+        shots.push_back(run.Folder() / ("shot" + std::to_string(i) + ".png"));
+        // Two in one tick, then one a tick.
+        script += "screenshot " + shots.back().string() + (i % 3 == 0 ? "\n" : "\nframes 1\n");
+    }
+    const fs::path file = run.Folder().Write("shots.txt", script + "quit\n");
+    ASSERT_EQ(run.Run("--stage 1 --ads no-fill --script " + file.string(),
+                      "ASAN_OPTIONS=detect_leaks=0 " + Display() + " SDL_AUDIODRIVER=dummy"),
+              0)
+        << run.Output();
+    for (const fs::path& shot : shots) {
+        platform::ImageInfo info;
+        std::string error;
+        ASSERT_TRUE(platform::ImageInfo::Read(shot.string(), info, error)) << shot << ": " << error;
+        EXPECT_EQ(info.width, 1280);
+        EXPECT_EQ(info.height, 720);
+    }
 }
 
 TEST_F(WindowTest, TheDemoSceneHeadlessAtTwoAspects) {
