@@ -75,8 +75,8 @@ private:
     Clock::time_point opened;
     Clock::time_point begun, drawn, rasterised;
     Usage atBegin;
-    bool watchingTicks = false;
 #ifdef __linux__
+    bool watchingTicks = false;
     clockid_t tickClock{};
 #endif
     double tickCpuAtLastFrame = 0;
