@@ -21,6 +21,8 @@ import sys
 import tempfile
 import time
 
+from measure import ensure_display, rss_kb
+
 STAGES = [1, 2, 4]
 SEVEN = [1, 2, 6, 11, 12, 16, 17]
 STAGE_SECONDS = 12  # with seven performers singing
@@ -37,17 +39,6 @@ def script_text():
         lines += [f"wait {STAGE_SECONDS}", "tap ExitButton", f"wait {MENU_SECONDS}"]
     lines.append("quit")
     return "\n".join(lines) + "\n"
-
-
-def status_kb(pid, key):
-    try:
-        with open(f"/proc/{pid}/status") as f:
-            for line in f:
-                if line.startswith(key + ":"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
 
 
 def run(args, work):
@@ -74,8 +65,8 @@ def run(args, work):
     start = time.monotonic()
     while proc.poll() is None:
         now = time.monotonic() - start
-        rss = status_kb(pid, "VmRSS")
-        peak = max(peak, status_kb(pid, "VmHWM"))
+        rss = rss_kb(pid)
+        peak = max(peak, rss_kb(pid, "VmHWM"))
         if rss:
             samples.append((now, rss))
         try:
@@ -107,11 +98,7 @@ def main():
     p.add_argument("--runs", type=int, default=1)
     p.add_argument("--keep", action="store_true", help="keep each run's folder (its log) and print its path")
     args = p.parse_args()
-    xvfb = None
-    if subprocess.run(["xdpyinfo", "-display", args.display], capture_output=True).returncode != 0:
-        xvfb = subprocess.Popen(["Xvfb", args.display, "-screen", "0", "1280x720x24"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1.0)
+    xvfb = ensure_display(args.display)
     try:
         for n in range(args.runs):
             work = tempfile.mkdtemp(prefix="stages-memory-")
