@@ -233,6 +233,9 @@ run('page test', outDir, async (browser, check, log) => {
     await tap('NextPage');
     await tap('PackCard 1');
     check(await waitFor(async () => (await locate('LoopIcon 1')) !== null, 15000), 'the pack\'s stage opened');
+    // As on stage 1: the row of characters makes its entrance first (a drag that ends on a character
+    // still rising to its place misses it).
+    await sleep(1500);
     await drag('LoopIcon 1', 'IdleGuy 2');
     await sleep(2500);
     await page.screenshot({ path: path.join(outDir, 'pack-stage.png') });
