@@ -6,6 +6,7 @@
 #endif
 
 #include "platform/core/Log.h"
+#include "platform/render/Renderer.h"
 
 namespace platform {
 
@@ -88,9 +89,10 @@ void FrameRecord::Mark(Part part) {
     (part == Part::DRAWN ? drawn : rasterised) = Clock::now();
 }
 
-void FrameRecord::End(const Drawn& drew, int ticks) {
+void FrameRecord::End(const Renderer& renderer, int ticks) {
     if (!file)
         return;
+    const Renderer::FrameStats& drew = renderer.LastFrame();
     const Clock::time_point end = Clock::now();
     const Usage atEnd = ThreadUsage();
     const double tickCpu = TickCpuSeconds();

@@ -27,22 +27,14 @@
 
 namespace platform {
 
+class Renderer;
+
 class FrameRecord {
 public:
     using Clock = std::chrono::steady_clock;
 
     /// The frame's parts, in the order they happen.
     enum class Part { DRAWN, RASTERISED };
-
-    /// What the frame drew, from the renderer: the textures it made of new pictures and the time that
-    /// took, and the copies that cost the software renderer most.
-    struct Drawn {
-        int uploads = 0;
-        double uploadSeconds = 0;
-        int turned = 0;
-        int scaled = 0;
-        long blendedPixels = 0;
-    };
 
     /// Opens `path` (logs when it cannot); `opened`: the time the line's seconds count from.
     FrameRecord(const std::string& path, Clock::time_point opened);
@@ -57,8 +49,9 @@ public:
     void Begin();
     /// A part of the frame is over.
     void Mark(Part part);
-    /// The frame's work is over: writes its line.
-    void End(const Drawn& drawn, int ticks);
+    /// The frame's work is over: writes its line, with what the renderer's last Draw drew (the textures
+    /// it made of new pictures and the time that took, and the copies that cost the software renderer most).
+    void End(const Renderer& renderer, int ticks);
 
 private:
     /// The calling thread's counters.

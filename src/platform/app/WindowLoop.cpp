@@ -266,9 +266,7 @@ void WindowLoop::DrawFrame(std::unique_lock<std::mutex>& worldHeld) {
     window->Flush();
     frameTimes->Mark(FrameRecord::Part::RASTERISED);
     window->Present();
-    const Renderer::FrameStats& drew = renderer->LastFrame();
-    frameTimes->End({drew.uploads, drew.uploadSeconds, drew.turned, drew.scaled, drew.blendedPixels},
-                    ticksRun);
+    frameTimes->End(*renderer, ticksRun);
 }
 
 void WindowLoop::ReportClock() {
