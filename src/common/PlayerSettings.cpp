@@ -1,6 +1,7 @@
 #include "common/PlayerSettings.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/audio/AudioEngine.h"
@@ -81,6 +82,29 @@ void PlayerSettings::SwitchSafeModeOn(platform::World& world) {
         settings->safeMode = true;
         settings->onSafeModeChanged.Invoke(true);
     }
+}
+
+std::optional<int> PlayerSettings::KnownAge(platform::World& world) {
+    const platform::PreferenceStore& prefs = platform::PreferenceStore::Of(world);
+    if (prefs.GetInt(AGE_ANSWERED_KEY, 0) == 0)
+        return std::nullopt;
+    // INT_MIN stands for "not stored as an int": it is outside the range like any other odd value.
+    const int age = prefs.GetInt(AGE_KEY, INT_MIN);
+    if (age < MIN_AGE || age > MAX_AGE)
+        return std::nullopt;
+    return age;
+}
+
+void PlayerSettings::AcceptAge(platform::World& world, int age) {
+    platform::PreferenceStore& prefs = platform::PreferenceStore::Of(world);
+    prefs.SetInt(AGE_ANSWERED_KEY, 1);
+    prefs.SetInt(AGE_KEY, age);
+    // A child gets the game without its horror; a grown-up can switch it back in the settings.
+    if (age < SAFE_MODE_BELOW_AGE)
+        SwitchSafeModeOn(world);
+    prefs.Save();
+    if (PlayerSettings* settings = Of(world))
+        settings->onAgeChanged.Invoke();
 }
 
 double PlayerSettings::HeardDelay(platform::World& world) {

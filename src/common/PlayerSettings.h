@@ -8,6 +8,8 @@
 // One sits in the scene and is the World's service. The static accessors ask it, or the preference store
 // when there is none (a stage built alone in a test), except HeardDelay, which runs every frame and
 // allocates nothing: without the service it leaves the calibration out.
+#include <optional>
+
 #include "platform/core/Event.h"
 #include "platform/scene/ComponentRegistry.h"
 
@@ -28,9 +30,17 @@ public:
     static constexpr float MAX_LATENCY_OFFSET = 0.5f;
     /// The age gate switches safe mode on for a player younger than this.
     static constexpr int SAFE_MODE_BELOW_AGE = 13;
+    /// The age the player gave at the gate, and whether the gate was answered (any value but 0).
+    static constexpr const char* AGE_KEY = "PLAYER_YEAR_OLD";
+    static constexpr const char* AGE_ANSWERED_KEY = "GDPR";
+    /// The ages the gate offers; a stored age outside them is not an age the player gave.
+    static constexpr int MIN_AGE = 4;
+    static constexpr int MAX_AGE = 100;
 
     /// Raised with the new state whenever safe mode is switched.
     platform::Event<bool> onSafeModeChanged;
+    /// Raised whenever an age is stored: the gate answered, or the age corrected later.
+    platform::Event<> onAgeChanged;
 
     bool SafeMode() const { return safeMode; }
     bool ReducedMotion() const { return reducedMotion; }
@@ -47,6 +57,13 @@ public:
     /// Safe mode on, through the service when there is one (the age gate, for a young player); stored,
     /// saved with the caller's next save.
     static void SwitchSafeModeOn(platform::World& world);
+    /// The age the player gave, or none while it is not known: the gate not answered yet, or a stored
+    /// value that is not a whole number from MIN_AGE to MAX_AGE. An unknown age is a child's for
+    /// everything that asks (ads, safe mode), never an adult's.
+    static std::optional<int> KnownAge(platform::World& world);
+    /// Stores the age and that the gate was answered, switches safe mode on below SAFE_MODE_BELOW_AGE,
+    /// saves, and raises onAgeChanged (through the service, when there is one).
+    static void AcceptAge(platform::World& world, int age);
     /// Seconds from a tick to the moment its sound is heard: the engine's own output latency plus this
     /// player's calibration. What is drawn to follow the beat is drawn that much later.
     static double HeardDelay(platform::World& world);

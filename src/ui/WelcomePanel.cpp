@@ -58,14 +58,8 @@ void WelcomePanel::HandleAcceptButton() {
                              "\" is not a whole number; nothing stored");
         return;
     }
-    if (prefs) {
-        prefs->SetInt("GDPR", 1);
-        prefs->SetInt("PLAYER_YEAR_OLD", age);
-        // A child gets the game without its horror; the settings can switch it back.
-        if (age < PlayerSettings::SAFE_MODE_BELOW_AGE)
-            PlayerSettings::SwitchSafeModeOn(GetWorld());
-        prefs->Save();
-    }
+    if (prefs)
+        PlayerSettings::AcceptAge(GetWorld(), age);
     Hide();
 }
 
