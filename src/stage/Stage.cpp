@@ -1,8 +1,11 @@
 #include "stage/Stage.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <string>
 
+#include "common/PlayerSettings.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -15,6 +18,7 @@
 #include "platform/ui/Image.h"
 #include "stage/Beatboxer.h"
 #include "stage/Conductor.h"
+#include "stage/HorrorOnly.h"
 #include "stage/IdleGuy.h"
 #include "stage/LoopIcon.h"
 #include "stage/StageServices.h"
@@ -73,7 +77,20 @@ void Stage::HandleSpawnIdleGuysCompleted() {
 }
 
 void Stage::SetUp(int idleGuyPositionNeedSpawn_) {
+    if (idleGuyPositionNeedSpawn_ != NO_HORROR_SPAWN && PlayerSettings::IsSafeMode(GetWorld())) {
+        platform::Log::Warning(fmt::format("Stage => safe mode is on: no horror performer on character {0}",
+                                           idleGuyPositionNeedSpawn_));
+        return;
+    }
     idleGuyPositionNeedSpawn = idleGuyPositionNeedSpawn_;
+}
+
+bool Stage::IsHorrorIcon(const LoopIcon& loopIcon) {
+    return loopIcon.ID == HORROR_ICON_ID || loopIcon.GetComponent<HorrorOnly>() != nullptr;
+}
+
+bool Stage::SafeModeRefuses(const LoopIcon& loopIcon) {
+    return IsHorrorIcon(loopIcon) && PlayerSettings::IsSafeMode(GetWorld());
 }
 
 void Stage::SpawnIdleGuys(std::function<void()> onCompleted) {
@@ -149,7 +166,12 @@ void Stage::HandlePointerExit_IdleGuy(IdleGuy* idleGuy) {
 
 void Stage::HandleEndDrag_LoopIcon() {
     platform::Log::Info("Stage => HandleEndDrag_LoopIcon()");
-    if (selectedIdleGuy && selectedLoopIcon) {
+    if (selectedLoopIcon && SafeModeRefuses(*selectedLoopIcon)) {
+        // Only a stage made before safe mode was switched on still shows such an icon; it goes home.
+        platform::Log::Warning(
+            fmt::format("Stage => safe mode is on: loop icon {0} stays off the stage", selectedLoopIcon->ID));
+        selectedLoopIcon->MoveToOriginalPosition(0.3f);
+    } else if (selectedIdleGuy && selectedLoopIcon) {
         LoopIcon& icon = *selectedLoopIcon;
         IdleGuy& guy = *selectedIdleGuy;
         platform::Log::Info("Drop Loop {0} to  guy {1}", icon.ID, guy.ID);
@@ -239,6 +261,10 @@ const platform::Template* Stage::GetBeatboxerPrefabByID(int id) const {
 }
 
 void Stage::SwitchToHorrorMode() {
+    if (PlayerSettings::IsSafeMode(GetWorld())) {
+        platform::Log::Warning("Stage => safe mode is on: no horror mode");
+        return;
+    }
     StageServices& services = StageServices::Of(GetWorld());
     services.ShowScreenBlocker();
     if (selectedIdleGuy)
@@ -246,6 +272,12 @@ void Stage::SwitchToHorrorMode() {
 }
 
 void Stage::SpawnTheBeatboxerForHorrorMode() {
+    // SetUp refuses a horror stage in safe mode; this holds for one whose field was set otherwise.
+    if (PlayerSettings::IsSafeMode(GetWorld())) {
+        platform::Log::Warning("Stage => safe mode is on: no horror performer on this stage");
+        idleGuyPositionNeedSpawn = NO_HORROR_SPAWN;
+        return;
+    }
     if (!horrorLoopIcon) {
         platform::Log::Error("Stage => SpawnTheBeatboxerForHorrorMode() => NO horror Icon ....");
         return;

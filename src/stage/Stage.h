@@ -33,6 +33,8 @@ public:
     static constexpr int HORROR_ICON_ID = 999;
     static constexpr int HORROR_BEATBOXER_ID = 20;
     static constexpr int NO_HORROR_SPAWN = -999;
+    /// Horror mode always rebuilds this stage, whose performer HORROR_BEATBOXER_ID is the horror performer.
+    static constexpr int HORROR_STAGE = 2;
 
     /// The stage created last; loop icons report their drags to it. Tests false once it is destroyed.
     static platform::Ref<Stage> Instance;
@@ -77,8 +79,15 @@ public:
     /// makes the stage, so that they go when the stage goes; 0 keeps them for the run.
     int assetScope = 0;
 
-    /// A horror stage learns which character received the horror icon on the stage before.
+    /// A horror stage learns which character received the horror icon on the stage before. In safe mode
+    /// it is refused: the stage stays an ordinary one.
     void SetUp(int idleGuyPositionNeedSpawn);
+    /// Whether safe mode takes the icon off a stage: the horror icon, and an icon marked as horror's own
+    /// (the horror performer's).
+    static bool IsHorrorIcon(const LoopIcon& loopIcon);
+    /// Whether a drop of the icon is refused now: safe mode is on and the icon is horror's. Every road to
+    /// a drop (a drag, the keyboard, a replay, the die) ends in HandleEndDrag_LoopIcon, which asks this.
+    bool SafeModeRefuses(const LoopIcon& loopIcon);
     /// Creates the row of idle characters, then calls onCompleted (when given).
     void SpawnIdleGuys(std::function<void()> onCompleted);
     /// The icon the player has picked up (null: none); its performer's pictures and clips start loading.
@@ -92,7 +101,9 @@ public:
     void LoadPerformerAhead(int id);
     /// Stops every performer, the one created last first.
     void StopAllLoops();
+    /// Hands over to the game for horror mode; does nothing in safe mode.
     void SwitchToHorrorMode();
+    /// Places the horror performer on a horror stage; does nothing in safe mode.
     void SpawnTheBeatboxerForHorrorMode();
     /// The performer template for an ID (1-based position in beatboxerPrefabs), or null.
     const platform::Template* GetBeatboxerPrefabByID(int id) const;

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "StageFixture.h"
+#include "common/PlayerSettings.h"
+#include "platform/services/PreferenceStore.h"
+#include "stage/HorrorOnly.h"
 
 using namespace platform;
 using quibblo::Beatboxer;
@@ -77,6 +80,77 @@ TEST_F(StageHorrorTest, AStageThatIsNotSetUpForHorrorPlacesNoHorrorPerformer) {
     EXPECT_TRUE(stage->currentBeatboxers.empty());
     EXPECT_TRUE(log.lines.empty());
 }
+
+// Safe mode holds wherever horror would come on: the horror icon's drop (horror mode), the horror
+// performer's icon (marked as horror's own), and a horror stage set up by the game. Each is refused with a
+// line, whatever road brought it (a drag, or a drop done for the player by a replay or the die), and the
+// stage stays an ordinary one that plays on.
+enum class HorrorWay {
+    HORROR_DROP,
+    HORROR_DROP_FOR_THE_PLAYER,
+    HORROR_PERFORMER_DROP,
+    HORROR_STAGE,
+    HAND_OVER
+};
+
+struct SafeModeCase {
+    const char* name;
+    HorrorWay way;
+    const char* line;
+};
+
+class StageSafeModeTest : public StageHorrorTest, public ::testing::WithParamInterface<SafeModeCase> {};
+
+TEST_P(StageSafeModeTest, RefusesTheWayIntoHorrorWithALineAndPlaysOn) {
+    const SafeModeCase& c = GetParam();
+    PreferenceStore::Of(world).SetInt(quibblo::PlayerSettings::SAFE_MODE_KEY, 1);
+    stagetest::StageOptions o;
+    o.performerTemplates = 20;
+    o.iconIds = {1, 20, Stage::HORROR_ICON_ID};
+    Build(o);
+    Icon(20)->GetGameObject().AddComponent<quibblo::HorrorOnly>();
+    stage->horrorLoopIcon = Icon(20);
+    if (c.way == HorrorWay::HORROR_STAGE)
+        stage->SetUp(5);
+    world.Tick(0.1f);
+    services.calls.clear();
+    if (c.way == HorrorWay::HORROR_DROP) {
+        DropOn(Icon(Stage::HORROR_ICON_ID), Guy(5));
+    } else if (c.way == HorrorWay::HORROR_DROP_FOR_THE_PLAYER) {
+        stage->Drop(*Icon(Stage::HORROR_ICON_ID), *Guy(5));
+    } else if (c.way == HorrorWay::HORROR_PERFORMER_DROP) {
+        stage->Drop(*Icon(20), *Guy(5));
+    } else if (c.way == HorrorWay::HAND_OVER) {
+        stage->selectedIdleGuy = Guy(5);
+        stage->SwitchToHorrorMode();
+    }
+    world.Tick(0.1f);
+    EXPECT_EQ(log.Texts(LogLevel::WARNING), std::vector<std::string>{c.line});
+    EXPECT_TRUE(services.calls.empty()) << "no screen blocker, no rebuild";
+    EXPECT_TRUE(stage->currentBeatboxers.empty());
+    EXPECT_EQ(stage->idleGuyPositionNeedSpawn, Stage::NO_HORROR_SPAWN);
+    EXPECT_TRUE(Guy(5)->isShown);
+    EXPECT_FALSE(log.Contains("Drop Loop 999 to  guy 5"));
+    EXPECT_FALSE(log.Contains("Drop Loop 20 to  guy 5"));
+    if (c.way != HorrorWay::HAND_OVER) {
+        EXPECT_FALSE(stage->selectedLoopIcon) << "the icon went home";
+    }
+    EXPECT_NE(DropOn(Icon(1), Guy(5)), nullptr) << "the stage plays on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SafeMode, StageSafeModeTest,
+    ::testing::Values(SafeModeCase{"HorrorIconDragged", HorrorWay::HORROR_DROP,
+                                   "Stage => safe mode is on: loop icon 999 stays off the stage"},
+                      SafeModeCase{"HorrorIconDroppedForThePlayer", HorrorWay::HORROR_DROP_FOR_THE_PLAYER,
+                                   "Stage => safe mode is on: loop icon 999 stays off the stage"},
+                      SafeModeCase{"HorrorPerformersIcon", HorrorWay::HORROR_PERFORMER_DROP,
+                                   "Stage => safe mode is on: loop icon 20 stays off the stage"},
+                      SafeModeCase{"HorrorStage", HorrorWay::HORROR_STAGE,
+                                   "Stage => safe mode is on: no horror performer on character 5"},
+                      SafeModeCase{"HorrorModeAskedFor", HorrorWay::HAND_OVER,
+                                   "Stage => safe mode is on: no horror mode"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct HorrorFailure {
     const char* name;
