@@ -100,7 +100,9 @@ std::vector<LoopIcon*> AutoMixButton::Candidates(const std::vector<int>& groupsO
                                                  const std::vector<LoopIcon*>& taken) const {
     std::vector<LoopIcon*> fresh, any;
     for (const platform::Ref<LoopIcon>& icon : icons) {
-        if (!icon || !icon->enable || !stage->GetBeatboxerPrefabByID(icon->ID) ||
+        // An icon safe mode takes off the bar stays enabled there, out of sight: the die leaves it too.
+        if (!icon || !icon->enable || stage->SafeModeRefuses(*icon) ||
+            !stage->GetBeatboxerPrefabByID(icon->ID) ||
             std::find(taken.begin(), taken.end(), icon.Get()) != taken.end())
             continue;
         any.push_back(icon.Get());

@@ -2,7 +2,8 @@
 // AutoMixButton: the die on the stage. A press fills the free characters for the player, one new
 // performer a loop: the first at once, then one at every loop start, so each joins on the next
 // boundary. It picks a performer of each group not yet on the stage first (beats, effects, melodies,
-// voices), never one that already performs, only from enabled icons and never the horror icon. A
+// voices), never one that already performs, only from enabled icons, never the horror icon and, in safe
+// mode, never an icon that safe mode takes off the stage (the horror performer's). A
 // second press, or a stage with no free character or icon left, ends the filling. The drops are the
 // stage's own, so a recording keeps them as if the player had made them. No pick-up comes before them, so
 // the press chooses the performers it will drop and starts loading them: each is decoded by its loop start.
@@ -49,7 +50,8 @@ private:
     /// Drops one performer on a free character; false when there is none to drop or none free.
     bool DropOne();
     /// The icons that may be dropped next: the enabled ones of groups missing from `groupsOnStage` first,
-    /// else any enabled one (an enabled icon's performer is not on the stage); none of `taken`.
+    /// else any enabled one (an enabled icon's performer is not on the stage); none of `taken`, none that
+    /// safe mode keeps off the stage.
     std::vector<LoopIcon*> Candidates(const std::vector<int>& groupsOnStage,
                                       const std::vector<LoopIcon*>& taken) const;
     /// The groups of the performers on the stage.

@@ -539,6 +539,41 @@ TEST_P(HorrorStageContent, TheHorrorPerformerTakesTheChosenCharactersPlace) {
     EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
 
+// The die in safe mode, over a hundred seeds: it fills the seven characters from the icons left on the
+// stage and never brings the horror performer on, although its icon, taken off the bar, stays enabled.
+TEST_P(HorrorStageContent, InSafeModeTheDieNeverBringsTheHorrorPerformerOn) {
+    platform::PreferenceStore::Of(world).SetInt(quibblo::PlayerSettings::SAFE_MODE_KEY, 1);
+    constexpr float dt = 1.0f / 60.0f;
+    std::set<int> picked;
+    for (std::uint32_t seed = 1; seed <= 100; ++seed) {
+        SCOPED_TRACE(seed);
+        Stage* stage = BuildStage();
+        ASSERT_NE(stage, nullptr);
+        stage->seed = seed;  // as the game sets it when it makes the stage; the die draws from it
+        GameObject& root = stage->GetGameObject();
+        for (int i = 0; i < 60; ++i)
+            world.Tick(dt);  // the row has risen
+        auto* die = root.GetComponentInChildren<quibblo::AutoMixButton>();
+        ASSERT_NE(die, nullptr);
+        die->Toggle();
+        // One drop at the press and one at each loop start after it, until the row is full.
+        for (int loop = 0; loop < 6; ++loop) {
+            stage->conductor->onStartPlayLoop.Invoke();
+            world.Tick(dt);
+        }
+        ASSERT_EQ(stage->currentBeatboxers.size(), 7u);
+        for (const platform::Ref<quibblo::Beatboxer>& b : stage->currentBeatboxers) {
+            ASSERT_TRUE(b && b->selectedLoopIcon);
+            picked.insert(b->selectedLoopIcon->ID);
+            EXPECT_NE(b->selectedLoopIcon->ID, Stage::HORROR_BEATBOXER_ID);
+        }
+        world.Destroy(&root);
+        world.Tick(dt);
+    }
+    EXPECT_EQ(picked.count(Stage::HORROR_BEATBOXER_ID), 0u);
+    EXPECT_EQ(picked.size(), 19u) << "every other icon is the die's to pick";
+}
+
 INSTANTIATE_TEST_SUITE_P(HorrorStage, HorrorStageContent, ::testing::Values(2),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Stage" + std::to_string(info.param);
