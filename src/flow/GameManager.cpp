@@ -1,5 +1,6 @@
 #include "flow/GameManager.h"
 
+#include "common/PlayerSettings.h"
 #include "mix/MixFile.h"
 #include "mix/MixPlayer.h"
 #include "packs/PackLibrary.h"
@@ -150,8 +151,6 @@ MixPlayer* GameManager::PlayMix(const MixFile& mix) {
     Stage* stage = index ? CreateStage(*index, mix.seed) : nullptr;
     if (!stage)
         return nullptr;
-    if (mix.horrorGuy > 0)
-        stage->SetUp(mix.horrorGuy);  // before its first frame: it places the horror performer
     MixPlayer* player = stage->GetComponent<MixPlayer>();
     if (!player) {
         platform::Log::Error(
@@ -188,6 +187,13 @@ void GameManager::ChangeStage(int stage, int selectedIdleGuyID) {
     Stage* current = CurrentStage();
     if (stage != 2 || !current)
         return;
+    if (PlayerSettings::IsSafeMode(GetWorld())) {
+        // The stage stays as it is; a cover shown for the rebuild goes.
+        platform::Log::Warning("GameManager => safe mode is on: no horror mode");
+        if (ScreenBlocker::Instance && ScreenBlocker::Instance->isShown())
+            ScreenBlocker::Instance->Hide();
+        return;
+    }
     current->StopAllLoops();  // ends a mix when performers were playing
     Utils::DelayedCall(this, STAGE_DESTROY_DELAY, [this, selectedIdleGuyID] {
         if (Stage* old = CurrentStage())

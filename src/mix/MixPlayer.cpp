@@ -4,8 +4,10 @@
 
 #include <cmath>
 
+#include "common/PlayerSettings.h"
 #include "mix/MixDesk.h"
 #include "mix/MixLibrary.h"
+#include "mix/SafeModeCut.h"
 #include "platform/app/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -61,6 +63,18 @@ std::int64_t MixPlayer::Now() const {
 
 void MixPlayer::Play(const MixFile& toPlay) {
     mix = toPlay;
+    if (PlayerSettings::IsSafeMode(GetWorld())) {
+        // A mix made without safe mode plays here without its horror; the rest of it as it was made.
+        SafeModeCut cut = SafeModeCut::Of(toPlay);
+        if (!cut.LeftNothingOut())
+            platform::Log::Info(
+                "MixPlayer => safe mode is on, so the mix plays without its horror: left out " +
+                cut.Describe());
+        mix = std::move(cut.mix);
+    }
+    // Before the stage's first frame: a horror stage places its horror performer then.
+    if (stage && mix.horrorGuy > 0)
+        stage->SetUp(mix.horrorGuy);
     next = 0;
     ended = false;
     skipped.clear();

@@ -4,7 +4,8 @@
 // things at the same moments and sounds the same to the sample. Meanwhile the stage takes no input of
 // its own (a cover and a bar saying what plays); at the end every performer is stopped and, once the
 // last fade is over, the stage is the player's. An action the stage cannot do (an icon it no longer
-// has, a character already taken) is skipped and said, and the rest plays on.
+// has, a character already taken) is skipped and said, and the rest plays on. In safe mode the mix plays
+// without its horror (see SafeModeCut), and one line says what was left out.
 //
 // The stage template carries one, idle until the game hands it a mix in the tick the stage was made.
 #include <cstdint>
@@ -55,7 +56,8 @@ public:
     /// Quits the program once the mix has finished (a command-line replay or export).
     bool quitWhenFinished = false;
 
-    /// Starts the mix; call it in the tick the stage was made, before the stage's first frame.
+    /// Starts the mix, and sets a horror stage up for the horror performer the mix opens with; call it in
+    /// the tick the stage was made, before the stage's first frame.
     void Play(const MixFile& mix);
     bool IsPlaying() const { return playing; }
     /// The tick, counted as the World counts them, on which the mix will have finished.
