@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ads/AdsManager.h"
+#include "common/PlayerSettings.h"
 #include "flow/GameManager.h"
 #include "flow/MixShortcut.h"
 #include "flow/StageShortcut.h"
@@ -49,6 +50,9 @@ std::vector<std::string> gExport;
 bool gProgress = false;
 std::optional<quibblo::MixFile> gMix;
 bool gQuitWhenPlayed = false;
+// --safe-mode: safe mode on for this run and after, as the age gate switches it on for a child. The menu's
+// export passes it to the run that makes the song, which keeps none of the player's settings.
+bool gSafeMode = false;
 
 namespace fs = std::filesystem;
 
@@ -144,7 +148,22 @@ void ListPacks(platform::World& world, const platform::AppOptions& options) {
     world.SetService<quibblo::PackLibrary>(gPacks.get());
 }
 
+// Whether the player's stored preferences hold safe mode. An export runs on a store in memory, which keeps
+// nothing of the player's, but their safe mode holds there too: it is read from their folder.
+bool SafeModeStored(const platform::AppOptions& options) {
+    const std::string data = options.dataFolder.empty()
+                                 ? platform::FilePreferenceStore::DefaultFolder(ORGANISATION, NAME)
+                                 : options.dataFolder;
+    if (data.empty())
+        return false;
+    const platform::FilePreferenceStore stored(data);
+    return stored.GetInt(quibblo::PlayerSettings::SAFE_MODE_KEY, 0) == 1;
+}
+
 bool StartGame(platform::World& world, platform::Assets& assets, const platform::AppOptions& options) {
+    // Before the scene: everything in it is made knowing.
+    if (gSafeMode || (!gExport.empty() && SafeModeStored(options)))
+        quibblo::PlayerSettings::SwitchSafeModeOn(world);
     if (auto mode = platform::StandInInAppReview::ModeNamed(gReviewService)) {
         gReviews = std::make_unique<platform::StandInInAppReview>(*mode, gReviewTrace);
         world.SetService<platform::InAppReviewService>(gReviews.get());
@@ -203,6 +222,8 @@ int main(int argc, char** argv) {
                        "MIX [OUT]: render a mix into a song, OUT.wav, .flac or .ogg (default: a WAV in the "
                        "music folder)")
             ->expected(1, 2);
+        cli.add_flag("--safe-mode", gSafeMode,
+                     "switch safe mode on (no horror on any stage), as the age gate does for a child");
         cli.add_flag("--progress", gProgress, "with --export: a line \"progress 0.42\" as the song is made");
     };
     game.beforeRun = CheckPack;

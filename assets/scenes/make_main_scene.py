@@ -342,10 +342,13 @@ def mix_row():
         "components": [
             {"type": "Image", "sprite": "art/menu/mix_row.png", "raycastTarget": False},
             {"type": "MixListRow", "titleText": "Title", "detailText": "Detail", "playButton": "PlayButton",
-             "exportButton": "ExportButton"},
+             "exportButton": "ExportButton", "safeModeMark": "SafeModeMark"},
         ],
         "children": [
-            text("Title", "", (-120, 18), (640, 44), 34, PLUM, alignment=MIDDLE_LEFT),
+            text("Title", "", (-160, 18), (560, 44), 34, PLUM, alignment=MIDDLE_LEFT),
+            # In safe mode, on a mix that holds horror: it plays, and becomes a song, without it.
+            dict(image("SafeModeMark", "art/menu/safe_mark.png", rect((230, 18), (200, 40)), active=False),
+                 children=[text("Label", "Safe mode", (16, 0), (160, 36), 22, "#FFFFFF")]),
             text("Detail", "", (-40, -20), (800, 36), 24, "#7A4B34", bold=False, alignment=MIDDLE_LEFT),
             sprite_button("PlayButton", "art/menu/row_play.png", rect((390, 0), (84, 84))),
             sprite_button("ExportButton", "art/menu/row_export.png", rect((490, 0), (84, 84))),

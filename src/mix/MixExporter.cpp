@@ -14,6 +14,8 @@ bool MixExporter::Start(const fs::path& mix, const fs::path& songPath, const std
     progress = 0;
     error.clear();
     std::vector<std::string> args{"--export", mix.string(), song.string(), "--progress"};
+    if (safeMode)
+        args.push_back("--safe-mode");
     if (!assets.empty())
         args.insert(args.begin(), {"--assets", assets});
     if (program.empty()) {

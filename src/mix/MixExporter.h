@@ -17,6 +17,8 @@ public:
 
     /// The program that renders: this one (a test names the game's).
     std::string program = platform::ChildProcess::ThisProgram();
+    /// Renders in safe mode (the render keeps none of the player's settings, so it is told).
+    bool safeMode = false;
 
     /// Starts rendering `mix` into `song`; `assets` is the asset folder the run is to use. False (FAILED,
     /// with the reason in Error()) when the program cannot be started.

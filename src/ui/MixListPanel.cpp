@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "common/PlayerSettings.h"
 #include "flow/GameManager.h"
+#include "mix/SafeModeCut.h"
 #include "platform/app/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -116,6 +118,7 @@ void MixListPanel::ShowPage() {
         newerButton->GetGameObject().SetActive(page > 0);
     if (!rowPrefab || !rows)
         return;
+    const bool safe = PlayerSettings::IsSafeMode(world);
     for (int row = 0; const MixLibrary::Entry* entry = EntryOf(row); ++row) {
         platform::GameObject* copy =
             rowPrefab->Instantiate(world, rows.Get(), world.GetService<platform::Assets>());
@@ -138,6 +141,8 @@ void MixListPanel::ShowPage() {
             shown->detailText->SetText(playable ? MixLibrary::When(*entry->mix) + "  ·  " +
                                                       MixLibrary::Clock(entry->mix->LengthSeconds())
                                                 : ShortReason(*entry));
+        if (shown->safeModeMark)
+            shown->safeModeMark->SetActive(playable && safe && SafeModeCut::HasHorror(*entry->mix));
         if (shown->playButton) {
             shown->playButton->GetGameObject().SetActive(playable);
             shown->playButton->onClick.Add(this, [this, row] { Play(row); });
@@ -167,6 +172,8 @@ void MixListPanel::Export(int row) {
     const std::string assetFolder = assets ? std::filesystem::absolute(assets->Root(), ec).string() : "";
     exportName = MixLibrary::StageName(*entry->mix);
     platform::Log::Info("MixListPanel => making the song {0}", song.string());
+    // The song is made by another run of the game, which keeps none of the player's settings: it is told.
+    exporter.safeMode = PlayerSettings::IsSafeMode(GetWorld());
     exporter.Start(entry->path, song, assetFolder);
     ShowExport();
 }

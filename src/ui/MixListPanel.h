@@ -3,8 +3,9 @@
 // a time, each with its stage, when it was made and its length; a file that cannot be played is listed
 // with the reason. A mix's play button plays it on a fresh copy of its stage; its export button makes a
 // song of it in the music folder while the player waits or goes on, with a progress bar, and then shows
-// where the song went with a button that opens it. One song is made at a time. Escape closes it, as any
-// panel over the menu.
+// where the song went with a button that opens it. One song is made at a time. In safe mode a mix that
+// holds horror is marked, and plays and becomes a song without it. Escape closes it, as any panel over the
+// menu.
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "ui/MixListRow.h"
 
+#include "platform/core/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -13,6 +14,7 @@ void MixListRow::Reflect(platform::Reflector& r) {
     r.Field("detailText", detailText);
     r.Field("playButton", playButton);
     r.Field("exportButton", exportButton);
+    r.Field("safeModeMark", safeModeMark);
 }
 
 }  // namespace quibblo

@@ -1,11 +1,13 @@
 #pragma once
 // MixListRow: one kept mix in the "My mixes" list, as its row template lays it out: the stage's name, when
-// it was made and how long it lasts (or why it cannot be played), and its play and export buttons.
+// it was made and how long it lasts (or why it cannot be played), and its play and export buttons. In safe
+// mode a mix that holds horror carries a mark: it plays, and becomes a song, without it.
 #include "platform/core/Ref.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace platform {
 class Button;
+class GameObject;
 class Text;
 }  // namespace platform
 
@@ -19,6 +21,8 @@ public:
     platform::Ref<platform::Text> detailText;
     platform::Ref<platform::Button> playButton;
     platform::Ref<platform::Button> exportButton;
+    /// Shown in safe mode on a mix that holds horror; may be absent.
+    platform::Ref<platform::GameObject> safeModeMark;
 
     void Reflect(platform::Reflector& r) override;
 };
