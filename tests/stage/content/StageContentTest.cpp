@@ -16,6 +16,7 @@
 #include "mix/AutoMixButton.h"
 #include "mix/BonusCombos.h"
 #include "mix/RecordButton.h"
+#include "mix/SafeModeCut.h"
 #include "packs/PackLibrary.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
@@ -496,6 +497,11 @@ TEST_P(StageContent, SafeModeTakesEveryHorrorIconOffTheStageAndKeepsTheRest) {
             const bool horror = icon->ID == Stage::HORROR_ICON_ID || icon == stage->horrorLoopIcon.Get();
             const bool active = icon->GetGameObject().ActiveInHierarchy();
             (horror ? horrorShown : shown) += active ? 1 : 0;
+            // A kept mix is cut by its stage's number alone: the same icons must be the horror ones.
+            EXPECT_EQ(Stage::IsHorrorIcon(*icon), horror) << icon->ID;
+            if (GetParam() != PACK_STAGE) {
+                EXPECT_EQ(quibblo::SafeModeCut::IsHorrorIcon(GetParam(), icon->ID), horror) << icon->ID;
+            }
         }
         // Stage 2's horror performer has an icon of its own; the sample pack has eight and no horror.
         const bool pack = GetParam() == PACK_STAGE;
