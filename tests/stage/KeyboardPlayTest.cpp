@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "StageFixture.h"
+#include "common/PlayerSettings.h"
 #include "platform/app/Application.h"
+#include "platform/services/PreferenceStore.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/FocusNavigator.h"
 #include "platform/ui/Keyboard.h"
@@ -109,6 +111,25 @@ TEST_F(KeyboardPlayTest, EscapePutsTheLoopBackAsADragLetGoOverNothingAndThenLeav
     EXPECT_NE(navigator->Focused(), nullptr);
     EXPECT_EQ(navigator->Focused()->GetComponent<quibblo::IdleGuy>(), nullptr)
         << "the characters take the focus only while a loop is carried";
+}
+
+// A stage made before safe mode was switched on still shows its horror icon; carried there by the
+// keyboard in safe mode, it goes home as a drop on nothing and horror mode does not start.
+TEST_F(KeyboardPlayTest, InSafeModeTheHorrorIconCarriedToACharacterGoesHome) {
+    quibblo::LoopIcon* horror = Icon(3);
+    horror->ID = quibblo::Stage::HORROR_ICON_ID;
+    platform::PreferenceStore::Of(world).SetInt(quibblo::PlayerSettings::SAFE_MODE_KEY, 1);
+    services.calls.clear();
+    Focus(horror);
+    Press(KeyCode::RETURN);
+    ASSERT_TRUE(play->IsCarrying());
+    Press(KeyCode::RETURN);
+    EXPECT_FALSE(play->IsCarrying());
+    EXPECT_TRUE(services.calls.empty()) << "no screen blocker, no rebuild";
+    EXPECT_FALSE(log.Contains("Drop Loop 999 to  guy 3"));
+    EXPECT_TRUE(log.Contains("Stage => safe mode is on: loop icon 999 stays off the stage"));
+    EXPECT_TRUE(Guy(3)->isShown);
+    EXPECT_TRUE(horror->enable);
 }
 
 TEST_F(KeyboardPlayTest, AGreyedIconIsNotPickedUpAndReturnStopsAPerformerAsATapDoes) {
