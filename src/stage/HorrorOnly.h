@@ -3,7 +3,8 @@
 // plate and the horror performer's icon, on the menu the horror performer singing in the dark stage's
 // card. In safe mode the part is taken away, and a stand-in shown in its place when there is one. A stage's
 // parts are settled as the stage is made: a stage already on screen when safe mode is switched on keeps
-// them, and the player leaves it when they like. The menu stays on screen, so its parts follow the switch.
+// them, and the player leaves it when they like (its horror icons take no drop meanwhile: Stage::
+// SafeModeRefuses). The menu stays on screen, so its parts follow the switch.
 // A part in a row can have its neighbours close the gap it leaves: they move by closeUpShift while it is
 // gone (the stage-2 voices row centres its four other icons).
 #include <vector>
