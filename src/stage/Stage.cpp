@@ -167,7 +167,8 @@ void Stage::HandlePointerExit_IdleGuy(IdleGuy* idleGuy) {
 void Stage::HandleEndDrag_LoopIcon() {
     platform::Log::Info("Stage => HandleEndDrag_LoopIcon()");
     if (selectedLoopIcon && SafeModeRefuses(*selectedLoopIcon)) {
-        // Only a stage made before safe mode was switched on still shows such an icon; it goes home.
+        // Off the bar in safe mode, unless the stage was made before the switch; a drop done for the player
+        // (a replay, the die) may still name it. It goes home as a drop on nothing.
         platform::Log::Warning(
             fmt::format("Stage => safe mode is on: loop icon {0} stays off the stage", selectedLoopIcon->ID));
         selectedLoopIcon->MoveToOriginalPosition(0.3f);
