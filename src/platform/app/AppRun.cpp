@@ -276,7 +276,11 @@ bool AppRun::Step() {
     if (script)
         script->AfterTick();
     TakeScreenshotWhenDue();
-    return !TimeUp() && !application.QuitRequested();
+    const bool over = TimeUp() || application.QuitRequested();
+    // A script's screenshot at the very time the run ends is this tick's, as --screenshot-at's is.
+    if (over && script)
+        script->TakeScreenshotsDue();
+    return !over;
 }
 
 void AppRun::TakeScreenshotWhenDue() {
@@ -315,6 +319,11 @@ void AppRun::Quit() {
 }
 
 int AppRun::Finish() {
+    for (const std::string& file : waitingScreenshots) {
+        Log::Error("Screenshot: cannot write \"{0}\": the run ended before it was drawn", file);
+        screenshotLost = true;
+    }
+    waitingScreenshots.clear();
     if (options.screenshotAt >= 0 && !screenshotTaken && status == 0) {
         Log::Error("--screenshot-at: the run ended at {0:.3f} s of game time, before the screenshot at {1} s",
                    world->GameTime(), options.screenshotAt);

@@ -55,7 +55,8 @@ public:
     bool StartGame(Renderer& renderer, SDL_Renderer* target);
 
     /// One tick with the script around it; false when the run is over (the script's end or failure, the
-    /// time asked for, or a quit).
+    /// time asked for, or a quit). The last tick's screenshots (a
+    /// script's at the time the run ends, --screenshot-at at --seconds) are asked for before it returns.
     bool Step();
     /// From now on a screenshot asked for in a tick (--screenshot-at, a script's) waits for
     /// TakeWaitingScreenshot, for a loop whose ticks run on another thread than its drawing.
@@ -66,7 +67,8 @@ public:
     void TakeWaitingScreenshot();
     /// The game time asked for with --seconds has passed.
     bool TimeUp() const;
-    /// Quits as a player would and finishes the outputs; returns the exit status.
+    /// Quits as a player would and finishes the outputs; returns the exit status. A screenshot still
+    /// waiting for the drawing thread is lost, and says so.
     int Finish();
 
     AppOptions& Options() { return options; }

@@ -59,6 +59,8 @@ int WindowLoop::Run() {
     }
     screenshot.notify_all();
     ticks.join();
+    // The last tick's screenshots (asked for as the run ended) are drawn before the window goes.
+    run.TakeWaitingScreenshot();
     Sprite::RetireTexturesOnDestruction(false);
     return Finish();
 #endif

@@ -1,9 +1,17 @@
 // The program as a player or a script runs it: options, exit statuses, the log file, quitting.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/Files.h"
 #include "support/GameRun.h"
@@ -263,6 +271,45 @@ TEST_F(ProgramTest, SecondsRunsThatLongInGameTime) {
     fs::path log = run.Folder() / "run.log";
     Result r = RunGame(Headless("--seconds 2 --dt 0.01 --log " + log.string()));
     EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// A screenshot asked for on the run's last tick is taken like any other: by --screenshot-at at the very
+// time --seconds ends the run, by a script's line at that time, or just before the script quits.
+TEST_F(ProgramTest, AScreenshotOnTheLastTickIsWritten) {
+    struct Case {
+        const char* what;
+        std::string script;  // "SHOT" stands for the file
+        std::string options;
+    };
+    const Case cases[] = {
+        {"--screenshot-at at --seconds", "", "--seconds 1 --screenshot-at 1 SHOT"},
+        {"a script's at --seconds", "wait 1\nscreenshot SHOT\n", "--seconds 1"},
+        {"a script's before its quit", "wait 1\nscreenshot SHOT\nquit\n", ""},
+        {"a script's as its last line", "wait 1\nscreenshot SHOT\n", ""},
+    };
+    const fs::path shot = run.Folder() / "last.png";
+    // Into a folder that is not there, the lost picture makes the run's status 3.
+    const fs::path lost = run.Folder() / "missing" / "last.png";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto runWith = [&](const fs::path& file) {
+            const auto named = [&](std::string text) {
+                for (std::size_t at; (at = text.find("SHOT")) != std::string::npos;)
+                    text.replace(at, 4, file.string());
+                return text;
+            };
+            std::string args = "--demo ui --size 320x180 " + named(c.options);
+            if (!c.script.empty())
+                args += " --script " + Write("last.txt", named(c.script)).string();
+            return RunGame(Headless(args));
+        };
+        fs::remove(shot);
+        Result r = runWith(shot);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(fs::exists(shot)) << r.output;
+        r = runWith(lost);
+        EXPECT_EQ(r.status, 3) << r.output;
+    }
 }
 
 }  // namespace

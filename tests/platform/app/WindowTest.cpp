@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -250,6 +251,36 @@ TEST_F(WindowTest, TheWindowComesBackWhereItWasLeftOnADisplayThatStillExists) {
     const std::map<std::string, int> stored = run.StoredInts();
     EXPECT_EQ(stored.count("WindowX") ? stored.at("WindowX") : -1, 64);
     EXPECT_EQ(stored.count("WindowY") ? stored.at("WindowY") : -1, 48);
+}
+
+// A screenshot asked for on the last tick of a windowed run is written before the window closes: the
+// tick thread that ends the run hands it to the drawing thread like any other.
+TEST_F(WindowTest, AScreenshotOnTheLastTickIsWrittenBeforeTheWindowCloses) {
+    ASSERT_TRUE(StartX()) << "Xvfb must be installed (scripts/setup.sh installs it)";
+    const fs::path shot = run.Folder() / "last.png";
+    struct Case {
+        const char* what;
+        std::string script;
+        std::string options;
+    };
+    const Case cases[] = {
+        {"--screenshot-at at --seconds", "", "--seconds 1 --screenshot-at 1 " + shot.string()},
+        {"a script's at --seconds", "wait 1\nscreenshot " + shot.string() + "\n", "--seconds 1"},
+        {"a script's before its quit", "wait 1\nscreenshot " + shot.string() + "\nquit\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(shot);
+        std::string args = "--demo ui --size 640x360 " + c.options;
+        if (!c.script.empty())
+            args += " --script " + run.Folder().Write("last.txt", c.script).string();
+        EXPECT_EQ(run.Run(args, "ASAN_OPTIONS=detect_leaks=0 " + Display() + " SDL_AUDIODRIVER=dummy"), 0)
+            << run.Output();
+        platform::ImageInfo info;
+        std::string error;
+        ASSERT_TRUE(platform::ImageInfo::Read(shot.string(), info, error)) << error << "\n" << run.Output();
+        EXPECT_EQ(info.width, 640);
+    }
 }
 
 }  // namespace
