@@ -272,15 +272,26 @@ bool AppRun::Step() {
         if (script->QuitRequested())
             return false;
     }
+    if (StopRequested())
+        return false;
     world->Tick();
     if (script)
         script->AfterTick();
     TakeScreenshotWhenDue();
-    const bool over = TimeUp() || application.QuitRequested();
+    const bool over = TimeUp() || application.QuitRequested() || StopRequested();
     // A script's screenshot at the very time the run ends is this tick's, as --screenshot-at's is.
     if (over && script)
         script->TakeScreenshotsDue();
     return !over;
+}
+
+bool AppRun::StopRequested() {
+    const int signal = StopSignals::Requested();
+    if (signal != 0 && !stopSaid) {
+        stopSaid = true;
+        Log::Info("App => {0}: quitting as a player would", StopSignals::Name(signal));
+    }
+    return signal != 0;
 }
 
 void AppRun::TakeScreenshotWhenDue() {

@@ -211,7 +211,9 @@ bool WindowLoop::HandleEvents() {
             run.Keys().FeedSdlEvent(e);
         }
     }
-    return !window->QuitRequested();
+    // A signal that asks the program to end closes the window as its close button does, even while a
+    // tick is slow to come.
+    return !window->QuitRequested() && !run.StopRequested();
 }
 
 int WindowLoop::TicksDue() {

@@ -283,4 +283,38 @@ TEST_F(WindowTest, AScreenshotOnTheLastTickIsWrittenBeforeTheWindowCloses) {
     }
 }
 
+// SIGTERM and SIGHUP close the window as its close button does: the mix being recorded is kept.
+TEST_F(WindowTest, SigtermAndSighupCloseTheWindowKeepingTheMix) {
+    ASSERT_TRUE(StartX()) << "Xvfb must be installed (scripts/setup.sh installs it)";
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+        platform::test::GameRun game{"window-signal"};
+        game.StoreReturningPlayer();
+        const fs::path script = game.Folder().Write(
+            "record.txt", "wait 0.4\ntap RecordButton\nwait 0.3\ndrag \"LoopIcon 1\" \"IdleGuy 1\" 0.2\n");
+        const fs::path pidFile = game.Folder() / "pid";
+        ASSERT_EQ(RunCommand(game.Command("--stage 1 --ads no-fill --script " + script.string() + " --log " +
+                                              game.LogPath().string(),
+                                          "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " + Display()) +
+                             " & echo $! > " + pidFile.string()),
+                  0);
+        const pid_t pid = std::stoi("0" + platform::test::ReadFile(pidFile));
+        bool dropped = false;
+        for (int i = 0; i < 1200 && !dropped; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            for (const std::string& line : game.Log())
+                dropped = dropped || line.find("Drop Loop 1 to  guy 1") != std::string::npos;
+        }
+        if (!dropped)
+            Stop(pid, SIGKILL);
+        ASSERT_TRUE(dropped) << game.Output();
+        Stop(pid, signal);
+        EXPECT_NE(::kill(pid, 0), 0) << "still running";
+        const std::vector<std::string> log = game.Log();
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+            return line.find("MixRecorder => kept the mix") != std::string::npos;
+        })) << game.Output();
+    }
+}
+
 }  // namespace
