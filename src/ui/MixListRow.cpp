@@ -1,5 +1,6 @@
 #include "ui/MixListRow.h"
 
+#include "platform/core/NameText.h"
 #include "platform/scene/Reflector.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -13,6 +14,15 @@ void MixListRow::Reflect(platform::Reflector& r) {
     r.Field("detailText", detailText);
     r.Field("playButton", playButton);
     r.Field("exportButton", exportButton);
+}
+
+void MixListRow::Show(std::string_view title, std::string_view detail) {
+    // Room for a row's line and more: the text is cut on the screen, not here.
+    constexpr std::size_t MOST = 400;
+    if (titleText)
+        titleText->SetText(platform::CleanName(title, MOST));
+    if (detailText)
+        detailText->SetText(platform::CleanName(detail, MOST));
 }
 
 }  // namespace quibblo

@@ -1,6 +1,8 @@
 #pragma once
 // MixListRow: one kept mix in the "My mixes" list, as its row template lays it out: the stage's name, when
 // it was made and how long it lasts (or why it cannot be played), and its play and export buttons.
+#include <string_view>
+
 #include "platform/core/Ref.h"
 #include "platform/scene/ComponentRegistry.h"
 
@@ -21,6 +23,9 @@ public:
     platform::Ref<platform::Button> exportButton;
 
     void Reflect(platform::Reflector& r) override;
+    /// Shows a mix's title and detail, each as one line that reads one way (CleanName): the stage's name
+    /// and the file's name come from outside.
+    void Show(std::string_view title, std::string_view detail);
 };
 
 }  // namespace quibblo
