@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/NameText.h"
 #include "platform/services/FileReplacer.h"
 
 namespace quibblo {
@@ -59,7 +60,8 @@ MixAction ReadAction(const json& a, std::size_t index, int tickRate) {
     const auto* found = std::find_if(std::begin(KINDS), std::end(KINDS),
                                      [&](MixAction::Kind k) { return name == MixAction::Name(k); });
     if (found == std::end(KINDS))
-        throw Refused(fmt::format("{0} does \"{1}\", which a mix cannot do", what, name.substr(0, 40)));
+        throw Refused(
+            fmt::format("{0} does \"{1}\", which a mix cannot do", what, platform::CleanName(name, 40)));
     action.kind = *found;
     // A tick beyond an hour is a file from nowhere: nothing the game records gets there.
     const auto maxTick = static_cast<std::int64_t>(MixFile::MAX_SECONDS * tickRate);
@@ -113,7 +115,7 @@ MixFile ReadMix(const std::string& text, std::span<const int> stages) {
         throw Refused(fmt::format("it names an unknown stage {0} (the stages are {1})", mix.stage, known));
     }
     if (auto name = doc.find("stageName"); name != doc.end() && name->is_string())
-        mix.stageName = name->get<std::string>().substr(0, 80);
+        mix.stageName = platform::CleanName(name->get<std::string>(), 80);
     mix.seed =
         static_cast<std::uint32_t>(Integer(doc, "seed", 0, std::numeric_limits<std::uint32_t>::max(), top));
     mix.tickRate = static_cast<int>(Integer(doc, "tickRate", 1, 100000, top));
@@ -121,7 +123,7 @@ MixFile ReadMix(const std::string& text, std::span<const int> stages) {
     if (doc.contains("horrorGuy"))
         mix.horrorGuy = static_cast<int>(Integer(doc, "horrorGuy", 1, MixFile::MAX_GUYS, top));
     if (auto created = doc.find("created"); created != doc.end() && created->is_string())
-        mix.created = created->get<std::string>().substr(0, 40);
+        mix.created = platform::CleanName(created->get<std::string>(), 40);
 
     auto actions = doc.find("actions");
     if (actions == doc.end() || !actions->is_array())

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "flow/GameManager.h"
+#include "platform/core/NameText.h"
 #include "platform/services/UserFolders.h"
 
 namespace quibblo {
@@ -109,7 +110,8 @@ fs::path MixLibrary::SongPath(const MixFile& mix, const fs::path& folder) {
     std::string when = mix.created.substr(0, 16);
     std::replace(when.begin(), when.end(), 'T', ' ');
     std::replace(when.begin(), when.end(), ':', '-');
-    std::string stem = "Quibblo - " + StageName(mix) + (when.empty() ? "" : " - " + when);
+    std::string stem =
+        "Quibblo - " + platform::CleanName(StageName(mix), 80) + (when.empty() ? "" : " - " + when);
     // The name and the date come from a file: nothing of them may lead out of the folder or upset a desktop.
     for (char& c : stem)
         if (static_cast<unsigned char>(c) < 0x20 ||

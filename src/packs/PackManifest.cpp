@@ -6,6 +6,7 @@
 
 #include "packs/PackReport.h"
 #include "platform/core/Log.h"
+#include "platform/core/NameText.h"
 #include "platform/files/SafePath.h"
 #include "platform/scene/LoadContext.h"
 #include "platform/scene/Reflector.h"
@@ -26,7 +27,7 @@ std::size_t Utf8Length(const std::string& s) {
 }
 
 // A line of text shown to players (a name): a string of 1 to MAX_NAME_LENGTH characters, no control
-// characters.
+// characters; bidirectional controls left out.
 bool ReadName(LoadContext& ctx, const json& object, std::string_view key, std::string_view place,
               std::string& out) {
     const json* v = ctx.Required(object, key, place);
@@ -37,17 +38,20 @@ bool ReadName(LoadContext& ctx, const json& object, std::string_view key, std::s
         ctx.Error(at, "expected a text");
         return false;
     }
-    std::string text = v->get<std::string>();
+    const std::string given = v->get<std::string>();
+    // Whatever else would break its line or turn it around is left out (CleanName), a control character
+    // refused as before.
+    std::string text = platform::CleanName(given, given.size());
     std::string problem;
     if (text.empty())
         problem = "is empty";
     else if (Utf8Length(text) > PackManifest::MAX_NAME_LENGTH)
         problem = "is longer than " + std::to_string(PackManifest::MAX_NAME_LENGTH) + " characters";
-    for (char c : text)
+    for (char c : given)
         if (static_cast<unsigned char>(c) < 0x20)
             problem = "holds a control character";
     if (!problem.empty()) {
-        ctx.Error(at, "\"" + platform::Abridged(text) + "\" " + problem);
+        ctx.Error(at, "\"" + platform::Abridged(given) + "\" " + problem);
         return false;
     }
     out = std::move(text);

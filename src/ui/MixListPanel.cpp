@@ -134,13 +134,10 @@ void MixListPanel::ShowPage() {
         copy->GetTransform().anchoredPosition = {0, -ROW_STEP * static_cast<float>(row)};
         shownRows.emplace_back(copy);
         const bool playable = entry->mix.has_value();
-        if (shown->titleText)
-            shown->titleText->SetText(playable ? MixLibrary::StageName(*entry->mix)
-                                               : entry->path.filename().string());
-        if (shown->detailText)
-            shown->detailText->SetText(playable ? MixLibrary::When(*entry->mix) + "  ·  " +
-                                                      MixLibrary::Clock(entry->mix->LengthSeconds())
-                                                : ShortReason(*entry));
+        shown->Show(playable ? MixLibrary::StageName(*entry->mix) : entry->path.filename().string(),
+                    playable ? MixLibrary::When(*entry->mix) + "  ·  " +
+                                   MixLibrary::Clock(entry->mix->LengthSeconds())
+                             : ShortReason(*entry));
         if (shown->safeModeMark)
             shown->safeModeMark->SetActive(playable && safe && SafeModeCut::HasHorror(*entry->mix));
         if (shown->playButton) {

@@ -2,6 +2,8 @@
 // MixListRow: one kept mix in the "My mixes" list, as its row template lays it out: the stage's name, when
 // it was made and how long it lasts (or why it cannot be played), and its play and export buttons. In safe
 // mode a mix that holds horror carries a mark: it plays, and becomes a song, without it.
+#include <string_view>
+
 #include "platform/core/Ref.h"
 #include "platform/scene/ComponentRegistry.h"
 
@@ -25,6 +27,9 @@ public:
     platform::Ref<platform::GameObject> safeModeMark;
 
     void Reflect(platform::Reflector& r) override;
+    /// Shows a mix's title and detail, each as one line that reads one way (CleanName): the stage's name
+    /// and the file's name come from outside.
+    void Show(std::string_view title, std::string_view detail);
 };
 
 }  // namespace quibblo

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "support/TempFolder.h"
@@ -94,6 +95,39 @@ TEST(MixFile, EveryBadMixIsRefusedWithItsReason) {
         EXPECT_FALSE(MixFile::Parse(bad.text, STAGES, error).has_value());
         EXPECT_NE(error.find(bad.error), std::string::npos) << error;
     }
+}
+
+// The stage's name and the date come from the file and are drawn in "My mixes" and put into a song's file
+// name: they come back on one line, reading one way, and cut between two characters.
+TEST(MixFile, ItsNamesComeBackWholeOnOneLineAndReadingOneWay) {
+    struct Case {
+        const char* what;
+        std::string stageName;  // as JSON writes it
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a plain name", "Sunset Hills", "Sunset Hills"},
+        {"80 bytes ending inside a character", std::string(79, 'a') + "\u00e9", std::string(79, 'a')},
+        {"a line break", "Sunset\r\nHills", "Sunset Hills"},
+        {"a right-to-left override", "Sunset \u202eslliH", "Sunset slliH"},
+        {"an isolate", "\u2067Sunset\u2069", "Sunset"},
+        {"an escape sequence", "\x1b[2JSunset", "[2JSunset"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const nlohmann::json name = c.stageName;
+        std::string error;
+        const auto mix = MixFile::Parse(
+            Mix(HEAD + R"(, "stageName": )" + name.dump() + R"(, "created": "2025-06-01\n\u202e")", ACTIONS),
+            STAGES, error);
+        ASSERT_TRUE(mix.has_value()) << error;
+        EXPECT_EQ(mix->stageName, c.shown);
+        EXPECT_EQ(mix->created, "2025-06-01");
+    }
+    std::string error;
+    EXPECT_FALSE(MixFile::Parse(
+        Mix(HEAD, R"({"tick": 0, "do": "da\nnce\u202e"}, {"tick": 960, "do": "end"})"), STAGES, error));
+    EXPECT_NE(error.find("action 1 does \"da nce\", which"), std::string::npos) << error;
 }
 
 TEST_F(MixFileFolder, ALoadedFileIsRefusedWithItsNameBeforeItIsRead) {

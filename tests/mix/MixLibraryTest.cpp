@@ -57,7 +57,10 @@ TEST(MixLibrary, ASongIsNamedForItsMixAndNeverReplacesAFileOrLeavesItsFolder) {
     mix.created = "a/b";
     const fs::path odd = MixLibrary::SongPath(mix, dir.Path());
     EXPECT_EQ(odd.parent_path(), dir.Path());
-    EXPECT_EQ(odd.filename(), "Quibblo - ..-..-etc-x- - a-b.wav");
+    EXPECT_EQ(odd.filename(), "Quibblo - ..-..-etc-x - a-b.wav") << "the line break left out";
+    // An override would show the name's end backwards in a file manager ("...vaw.exe").
+    mix.stageName = "Hills \u202Eexe.\u2066\r\n";
+    EXPECT_EQ(MixLibrary::SongPath(mix, dir.Path()).filename(), "Quibblo - Hills exe. - a-b.wav");
     mix.stageName.clear();
     mix.stage = 4;
     EXPECT_EQ(MixLibrary::StageName(mix), "Stage 4");

@@ -62,6 +62,29 @@ TEST_F(PackCheckerTest, TheFixturePacksAFolderAndAZipOfItsFolder) {
         << "a zip is played from its unpacked copy in the work folder";
 }
 
+// A pack's names are drawn on its menu card: a bidirectional override or isolate in them, which would turn
+// the card's text around, is left out, and a name that holds nothing else is an empty one.
+TEST_F(PackCheckerTest, ANamesBidirectionalControlsAreLeftOut) {
+    PackFixture fixture(temp.Path() / "packs" / "turned");
+    fixture.manifest["name"] = "Test \u202eseno\u202c";
+    fixture.manifest["author"] = "\u2067The tests\u2069";
+    fixture.manifest["groups"][0]["name"] = "Drums\u200f";
+    fixture.WriteManifest();
+    std::optional<quibblo::StagePack> pack = checker.Check(fixture.folder, report);
+    ASSERT_TRUE(pack) << Lines();
+    EXPECT_EQ(pack->manifest.name, "Test seno");
+    EXPECT_EQ(pack->manifest.author, "The tests");
+    EXPECT_EQ(pack->manifest.groups[0].name, "Drums");
+
+    fixture.manifest["name"] = "\u202e\u2066";
+    fixture.WriteManifest();
+    quibblo::PackReport empty;
+    EXPECT_FALSE(checker.Check(fixture.folder, empty));
+    ASSERT_FALSE(empty.Lines().empty());
+    EXPECT_NE(empty.Lines()[0].text.find("pack.json: name: "), std::string::npos) << empty.Lines()[0].text;
+    EXPECT_NE(empty.Lines()[0].text.find("is empty"), std::string::npos) << empty.Lines()[0].text;
+}
+
 class BrokenPackTest : public PackCheckerTest, public ::testing::WithParamInterface<packtest::BrokenPack> {};
 
 TEST_P(BrokenPackTest, GivesItsReportLine) {

@@ -272,11 +272,26 @@ bool AppRun::Step() {
         if (script->QuitRequested())
             return false;
     }
+    if (StopRequested())
+        return false;
     world->Tick();
     if (script)
         script->AfterTick();
     TakeScreenshotWhenDue();
-    return !TimeUp() && !application.QuitRequested();
+    const bool over = TimeUp() || application.QuitRequested() || StopRequested();
+    // A script's screenshot at the very time the run ends is this tick's, as --screenshot-at's is.
+    if (over && script)
+        script->TakeScreenshotsDue();
+    return !over;
+}
+
+bool AppRun::StopRequested() {
+    const int signal = StopSignals::Requested();
+    if (signal != 0 && !stopSaid) {
+        stopSaid = true;
+        Log::Info("App => {0}: quitting as a player would", StopSignals::Name(signal));
+    }
+    return signal != 0;
 }
 
 void AppRun::TakeScreenshotWhenDue() {
@@ -315,6 +330,11 @@ void AppRun::Quit() {
 }
 
 int AppRun::Finish() {
+    for (const std::string& file : waitingScreenshots) {
+        Log::Error("Screenshot: cannot write \"{0}\": the run ended before it was drawn", file);
+        screenshotLost = true;
+    }
+    waitingScreenshots.clear();
     if (options.screenshotAt >= 0 && !screenshotTaken && status == 0) {
         Log::Error("--screenshot-at: the run ended at {0:.3f} s of game time, before the screenshot at {1} s",
                    world->GameTime(), options.screenshotAt);

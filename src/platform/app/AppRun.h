@@ -14,6 +14,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/Script.h"
 #include "platform/app/ScriptRunner.h"
+#include "platform/app/StopSignals.h"
 #include "platform/audio/ExportRenderer.h"
 #include "platform/core/Log.h"
 #include "platform/services/DesktopUrlOpener.h"
@@ -55,8 +56,12 @@ public:
     bool StartGame(Renderer& renderer, SDL_Renderer* target);
 
     /// One tick with the script around it; false when the run is over (the script's end or failure, the
-    /// time asked for, or a quit).
+    /// time asked for, a quit, or a signal that asks the program to end). The last tick's screenshots (a
+    /// script's at the time the run ends, --screenshot-at at --seconds) are asked for before it returns.
     bool Step();
+    /// True once SIGTERM, SIGHUP or SIGINT asked the program to end (said once in the log): the run then
+    /// ends as a quit does.
+    bool StopRequested();
     /// From now on a screenshot asked for in a tick (--screenshot-at, a script's) waits for
     /// TakeWaitingScreenshot, for a loop whose ticks run on another thread than its drawing.
     void DeferScreenshots() { deferScreenshots = true; }
@@ -66,7 +71,8 @@ public:
     void TakeWaitingScreenshot();
     /// The game time asked for with --seconds has passed.
     bool TimeUp() const;
-    /// Quits as a player would and finishes the outputs; returns the exit status.
+    /// Quits as a player would and finishes the outputs; returns the exit status. A screenshot still
+    /// waiting for the drawing thread is lost, and says so.
     int Finish();
 
     AppOptions& Options() { return options; }
@@ -95,6 +101,8 @@ private:
 
     AppOptions options;
     const GameSetup& game;
+    StopSignals stopSignals;  // first: a signal during the start already asks for a quit
+    bool stopSaid = false;
     std::unique_ptr<FileLogSink> fileLog;
     StderrLogSink stderrLog;
     bool stderrLogAdded = false;

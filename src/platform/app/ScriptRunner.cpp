@@ -49,6 +49,13 @@ void ScriptRunner::AfterTick() {
     }
 }
 
+void ScriptRunner::TakeScreenshotsDue() {
+    const auto& commands = script.Commands();
+    while (!quit && pending.empty() && waitTicks == 0 && next < commands.size() &&
+           commands[next].kind == ScriptCommand::Kind::SCREENSHOT)
+        Run(commands[next++]);
+}
+
 bool ScriptRunner::Locate(const ScriptCommand& c, std::uint32_t name, Vector2& out) {
     if (hooks.locate && hooks.locate(script.Name(name), out))
         return true;

@@ -37,6 +37,9 @@ public:
     bool BeforeTick();
     /// Call after every tick.
     void AfterTick();
+    /// At the run's end: the screenshots that come next in the script with nothing to wait for before
+    /// them, taken now, since no tick follows for them to come before.
+    void TakeScreenshotsDue();
 
     bool QuitRequested() const { return quit; }
     /// Every command has run and no gesture is still in progress.

@@ -59,6 +59,8 @@ int WindowLoop::Run() {
     }
     screenshot.notify_all();
     ticks.join();
+    // The last tick's screenshots (asked for as the run ended) are drawn before the window goes.
+    run.TakeWaitingScreenshot();
     Sprite::RetireTexturesOnDestruction(false);
     return Finish();
 #endif
@@ -209,7 +211,9 @@ bool WindowLoop::HandleEvents() {
             run.Keys().FeedSdlEvent(e);
         }
     }
-    return !window->QuitRequested();
+    // A signal that asks the program to end closes the window as its close button does, even while a
+    // tick is slow to come.
+    return !window->QuitRequested() && !run.StopRequested();
 }
 
 int WindowLoop::TicksDue() {

@@ -4,7 +4,9 @@
 #include <zip.h>
 
 #include <fstream>
+#include <map>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 #include "platform/core/Log.h"
@@ -25,6 +27,23 @@ std::string Size(std::uint64_t bytes) {
     if (bytes >= 1024 && bytes % 1024 == 0)
         return std::to_string(bytes >> 10) + " KB";
     return std::to_string(bytes) + " bytes";
+}
+
+// The path `name` names, as the file system reads it: "." parts and empty ones (a doubled slash, a slash
+// at either end) left out. ".." is not among them: SafePath refuses it first.
+std::string PathOf(const std::string& name) {
+    std::string path;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string_view part(name.data() + start, end - start);
+        if (!part.empty() && part != ".")
+            path.append(path.empty() ? "" : "/").append(part);
+        start = end + 1;
+    }
+    return path;
 }
 
 }  // namespace
@@ -87,7 +106,8 @@ std::string ZipArchive::CheckEntries() {
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 0 || static_cast<std::uint64_t>(count) > limits.entries)
         return "holds more than " + std::to_string(limits.entries) + " entries";
-    std::set<std::string> names;
+    std::set<std::string> paths;
+    std::map<std::string, std::string> files;  // a file's path, and its name as stored
     std::uint64_t declared = 0;
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
         zip_stat_t st;
@@ -99,11 +119,17 @@ std::string ZipArchive::CheckEntries() {
         e.name = st.name;
         e.size = st.size;
         e.folder = !e.name.empty() && e.name.back() == '/';
-        const std::string path = e.folder ? e.name.substr(0, e.name.size() - 1) : e.name;
-        if (std::string problem = SafePath::Problem(path); !problem.empty())
+        if (std::string problem = SafePath::Problem(e.folder ? e.name.substr(0, e.name.size() - 1) : e.name);
+            !problem.empty())
             return Quoted(e.name) + ": " + problem;
-        if (!names.insert(path).second)
+        // Two spellings of one path would unpack into one file, the second over the first.
+        e.path = PathOf(e.name);
+        if (e.path.empty() && !e.folder)
+            return Quoted(e.name) + ": names no file";
+        if (!e.path.empty() && !paths.insert(e.path).second)
             return Quoted(e.name) + ": is in the zip twice";
+        if (!e.folder)
+            files.emplace(e.path, e.name);
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
             return Quoted(e.name) + ": is encrypted";
         if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0))
@@ -118,6 +144,12 @@ std::string ZipArchive::CheckEntries() {
             return Quoted(e.name) + ": the zip unpacks to more than " + Size(limits.unpackedBytes);
         entries.push_back(std::move(e));
     }
+    // An entry below a file would be unpacked through it, or make a folder where the file goes.
+    for (const Entry& e : entries)
+        for (std::size_t slash = e.path.find('/'); slash != std::string::npos;
+             slash = e.path.find('/', slash + 1))
+            if (auto file = files.find(e.path.substr(0, slash)); file != files.end())
+                return Quoted(e.name) + ": lies inside " + Quoted(file->second) + ", which is a file";
     return "";
 }
 
@@ -177,7 +209,7 @@ bool ZipArchive::ExtractTo(const std::filesystem::path& folder, std::string& err
     std::string data;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
-        const fs::path target = folder / fs::path(e.name);
+        const fs::path target = folder / fs::path(e.path);
         if (e.folder) {
             fs::create_directories(target, ec);
         } else {

@@ -2,8 +2,9 @@
 // ZipArchive: reads a zip that comes from outside (a stage pack a player was given) so that a hostile one
 // can neither fill the memory or the disk (a zip bomb) nor write outside the folder it is unpacked into.
 // libzip reads the format and checks every entry's CRC; on top of it, opening refuses the whole archive
-// when any entry's name fails SafePath, appears twice, is a link or is encrypted, or when the sizes its
-// directory declares break the limits, and reading counts the bytes that really come out, whatever the
+// when any entry's name fails SafePath, names a path that another entry names too (however the two are
+// spelt: "a/./b", "a//b" and "a/b" are one), lies inside a file, is a link or is encrypted, or when the sizes
+// its directory declares break the limits, and reading counts the bytes that really come out, whatever the
 // directory claims, and stops at the limits.
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +25,7 @@ public:
     };
     struct Entry {
         std::string name;        // as stored, a relative path with "/"; a folder's ends with "/"
+        std::string path;        // what it names: without "." parts, doubled or last slashes ("" the top)
         std::uint64_t size = 0;  // as the directory declares it
         bool folder = false;
     };

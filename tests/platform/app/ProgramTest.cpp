@@ -1,9 +1,17 @@
 // The program as a player or a script runs it: options, exit statuses, the log file, quitting.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/Files.h"
 #include "support/GameRun.h"
@@ -263,6 +271,127 @@ TEST_F(ProgramTest, SecondsRunsThatLongInGameTime) {
     fs::path log = run.Folder() / "run.log";
     Result r = RunGame(Headless("--seconds 2 --dt 0.01 --log " + log.string()));
     EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// A screenshot asked for on the run's last tick is taken like any other: by --screenshot-at at the very
+// time --seconds ends the run, by a script's line at that time, or just before the script quits.
+TEST_F(ProgramTest, AScreenshotOnTheLastTickIsWritten) {
+    struct Case {
+        const char* what;
+        std::string script;  // "SHOT" stands for the file
+        std::string options;
+    };
+    const Case cases[] = {
+        {"--screenshot-at at --seconds", "", "--seconds 1 --screenshot-at 1 SHOT"},
+        {"a script's at --seconds", "wait 1\nscreenshot SHOT\n", "--seconds 1"},
+        {"a script's before its quit", "wait 1\nscreenshot SHOT\nquit\n", ""},
+        {"a script's as its last line", "wait 1\nscreenshot SHOT\n", ""},
+    };
+    const fs::path shot = run.Folder() / "last.png";
+    // Into a folder that is not there, the lost picture makes the run's status 3.
+    const fs::path lost = run.Folder() / "missing" / "last.png";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto runWith = [&](const fs::path& file) {
+            const auto named = [&](std::string text) {
+                for (std::size_t at; (at = text.find("SHOT")) != std::string::npos;)
+                    text.replace(at, 4, file.string());
+                return text;
+            };
+            std::string args = "--demo ui --size 320x180 " + named(c.options);
+            if (!c.script.empty())
+                args += " --script " + Write("last.txt", named(c.script)).string();
+            return RunGame(Headless(args));
+        };
+        fs::remove(shot);
+        Result r = runWith(shot);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(fs::exists(shot)) << r.output;
+        r = runWith(lost);
+        EXPECT_EQ(r.status, 3) << r.output;
+    }
+}
+
+// The program started on its own (not through a shell), so that a signal reaches the game itself and its
+// exit status is its own.
+class SignalledRun {
+public:
+    SignalledRun(const GameRun& run, const std::string& arguments) {
+        std::vector<std::string> words{QUIBBLO_BINARY, "--data", run.Data().string()};
+        std::istringstream split(arguments);
+        for (std::string word; split >> word;)
+            words.push_back(word);
+        const std::string out = (run.Folder() / "out.txt").string();
+        pid = ::fork();
+        if (pid == 0) {
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+            const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            std::vector<char*> argv;
+            for (std::string& w : words)
+                argv.push_back(w.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+    }
+    ~SignalledRun() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    /// Sends `signal` and waits (up to a minute) for the game to end; its exit status, or -1 when it did not
+    /// exit by itself (a signal killed it, or it did not end in time).
+    int Stop(int signal) {
+        ::kill(pid, signal);
+        int raw = 0;
+        for (int i = 0; i < 1200; ++i) {
+            if (::waitpid(pid, &raw, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+    pid_t pid = -1;
+};
+
+// Ended by the system (a logout's SIGHUP, a shutdown's or a supervisor's SIGTERM), a headless run quits as
+// a player's quit does: the mix being recorded is kept, the preferences are saved, and it exits 0.
+TEST_F(ProgramTest, SigtermAndSighupEndAHeadlessRunAsAQuitKeepingTheMix) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+        GameRun game{"signal"};
+        game.StoreReturningPlayer();
+        // A long wait after the drop: the run is still recording when the signal comes.
+        SignalledRun started(game,
+                             game.ScriptedArguments("wait 0.4\ntap RecordButton\nwait 0.3\n"
+                                                    "drag \"LoopIcon 1\" \"IdleGuy 1\" 0.2\nwait 3000\n",
+                                                    "--stage 1 --ads no-fill"));
+        ASSERT_GT(started.pid, 0);
+        bool dropped = false;
+        for (int i = 0; i < 1200 && !dropped; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            for (const std::string& line : game.Log())
+                dropped = dropped || line.find("Drop Loop 1 to  guy 1") != std::string::npos;
+        }
+        ASSERT_TRUE(dropped) << game.Output();
+        EXPECT_EQ(started.Stop(signal), 0) << game.Output();
+        std::vector<fs::path> mixes;
+        if (fs::exists(game.Data() / "mixes"))
+            for (const auto& e : fs::directory_iterator(game.Data() / "mixes"))
+                mixes.push_back(e.path());
+        ASSERT_EQ(mixes.size(), 1u) << game.Output();
+        EXPECT_NE(platform::test::ReadFile(mixes[0]).find("\"do\":\"drop\""), std::string::npos);
+        EXPECT_TRUE(fs::exists(game.Data() / "prefs.json"));
+        const std::string said = std::string("App => ") + (signal == SIGTERM ? "SIGTERM" : "SIGHUP") +
+                                 ": quitting as a player would";
+        EXPECT_EQ(CountOf(platform::test::ReadFile(game.LogPath()), said), 1u) << game.Output();
+    }
 }
 
 }  // namespace

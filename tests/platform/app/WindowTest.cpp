@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -250,6 +251,70 @@ TEST_F(WindowTest, TheWindowComesBackWhereItWasLeftOnADisplayThatStillExists) {
     const std::map<std::string, int> stored = run.StoredInts();
     EXPECT_EQ(stored.count("WindowX") ? stored.at("WindowX") : -1, 64);
     EXPECT_EQ(stored.count("WindowY") ? stored.at("WindowY") : -1, 48);
+}
+
+// A screenshot asked for on the last tick of a windowed run is written before the window closes: the
+// tick thread that ends the run hands it to the drawing thread like any other.
+TEST_F(WindowTest, AScreenshotOnTheLastTickIsWrittenBeforeTheWindowCloses) {
+    ASSERT_TRUE(StartX()) << "Xvfb must be installed (scripts/setup.sh installs it)";
+    const fs::path shot = run.Folder() / "last.png";
+    struct Case {
+        const char* what;
+        std::string script;
+        std::string options;
+    };
+    const Case cases[] = {
+        {"--screenshot-at at --seconds", "", "--seconds 1 --screenshot-at 1 " + shot.string()},
+        {"a script's at --seconds", "wait 1\nscreenshot " + shot.string() + "\n", "--seconds 1"},
+        {"a script's before its quit", "wait 1\nscreenshot " + shot.string() + "\nquit\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(shot);
+        std::string args = "--demo ui --size 640x360 " + c.options;
+        if (!c.script.empty())
+            args += " --script " + run.Folder().Write("last.txt", c.script).string();
+        EXPECT_EQ(run.Run(args, "ASAN_OPTIONS=detect_leaks=0 " + Display() + " SDL_AUDIODRIVER=dummy"), 0)
+            << run.Output();
+        platform::ImageInfo info;
+        std::string error;
+        ASSERT_TRUE(platform::ImageInfo::Read(shot.string(), info, error)) << error << "\n" << run.Output();
+        EXPECT_EQ(info.width, 640);
+    }
+}
+
+// SIGTERM and SIGHUP close the window as its close button does: the mix being recorded is kept.
+TEST_F(WindowTest, SigtermAndSighupCloseTheWindowKeepingTheMix) {
+    ASSERT_TRUE(StartX()) << "Xvfb must be installed (scripts/setup.sh installs it)";
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+        platform::test::GameRun game{"window-signal"};
+        game.StoreReturningPlayer();
+        const fs::path script = game.Folder().Write(
+            "record.txt", "wait 0.4\ntap RecordButton\nwait 0.3\ndrag \"LoopIcon 1\" \"IdleGuy 1\" 0.2\n");
+        const fs::path pidFile = game.Folder() / "pid";
+        ASSERT_EQ(RunCommand(game.Command("--stage 1 --ads no-fill --script " + script.string() + " --log " +
+                                              game.LogPath().string(),
+                                          "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " + Display()) +
+                             " & echo $! > " + pidFile.string()),
+                  0);
+        const pid_t pid = std::stoi("0" + platform::test::ReadFile(pidFile));
+        bool dropped = false;
+        for (int i = 0; i < 1200 && !dropped; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            for (const std::string& line : game.Log())
+                dropped = dropped || line.find("Drop Loop 1 to  guy 1") != std::string::npos;
+        }
+        if (!dropped)
+            Stop(pid, SIGKILL);
+        ASSERT_TRUE(dropped) << game.Output();
+        Stop(pid, signal);
+        EXPECT_NE(::kill(pid, 0), 0) << "still running";
+        const std::vector<std::string> log = game.Log();
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+            return line.find("MixRecorder => kept the mix") != std::string::npos;
+        })) << game.Output();
+    }
 }
 
 }  // namespace

@@ -85,6 +85,60 @@ TEST_F(ZipArchiveTest, AHostileZipIsRefusedWhole) {
     EXPECT_EQ(error, "is larger than 10 bytes");
 }
 
+// Spellings that a file system reads as one path are one entry: a second one under another spelling would
+// be written over the first when the zip is unpacked, after the first had been checked.
+TEST_F(ZipArchiveTest, TwoSpellingsOfOnePathAreOneEntryTwice) {
+    struct Case {
+        const char* what;
+        std::vector<ZipEntry> entries;
+        const char* error;
+    };
+    const ZipEntry bg{"backgrounds/bg1.svg", "<svg/>"};
+    const Case cases[] = {
+        {"a \".\" part",
+         {bg, {"backgrounds/./bg1.svg", "x"}},
+         R"("backgrounds/./bg1.svg": is in the zip twice)"},
+        {"a doubled slash",
+         {bg, {"backgrounds//bg1.svg", "x"}},
+         R"("backgrounds//bg1.svg": is in the zip twice)"},
+        {"a leading \"./\"",
+         {bg, {"./backgrounds/bg1.svg", "x"}},
+         R"("./backgrounds/bg1.svg": is in the zip twice)"},
+        {"a trailing \"/.\"",
+         {bg, {"backgrounds/bg1.svg/.", "x"}},
+         R"("backgrounds/bg1.svg/.": is in the zip twice)"},
+        {"the other way round",
+         {{"backgrounds/.//bg1.svg", "x"}, bg},
+         R"("backgrounds/bg1.svg": is in the zip twice)"},
+        {"a folder spelt twice", {{"music/", ""}, {"./music//", ""}}, R"("./music//": is in the zip twice)"},
+        {"a file and a folder", {{"music", "x"}, {"music/./", ""}}, R"("music/./": is in the zip twice)"},
+        {"a file below a file",
+         {{"music", "x"}, {"music/a.flac", "y"}},
+         R"("music/a.flac": lies inside "music", which is a file)"},
+        {"a file above a file",
+         {{"music/a.flac", "y"}, {"./music", "x"}},
+         R"("music/a.flac": lies inside "./music", which is a file)"},
+        {"a file that names no file", {{".", "x"}}, R"(".": names no file)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        error.clear();
+        EXPECT_EQ(ZipArchive::FromBytes(Zip(c.entries), {}, error), nullptr);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST_F(ZipArchiveTest, AnOddButSoundSpellingUnpacksWhereItPoints) {
+    auto zip = ZipArchive::FromBytes(
+        Zip({{"./", ""}, {"./pack.json", "{}"}, {"music//", ""}, {"music/./a.flac", "L"}}), {}, error);
+    ASSERT_NE(zip, nullptr) << error;
+    EXPECT_EQ(zip->Entries()[3].name, "music/./a.flac") << "the name as stored, for the lines that quote it";
+    EXPECT_EQ(zip->Entries()[3].path, "music/a.flac");
+    ASSERT_TRUE(zip->ExtractTo(temp.Path() / "out", error)) << error;
+    EXPECT_EQ(ReadAll(temp.Path() / "out/pack.json"), "{}");
+    EXPECT_EQ(ReadAll(temp.Path() / "out/music/a.flac"), "L");
+}
+
 // Sets the uncompressed size that both the entry's local header and the central directory declare.
 void Understate(std::string& zip, std::uint32_t size) {
     for (std::size_t at = 0; at + 30 < zip.size(); ++at) {

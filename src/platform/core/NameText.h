@@ -1,0 +1,18 @@
+#pragma once
+// Names that come from outside (a kept mix's stage name, a pack's name and author) before they are drawn
+// on a line of their own or put into a file's name. Such a name may be cut anywhere, hold bytes that are
+// no UTF-8 at all, break the line it is drawn on, or turn the text around it right to left; what comes
+// out does none of that.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+/// `text` as a name: valid UTF-8 (each byte that starts no whole character becomes U+FFFD); a line break
+/// or a tab (CR, LF, VT, FF, NEL, U+2028, U+2029) one space, none at the start nor after a space; every
+/// other control character (C0, DEL, C1) and every bidirectional embedding, override, isolate and mark
+/// (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) left out; then at most `maxBytes` bytes,
+/// cut between two characters, and no space at the end.
+std::string CleanName(std::string_view text, std::size_t maxBytes);
+
+}  // namespace platform
