@@ -13,7 +13,8 @@ import functools, http.server, sys
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream"}
+                      ".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream",
+                      ".webmanifest": "application/manifest+json"}
 
     def end_headers(self):
         self.send_header("Cross-Origin-Opener-Policy", "same-origin")

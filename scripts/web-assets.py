@@ -8,6 +8,9 @@
         files, size and SHA-256 in PAGE/downloads.json (web/downloads.js fetches it when the stage is first
         picked). Clips become Ogg Vorbis, each checked to decode to exactly the samples of its source, as
         loops are whole beats; the JSON files that name a clip name its new file.
+    web-assets.py app PAGE ICON               writes what makes the page an installable app: PAGE/manifest.webmanifest
+        and the icons it names (192 and 512 px, and a maskable one with the icon inside the safe zone of a
+        full-bleed background), rasterised from ICON (packaging/quibblo.svg) with rsvg-convert.
     web-assets.py worker PAGE TEMPLATE        writes PAGE/service-worker.js from TEMPLATE, its version the
         digest of every file of the page, so that a new build replaces what the last one left in a
         player's browser.
@@ -33,7 +36,12 @@ CLIP_EXTENSIONS = (".flac", ".wav")
 VORBIS_QUALITY = "4"  # about 130 kb/s for the game's 48 kHz stereo loops
 # The files of the page itself, kept by the service worker from its first visit.
 PAGE_SHELL = ["./", "index.html", "index.js", "index.wasm", "index.worker.js", "index.data", "audio-worklet.js",
-              "downloads.json"]
+              "downloads.json", "manifest.webmanifest", "icon-192.png", "icon-512.png", "icon-maskable-512.png"]
+# The page's colours: the menu's plum behind the game, and the browser's bars in the icon's deepest plum.
+BACKGROUND_COLOUR = "#1b1430"
+THEME_COLOUR = "#3a1a45"
+# A maskable icon may be cut to any shape that keeps the middle 80 %: the drawn icon keeps to 68 % (its note reaches furthest out).
+MASKABLE_ICON_SHARE = 0.68
 
 
 def fail(message):
@@ -292,6 +300,57 @@ def write_if_changed(path, text):
         f.write(text)
 
 
+def rasterise(svg_text, size, target):
+    subprocess.run(["rsvg-convert", f"--width={size}", f"--height={size}", f"--output={target}"],
+                   input=svg_text.encode("utf-8"), check=True)
+
+
+def maskable(svg_text):
+    """The icon without its tile, drawn smaller on a full-bleed field of the tile's plum, so that a launcher's
+    circle or squircle never cuts into it."""
+    root = re.search(r"<svg\b[^>]*>", svg_text)
+    view_box = re.search(r'viewBox="([^"]+)"', root.group(0)) if root else None
+    if not view_box:
+        fail("the icon's <svg> has no viewBox")
+    inner = re.sub(r'<g id="tile">.*?</g>', "", svg_text[root.end():svg_text.rindex("</svg>")], flags=re.S)
+    margin = 256 * (1 - MASKABLE_ICON_SHARE) / 2
+    side = 256 * MASKABLE_ICON_SHARE
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">'
+            f'<defs><linearGradient id="field" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#6A3B80"/>'
+            f'<stop offset="1" stop-color="#3A1A45"/></linearGradient></defs>'
+            f'<rect width="256" height="256" fill="url(#field)"/>'
+            f'<svg x="{margin}" y="{margin}" width="{side}" height="{side}" viewBox="{view_box.group(1)}">'
+            f'{inner}</svg></svg>')
+
+
+def app(args):
+    with open(args.icon, encoding="utf-8") as f:
+        icon = f.read()
+    rasterise(icon, 192, os.path.join(args.page, "icon-192.png"))
+    rasterise(icon, 512, os.path.join(args.page, "icon-512.png"))
+    rasterise(maskable(icon), 512, os.path.join(args.page, "icon-maskable-512.png"))
+    manifest = {
+        "name": "Quibblo",
+        "short_name": "Quibblo",
+        "description": "A music-mixing game: drag loops onto the characters and build a song that stays in time.",
+        "start_url": "./",
+        "scope": "./",
+        "display": "fullscreen",
+        "orientation": "landscape",
+        "background_color": BACKGROUND_COLOUR,
+        "theme_color": THEME_COLOUR,
+        "categories": ["games", "music", "kids"],
+        "icons": [
+            {"src": "icon-192.png", "sizes": "192x192", "type": "image/png", "purpose": "any"},
+            {"src": "icon-512.png", "sizes": "512x512", "type": "image/png", "purpose": "any"},
+            {"src": "icon-maskable-512.png", "sizes": "512x512", "type": "image/png", "purpose": "maskable"},
+        ],
+    }
+    with open(os.path.join(args.page, "manifest.webmanifest"), "w", encoding="utf-8") as f:
+        json.dump(manifest, f, indent=2)
+        f.write("\n")
+
+
 def worker(args):
     page = args.page
     version = folder_digest(page, leave_out=("service-worker.js",))
@@ -311,11 +370,14 @@ def main():
     s.add_argument("first")
     s.add_argument("page")
     s.add_argument("--jobs", type=int, default=6)
+    a = commands.add_parser("app", help="the web app manifest and its icons")
+    a.add_argument("page")
+    a.add_argument("icon")
     w = commands.add_parser("worker", help="the page's service worker, versioned by the page's files")
     w.add_argument("page")
     w.add_argument("template")
     args = parser.parse_args()
-    split(args) if args.command == "split" else worker(args)
+    {"split": split, "app": app, "worker": worker}[args.command](args)
 
 
 if __name__ == "__main__":
