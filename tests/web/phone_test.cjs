@@ -1,7 +1,8 @@
 // The page on a phone: a Pixel 5 held in landscape (851x393 CSS px, touch alone, no mouse), as a player
 // who taps their way in. The page installs (chromium's own installability check), says "tap" rather than
 // "press a key", goes full screen by the browser's own API from its button and from the settings' switch,
-// follows the document when the browser's gesture leaves full screen, and stores no window size or place.
+// follows the document when the browser's gesture leaves full screen, stores no window size or place, and
+// asks for the phone to be turned when it is held upright.
 //   node phone_test.cjs URL OUTPUT_FOLDER
 const path = require('path');
 const { sleep, waitFor, driver, run } = require('./page_session.cjs');
@@ -101,4 +102,15 @@ run('phone test', outDir, async (browser, check, log) => {
   }).catch((e) => 'unreadable: ' + e);
   check(stored.includes('GDPR'), 'the page stored the age gate\'s answer (' + stored + ')');
   check(!/Window(X|Y|Width|Height|Fullscreen)/.test(stored), 'the page stores no window size, place or full screen (' + stored + ')');
+
+  // ---- held upright: the page asks for the phone to be turned ----------------------------------------------------
+  const turnShown = () => page.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none');
+  check(!(await turnShown()), 'no turn screen in landscape');
+  await page.setViewport({ ...PIXEL_5_LANDSCAPE, width: PIXEL_5_LANDSCAPE.height, height: PIXEL_5_LANDSCAPE.width, isLandscape: false });
+  await sleep(500);
+  check(await turnShown(), 'held upright, the page asks for the phone to be turned');
+  await shot('portrait');
+  await page.setViewport(PIXEL_5_LANDSCAPE);
+  await sleep(500);
+  check(!(await turnShown()), 'turned back, the game is there again');
 });
