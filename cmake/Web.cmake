@@ -53,7 +53,8 @@ endif()
 add_custom_command(TARGET quibblo POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${QUIBBLO_ROOT}/web/audio-worklet.js ${QUIBBLO_WEB_OUTPUT}/audio-worklet.js
   COMMAND python3 ${QUIBBLO_ROOT}/scripts/web-assets.py app ${QUIBBLO_WEB_OUTPUT} ${QUIBBLO_ROOT}/packaging/quibblo.svg
-  # Last: its version is the digest of every other file of the page.
+  # Last: its version is the digest of every other file of the page. Then the copies a host sends compressed.
   COMMAND python3 ${QUIBBLO_ROOT}/scripts/web-assets.py worker ${QUIBBLO_WEB_OUTPUT}
     ${QUIBBLO_ROOT}/web/service-worker.js
+  COMMAND python3 ${QUIBBLO_ROOT}/scripts/web-assets.py compress ${QUIBBLO_WEB_OUTPUT}
   VERBATIM)

@@ -13,6 +13,9 @@ const PIXEL_5_AGENT = 'Mozilla/5.0 (Linux; Android 11; Pixel 5) AppleWebKit/537.
   'Chrome/120.0.0.0 Mobile Safari/537.36';
 // The smallest touch area a thumb is sure of.
 const TOUCH_TARGET = 44;
+// What a first visit may bring over the network before its first screen is whole: 12 s at 1.5 Mbps, less
+// what the round trips take.
+const FIRST_SCREEN_BYTES = 2.5e6;
 
 // Taps by object name with a finger, where the game draws the object.
 function fingers(page) {
@@ -34,14 +37,28 @@ run('phone test', outDir, async (browser, check, log) => {
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => log.push('[pageerror] ' + e.message));
   await page.emulate({ viewport: PIXEL_5_LANDSCAPE, userAgent: PIXEL_5_AGENT });
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Network.enable');
+  let wire = 0;
+  const encodings = {};
+  cdp.on('Network.responseReceived', (e) => {
+    encodings[new URL(e.response.url).pathname.split('/').pop()] = e.response.headers['content-encoding'] ||
+      e.response.headers['Content-Encoding'] || '';
+  });
+  cdp.on('Network.loadingFinished', (e) => { wire += e.encodedDataLength; });
   await page.goto(url, { waitUntil: 'load', timeout: 120000 });
   check(await waitFor(async () => log.some((l) => l.startsWith('[info] App => the first frame with every picture drawn')), 60000),
     'the page drew its first whole frame');
+  const firstScreen = wire;
+  check(firstScreen <= FIRST_SCREEN_BYTES, 'the first screen came in ' + (firstScreen / 1e6).toFixed(2) + ' MB over the wire (at most ' +
+    FIRST_SCREEN_BYTES / 1e6 + ')');
+  check(encodings['index.wasm'] === 'br' && encodings['index.data'] === 'br', 'the page\'s big files come compressed (' +
+    JSON.stringify(encodings) + ')');
+  console.log('phone test: the first screen took ' + (firstScreen / 1e6).toFixed(2) + ' MB over the wire');
   const finger = fingers(page);
   const shot = (name) => page.screenshot({ path: path.join(outDir, name + '.png') });
 
   // ---- installable ------------------------------------------------------------------------------------------
-  const cdp = await page.target().createCDPSession();
   const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
   check(installabilityErrors.length === 0, 'the page can be installed (' + JSON.stringify(installabilityErrors) + ')');
   const manifest = await page.evaluate(() => fetch('manifest.webmanifest').then((r) => r.json()));
