@@ -11,6 +11,7 @@ target_compile_options(quibblo_warnings INTERFACE -Wno-deprecated-experimental-c
 set_source_files_properties(${QUIBBLO_ROOT}/src/platform/web/WebAudioOutput.cpp
   ${QUIBBLO_ROOT}/src/platform/web/WebAssetDownloads.cpp ${QUIBBLO_ROOT}/src/platform/media/SvgImageWeb.cpp
   ${QUIBBLO_ROOT}/src/platform/services/WebShare.cpp ${QUIBBLO_ROOT}/src/platform/services/WebUrlOpener.cpp
+  ${QUIBBLO_ROOT}/src/platform/render/GameWindow.cpp
   PROPERTIES COMPILE_OPTIONS -Wno-dollar-in-identifier-extension)
 
 # The libraries are static: link what each one needs, as their pkg-config files say for static links.
@@ -51,7 +52,9 @@ if(QUIBBLO_WEB_ASSETS)
 endif()
 add_custom_command(TARGET quibblo POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${QUIBBLO_ROOT}/web/audio-worklet.js ${QUIBBLO_WEB_OUTPUT}/audio-worklet.js
-  # Last: its version is the digest of every other file of the page.
+  COMMAND python3 ${QUIBBLO_ROOT}/scripts/web-assets.py app ${QUIBBLO_WEB_OUTPUT} ${QUIBBLO_ROOT}/packaging/quibblo.svg
+  # Last: its version is the digest of every other file of the page. Then the copies a host sends compressed.
   COMMAND python3 ${QUIBBLO_ROOT}/scripts/web-assets.py worker ${QUIBBLO_WEB_OUTPUT}
     ${QUIBBLO_ROOT}/web/service-worker.js
+  COMMAND python3 ${QUIBBLO_ROOT}/scripts/web-assets.py compress ${QUIBBLO_WEB_OUTPUT}
   VERBATIM)

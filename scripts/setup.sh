@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth x11-utils xdotool imagemagick sox vorbis-tools
+  fonttools pngquant brotli
   help2man dpkg-dev desktop-file-utils appstream lintian
 )
 

@@ -8,12 +8,20 @@
         files, size and SHA-256 in PAGE/downloads.json (web/downloads.js fetches it when the stage is first
         picked). Clips become Ogg Vorbis, each checked to decode to exactly the samples of its source, as
         loops are whole beats; the JSON files that name a clip name its new file.
+    web-assets.py app PAGE ICON               writes what makes the page an installable app: PAGE/manifest.webmanifest
+        and the icons it names (192 and 512 px, and a maskable one with the icon inside the safe zone of a
+        full-bleed background), rasterised from ICON (packaging/quibblo.svg) with rsvg-convert.
+    web-assets.py compress PAGE               writes a Brotli (.br) and a gzip (.gz) copy beside each of the
+        page's own files that they shrink, for a host to send with Content-Encoding.
     web-assets.py worker PAGE TEMPLATE        writes PAGE/service-worker.js from TEMPLATE, its version the
         digest of every file of the page, so that a new build replaces what the last one left in a
         player's browser.
 
 Encoded clips are kept in FIRST/../clip-cache by the digest of their source, so a rebuild encodes only what
-changed. Needs oggenc (Debian's vorbis-tools) and libsndfile.
+changed. The fonts are cut to the letters the page needs (FONT_KEEPS and every letter of the game's texts)
+by pyftsubset, and pictures are put in 256 colours by pngquant where they look the same (kept in
+FIRST/../picture-cache likewise). Needs oggenc (Debian's vorbis-tools), libsndfile, fonttools, pngquant
+and brotli.
 """
 import argparse
 import concurrent.futures
@@ -31,9 +39,26 @@ STAGE_FILE = re.compile(r"^(?:music|art)/(stage\d+)/")
 STAGE_TEMPLATE = re.compile(r"^templates/stage")
 CLIP_EXTENSIONS = (".flac", ".wav")
 VORBIS_QUALITY = "4"  # about 130 kb/s for the game's 48 kHz stereo loops
+# The page's fonts keep the letters of the game's own texts and of the scripts a player's name for a mix
+# or a pack is likely to be written in (Latin, Greek, Cyrillic), with the punctuation and symbols around
+# them: a sixth of the whole fonts, which are most of the first screen's bytes otherwise.
+FONT_KEEPS = ("U+0020-007E,U+00A0-024F,U+0250-02FF,U+0300-036F,U+0370-03FF,U+0400-04FF,U+1E00-1EFF,"
+              "U+2000-206F,U+20A0-20CF,U+2100-218F,U+2190-21FF,U+2200-22FF,U+2300-23FF,U+25A0-25FF,"
+              "U+2600-27BF,U+FFFD")
+# How close a picture in 256 colours must stay to its source (pngquant's min-max, out of 100).
+PICTURE_QUALITY = "85-100"
+# Files of the page sent compressed where the host can (scripts/serve-web.sh, and the README for others),
+# each kept beside the file as .br and .gz when that saves at least a tenth.
+COMPRESSED = ("index.html", "index.js", "index.wasm", "index.worker.js", "index.data", "audio-worklet.js",
+              "downloads.json", "manifest.webmanifest")
 # The files of the page itself, kept by the service worker from its first visit.
 PAGE_SHELL = ["./", "index.html", "index.js", "index.wasm", "index.worker.js", "index.data", "audio-worklet.js",
-              "downloads.json"]
+              "downloads.json", "manifest.webmanifest", "icon-192.png", "icon-512.png", "icon-maskable-512.png"]
+# The page's colours: the menu's plum behind the game, and the browser's bars in the icon's deepest plum.
+BACKGROUND_COLOUR = "#1b1430"
+THEME_COLOUR = "#3a1a45"
+# A maskable icon may be cut to any shape that keeps the middle 80 %: the drawn icon keeps to 68 % (its note reaches furthest out).
+MASKABLE_ICON_SHARE = 0.68
 
 
 def fail(message):
@@ -111,23 +136,38 @@ def encode_exact(source, target, work):
     fail(f"{source}: its Ogg Vorbis copy does not decode to its {want} samples ({rate} Hz, {channels} ch)")
 
 
-def encode_clips(clips, cache, jobs):
-    """clips: {source path: target path}. Encodes each (from the cache when its source is unchanged)."""
+def made_once(items, cache, suffix, make, jobs):
+    """items: {source path: target path}. Makes each target with make(source, partial, work), from the cache
+    when the source is unchanged: the cache holds each result by the digest of its source."""
     os.makedirs(cache, exist_ok=True)
 
     def one(item):
         source, target = item
-        cached = os.path.join(cache, digest_of(source) + ".ogg")
+        cached = os.path.join(cache, digest_of(source) + suffix)
         if not os.path.exists(cached):
             with tempfile.TemporaryDirectory() as work:
-                partial = os.path.join(work, "clip.ogg")
-                encode_exact(source, partial, work)
-                shutil.move(partial, cached)  # only a whole, checked clip enters the cache
+                partial = os.path.join(work, "made" + suffix)
+                make(source, partial, work)
+                shutil.move(partial, cached)  # only a whole, checked result enters the cache
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(cached, target)
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        list(pool.map(one, clips.items()))
+        list(pool.map(one, items.items()))
+
+
+def encode_clips(clips, cache, jobs):
+    """clips: {source path: target path}. Encodes each (from the cache when its source is unchanged)."""
+    made_once(clips, cache, ".ogg", encode_exact, jobs)
+
+
+def quantise_picture(source, target, work):
+    """A PNG in 256 colours with its alpha, where that keeps it looking the same (pngquant's quality of
+    PICTURE_QUALITY); else the PNG as it is. About half the bytes of the page's art."""
+    done = subprocess.run(["pngquant", f"--quality={PICTURE_QUALITY}", "--speed=3", "--strip", "--force",
+                           "--output", target, source], stderr=subprocess.DEVNULL)
+    if done.returncode != 0 or os.path.getsize(target) >= os.path.getsize(source):
+        shutil.copyfile(source, target)
 
 
 # ---- what the first screen needs -------------------------------------------------------------------------
@@ -164,6 +204,26 @@ def first_screen_files(assets, files):
             if text.endswith(".json") and not STAGE_TEMPLATE.match(text):
                 pending.append(text)
     return wanted
+
+
+def texts_of(assets, files):
+    """Every character of the game's own texts: the strings of its scene, templates and controllers."""
+    letters = set()
+    for path in files:
+        if path.endswith(".json"):
+            with open(os.path.join(assets, path), encoding="utf-8") as f:
+                for text in strings_in(json.load(f)):
+                    letters.update(text)
+    return "".join(sorted(c for c in letters if c.isprintable()))
+
+
+def subset_font(source, target, texts):
+    with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".txt") as listing:
+        listing.write(texts)
+        listing.flush()
+        subprocess.run(["pyftsubset", source, f"--unicodes={FONT_KEEPS}", f"--text-file={listing.name}",
+                        "--layout-features=*", "--notdef-outline", f"--output-file={target}"],
+                       check=True, stderr=subprocess.DEVNULL)
 
 
 def group_of(path, first_screen):
@@ -224,8 +284,10 @@ def split(args):
 
     staging = first + ".staging"
     shutil.rmtree(staging, ignore_errors=True)
+    texts = texts_of(assets, files)
     groups = {}
     clips = {}
+    pictures = {}
     renamed = {}
     for path in sorted(files):
         group = group_of(path, first_screen)
@@ -235,12 +297,20 @@ def split(args):
             clips[os.path.join(assets, path)] = os.path.join(staging, group, target)
         elif path.endswith(".json"):
             pass  # written below, with the clips' new names
+        elif path.endswith(".png"):
+            pictures[os.path.join(assets, path)] = os.path.join(staging, group, path)
+        elif path.endswith(".ttf"):
+            destination = os.path.join(staging, group, path)
+            os.makedirs(os.path.dirname(destination), exist_ok=True)
+            subset_font(os.path.join(assets, path), destination, texts)
         else:
             destination = os.path.join(staging, group, path)
             os.makedirs(os.path.dirname(destination), exist_ok=True)
             shutil.copyfile(os.path.join(assets, path), destination)
         groups.setdefault(group, set()).add(target)
-    encode_clips(clips, os.path.join(os.path.dirname(os.path.abspath(first)), "clip-cache"), args.jobs)
+    caches = os.path.dirname(os.path.abspath(first))
+    encode_clips(clips, os.path.join(caches, "clip-cache"), args.jobs)
+    made_once(pictures, os.path.join(caches, "picture-cache"), ".png", quantise_picture, args.jobs)
     for path in sorted(f for f in files if f.endswith(".json")):
         with open(os.path.join(assets, path), encoding="utf-8") as f:
             document = json.load(f)
@@ -267,14 +337,14 @@ def split(args):
           ", ".join(f"{g} {d['size'] / 1e6:.1f} MB" for g, d in downloads.items()))
 
 
-def folder_digest(top, leave_out=()):
-    """The digest of every file's path and content under top."""
+def folder_digest(top, leave_out=(), leave_out_suffixes=()):
+    """The digest of every file's path and content under top (but those left out, by name or ending)."""
     digest = hashlib.sha256()
     for folder, _, names in sorted(os.walk(top)):
         for name in sorted(names):
             path = os.path.join(folder, name)
             relative = os.path.relpath(path, top).replace(os.sep, "/")
-            if relative not in leave_out:
+            if relative not in leave_out and not relative.endswith(tuple(leave_out_suffixes)):
                 digest.update(relative.encode() + b"\0" + digest_of(path).encode())
     return digest.hexdigest()
 
@@ -292,9 +362,76 @@ def write_if_changed(path, text):
         f.write(text)
 
 
+def rasterise(svg_text, size, target):
+    subprocess.run(["rsvg-convert", f"--width={size}", f"--height={size}", f"--output={target}"],
+                   input=svg_text.encode("utf-8"), check=True)
+
+
+def maskable(svg_text):
+    """The icon without its tile, drawn smaller on a full-bleed field of the tile's plum, so that a launcher's
+    circle or squircle never cuts into it."""
+    root = re.search(r"<svg\b[^>]*>", svg_text)
+    view_box = re.search(r'viewBox="([^"]+)"', root.group(0)) if root else None
+    if not view_box:
+        fail("the icon's <svg> has no viewBox")
+    inner = re.sub(r'<g id="tile">.*?</g>', "", svg_text[root.end():svg_text.rindex("</svg>")], flags=re.S)
+    margin = 256 * (1 - MASKABLE_ICON_SHARE) / 2
+    side = 256 * MASKABLE_ICON_SHARE
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">'
+            f'<defs><linearGradient id="field" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#6A3B80"/>'
+            f'<stop offset="1" stop-color="#3A1A45"/></linearGradient></defs>'
+            f'<rect width="256" height="256" fill="url(#field)"/>'
+            f'<svg x="{margin}" y="{margin}" width="{side}" height="{side}" viewBox="{view_box.group(1)}">'
+            f'{inner}</svg></svg>')
+
+
+def app(args):
+    with open(args.icon, encoding="utf-8") as f:
+        icon = f.read()
+    rasterise(icon, 192, os.path.join(args.page, "icon-192.png"))
+    rasterise(icon, 512, os.path.join(args.page, "icon-512.png"))
+    rasterise(maskable(icon), 512, os.path.join(args.page, "icon-maskable-512.png"))
+    manifest = {
+        "name": "Quibblo",
+        "short_name": "Quibblo",
+        "description": "A music-mixing game: drag loops onto the characters and build a song that stays in time.",
+        "start_url": "./",
+        "scope": "./",
+        "display": "fullscreen",
+        "orientation": "landscape",
+        "background_color": BACKGROUND_COLOUR,
+        "theme_color": THEME_COLOUR,
+        "categories": ["games", "music", "kids"],
+        "icons": [
+            {"src": "icon-192.png", "sizes": "192x192", "type": "image/png", "purpose": "any"},
+            {"src": "icon-512.png", "sizes": "512x512", "type": "image/png", "purpose": "any"},
+            {"src": "icon-maskable-512.png", "sizes": "512x512", "type": "image/png", "purpose": "maskable"},
+        ],
+    }
+    with open(os.path.join(args.page, "manifest.webmanifest"), "w", encoding="utf-8") as f:
+        json.dump(manifest, f, indent=2)
+        f.write("\n")
+
+
+def compress(args):
+    for name in COMPRESSED:
+        path = os.path.join(args.page, name)
+        for suffix in (".br", ".gz"):
+            if os.path.exists(path + suffix):
+                os.remove(path + suffix)
+        if not os.path.isfile(path):
+            continue
+        size = os.path.getsize(path)
+        for suffix, command in ((".br", ["brotli", "-q", "11", "-c", path]), (".gz", ["gzip", "-9", "-n", "-c", path])):
+            packed = subprocess.run(command, check=True, stdout=subprocess.PIPE).stdout
+            if len(packed) <= size * 0.9:
+                with open(path + suffix, "wb") as f:
+                    f.write(packed)
+
+
 def worker(args):
     page = args.page
-    version = folder_digest(page, leave_out=("service-worker.js",))
+    version = folder_digest(page, leave_out=("service-worker.js",), leave_out_suffixes=(".br", ".gz"))
     with open(args.template, encoding="utf-8") as f:
         script = f.read()
     shell = [f for f in PAGE_SHELL if f == "./" or os.path.exists(os.path.join(page, f))]
@@ -311,11 +448,16 @@ def main():
     s.add_argument("first")
     s.add_argument("page")
     s.add_argument("--jobs", type=int, default=6)
+    a = commands.add_parser("app", help="the web app manifest and its icons")
+    a.add_argument("page")
+    a.add_argument("icon")
+    c = commands.add_parser("compress", help="Brotli and gzip copies of the page's own files")
+    c.add_argument("page")
     w = commands.add_parser("worker", help="the page's service worker, versioned by the page's files")
     w.add_argument("page")
     w.add_argument("template")
     args = parser.parse_args()
-    split(args) if args.command == "split" else worker(args)
+    {"split": split, "app": app, "compress": compress, "worker": worker}[args.command](args)
 
 
 if __name__ == "__main__":

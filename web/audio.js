@@ -28,6 +28,9 @@ Module['quibbloAudio'] = {
       err('The page cannot play sound: ' + e);
     });
     const notice = document.getElementById('sound-notice');
+    // A phone or tablet has no keys to press: its player is only asked to tap.
+    if (notice && window.matchMedia && window.matchMedia('(pointer: coarse)').matches)
+      notice.textContent = 'Tap to turn the sound on';
     const start = function () {
       if (context.state !== 'running') context.resume();
     };

@@ -127,11 +127,29 @@
     });
   }
 
+  // A group an earlier visit downloaded is in the service worker's cache: it is put in the page's files at
+  // start, as if fetched (from the cache, with its digest checked), so the game finds it there at once
+  // rather than only once it asks, which it may do in the middle of a mix (the horror stage's files).
+  function restoreCached() {
+    if (typeof caches !== 'object') return;
+    readListing().then(function (list) {
+      Object.keys(list.groups).forEach(function (name) {
+        var group = list.groups[name];
+        caches.match(new URL(group.url, location.href).href).then(function (kept) {
+          if (kept && entry(name).state === NOT_STARTED) fetchGroup(name);
+        }, function () {});
+      });
+    }, function () {});
+  }
+
   Module['quibbloDownloads'] = {
     progress: function (name) { return entry(name); },
     fetch: fetchGroup,
   };
   readListing().catch(function () {});
+  // Once the game runs: its files are in place, so the restored ones land beside them.
+  Module['postRun'] = Module['postRun'] || [];
+  Module['postRun'].push(restoreCached);
 
   // What the page loaded is kept for the next visit (web/service-worker.js), once this visit has loaded.
   if ('serviceWorker' in navigator && window.isSecureContext) {

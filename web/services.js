@@ -46,3 +46,26 @@ Module['quibbloServices'] = {
     return copied;
   },
 };
+
+// Full screen in the page: the browser's Fullscreen API on the page's stage (the canvas with the page's
+// notices over it), and the phone held in landscape where the browser lets a page lock it. The game asks
+// on the page's main thread in the frame after the player's tap, which still counts as the gesture that
+// browsers ask for; the state is always the document's own, so leaving by the browser's gesture shows.
+Module['quibbloScreen'] = {
+  setFullscreen: function (on) {
+    const stage = document.getElementById('stage');
+    if (on && !document.fullscreenElement && stage && stage.requestFullscreen) {
+      stage.requestFullscreen({ navigationUI: 'hide' }).then(function () {
+        if (screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(function () {});
+      }, function (e) {
+        err('[warning] Screen => the browser did not go full screen: ' + e);
+      });
+    } else if (!on && document.fullscreenElement && document.exitFullscreen) {
+      document.exitFullscreen().catch(function () {});
+    }
+  },
+
+  isFullscreen: function () {
+    return !!document.fullscreenElement;
+  },
+};

@@ -153,6 +153,10 @@ void SettingsPanel::ApplyLevel(Level level, float value) {
 }
 
 void SettingsPanel::Update() {
+    // Full screen can end without the switch (Escape, the browser's own gesture): it shows what is.
+    if (const auto* window = GetWorld().GetService<platform::WindowMemory>(); window && fullscreenToggle)
+        if (fullscreenToggle->IsOn() != window->IsFullscreen())
+            fullscreenToggle->SetIsOnWithoutNotify(window->IsFullscreen());
     const double now = GetWorld().GameTime();
     for (int level = 0; level < LEVELS; ++level)
         if (pending[level] && now - appliedAt[level] >= LEVEL_SAVE_INTERVAL)

@@ -12,6 +12,11 @@ if(QUIBBLO_WEB_TEST)
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-page-test.sh ${CMAKE_SOURCE_DIR}/build/web ${CMAKE_BINARY_DIR}/web-services-test
             $<TARGET_FILE:quibblo> services_test.cjs)
   set_tests_properties(web.services PROPERTIES TIMEOUT 720 LABELS web)
+  # The page on a phone held in landscape, by touch alone: installable, full screen, the sound notice.
+  add_test(NAME web.phone
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-page-test.sh ${CMAKE_SOURCE_DIR}/build/web ${CMAKE_BINARY_DIR}/web-phone-test
+            $<TARGET_FILE:quibblo> phone_test.cjs)
+  set_tests_properties(web.phone PROPERTIES TIMEOUT 300 LABELS web)
 endif()
 
 # The page's assets (scripts/web-assets.py) on a small asset folder; it needs no web build, only the

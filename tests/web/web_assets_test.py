@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The page's assets (scripts/web-assets.py) on a small asset folder: the first screen keeps what the scene
 names, each stage's other files come whole in its download, a clip decodes to exactly its samples after
-its encoding, and the service worker's version follows the page's files."""
+its encoding, fonts keep the letters of the game's texts, pictures come in fewer bytes, the page's own
+files have compressed copies for the host, and the service worker's version follows the page's files."""
 import hashlib
 import importlib.util
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -19,6 +21,21 @@ spec.loader.exec_module(web_assets)
 
 # Not a whole number of the encoder's blocks: a codec that pads its last block would show.
 CLIP_FRAMES = 48013
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+# A text of the game's with a letter the fonts keep for any text (ü) and one kept only because a text
+# uses it (the Hebrew alef, which the font has).
+GAME_TEXT = "Grüße \u05d0"
+
+
+def letters_of(font):
+    """The characters a font maps, as fontconfig reads them."""
+    ranges = subprocess.run(["fc-query", "--format", "%{charset}", font], check=True, stdout=subprocess.PIPE,
+                            text=True).stdout.split()
+    letters = set()
+    for r in ranges:
+        low, _, high = r.partition("-")
+        letters.update(range(int(low, 16), int(high or low, 16) + 1))
+    return letters
 
 
 def write(root, path, content):
@@ -37,6 +54,7 @@ class WebAssetsTest(unittest.TestCase):
         cls.assets = os.path.join(root, "assets")
         a = cls.assets
         write(a, "scenes/main.json", {"objects": [{"components": [
+            {"type": "Text", "text": GAME_TEXT},
             {"type": "Image", "sprite": "art/stage1/card.png"},
             {"type": "Animator", "controller": "anim/menu/menu.json"},
             {"type": "GameManager", "stragePrefabs": ["templates/stage_1.json"]}]}]})
@@ -44,9 +62,16 @@ class WebAssetsTest(unittest.TestCase):
         write(a, "templates/stage_1.json", {"clip": "music/stage1/loop.wav", "envelope": "music/stage1/loop.env.json",
                                             "background": "art/stage1/bg.png", "card": "art/stage1/card.png"})
         write(a, "music/stage1/loop.env.json", {"loopSamples": CLIP_FRAMES})
-        for picture in ("card", "menu_only", "bg"):
+        for picture in ("card", "menu_only"):
             write(a, f"art/stage1/{picture}.png", picture.encode() * 100)
-        write(a, "fonts/Font.ttf", b"font" * 10)
+        # A picture drawn as the game's art is (the launcher icon), and one of noise, which 256 colours
+        # cannot keep looking the same.
+        subprocess.run(["rsvg-convert", "--width=256", "--height=256", "--output=" + os.path.join(a, "art/stage1/bg.png"),
+                        os.path.join(HERE, "..", "..", "packaging", "quibblo.svg")], check=True)
+        subprocess.run(["convert", "-seed", "7", "-size", "128x128", "plasma:", "-alpha", "set",
+                        "PNG32:" + os.path.join(a, "art/stage1/noise.png")], check=True)
+        os.makedirs(os.path.join(a, "fonts"))
+        shutil.copyfile(FONT, os.path.join(a, "fonts/Font.ttf"))
         subprocess.run(["sox", "-n", "-r", "48000", "-c", "2", "-b", "24", os.path.join(a, "music/stage1/loop.wav"),
                         "synth", f"{CLIP_FRAMES}s", "sine", "440", "gain", "-6"], check=True)
         cls.first = os.path.join(root, "web-assets", "first")
@@ -74,15 +99,14 @@ class WebAssetsTest(unittest.TestCase):
         group = self.downloads["groups"]["stage1"]
         self.assertEqual(self.downloads["root"], "/assets")
         self.assertEqual({f["path"] for f in group["files"]},
-                         {"art/stage1/bg.png", "music/stage1/loop.ogg", "music/stage1/loop.env.json"})
+                         {"art/stage1/bg.png", "art/stage1/noise.png", "music/stage1/loop.ogg", "music/stage1/loop.env.json"})
         with open(os.path.join(self.page, group["url"]), "rb") as f:
             pack = f.read()
         self.assertEqual(len(pack), group["size"])
         self.assertEqual(hashlib.sha256(pack).hexdigest(), group["sha256"])
         self.assertIn(group["sha256"][:16], group["url"], "a new build's download has a new name")
         files = {f["path"]: pack[f["offset"]:f["offset"] + f["size"]] for f in group["files"]}
-        with open(os.path.join(self.assets, "art/stage1/bg.png"), "rb") as f:
-            self.assertEqual(files["art/stage1/bg.png"], f.read())
+        self.assertEqual(files["art/stage1/bg.png"][:8], b"\x89PNG\r\n\x1a\n")
         self.assertEqual(json.loads(files["music/stage1/loop.env.json"]), {"loopSamples": CLIP_FRAMES})
         self.assertEqual(files["music/stage1/loop.ogg"][:4], b"OggS")
         self.assertEqual(sum(f["size"] for f in group["files"]), group["size"], "the files cover the download")
@@ -102,6 +126,34 @@ class WebAssetsTest(unittest.TestCase):
             template = json.load(f)
         self.assertEqual(template["clip"], "music/stage1/loop.ogg")
         self.assertEqual(template["background"], "art/stage1/bg.png", "only clips change their names")
+
+    def test_the_first_screens_font_keeps_the_games_letters_and_leaves_out_what_no_text_uses(self):
+        kept = letters_of(os.path.join(self.first, "fonts/Font.ttf"))
+        for letter in GAME_TEXT:
+            self.assertIn(ord(letter), kept, f"{letter!r} of the game's texts")
+        self.assertTrue({ord(c) for c in "Az09€…→"} <= kept, "what any text of a Latin script needs")
+        self.assertIn(0x0627, letters_of(FONT))
+        self.assertNotIn(0x0627, kept, "a letter no text uses and no kept script holds")
+        self.assertLess(os.path.getsize(os.path.join(self.first, "fonts/Font.ttf")), os.path.getsize(FONT) / 2)
+
+    def test_a_picture_comes_in_fewer_bytes_unless_that_would_change_how_it_looks(self):
+        group = self.downloads["groups"]["stage1"]
+        size = {f["path"]: f["size"] for f in group["files"]}
+        self.assertLess(size["art/stage1/bg.png"], 0.7 * os.path.getsize(os.path.join(self.assets, "art/stage1/bg.png")))
+        self.assertEqual(size["art/stage1/noise.png"], os.path.getsize(os.path.join(self.assets, "art/stage1/noise.png")))
+        with open(os.path.join(self.first, "art/stage1/card.png"), "rb") as f:
+            self.assertEqual(f.read(), b"card" * 100)
+
+    def test_the_pages_own_files_get_compressed_copies_where_they_shrink(self):
+        with tempfile.TemporaryDirectory() as page:
+            write(page, "index.js", b"var quibblo = 1;\n" * 500)
+            write(page, "index.wasm", os.urandom(4096))
+            subprocess.run([sys.executable, SCRIPT, "compress", page], check=True)
+            for suffix, command in ((".br", ["brotli", "-d", "-c"]), (".gz", ["gzip", "-d", "-c"])):
+                unpacked = subprocess.run(command + [os.path.join(page, "index.js" + suffix)], check=True,
+                                          stdout=subprocess.PIPE).stdout
+                self.assertEqual(unpacked, ("var quibblo = 1;\n" * 500).encode())
+                self.assertFalse(os.path.exists(os.path.join(page, "index.wasm" + suffix)), "noise stays as it is")
 
     def test_the_service_workers_version_follows_the_pages_files(self):
         with tempfile.TemporaryDirectory() as page:

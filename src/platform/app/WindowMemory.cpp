@@ -42,8 +42,16 @@ std::vector<WindowMemory::Box> WindowMemory::Displays() {
     return out;
 }
 
+namespace {
+#ifdef __EMSCRIPTEN__
+constexpr bool REMEMBERS_THE_WINDOW = false;
+#else
+constexpr bool REMEMBERS_THE_WINDOW = true;
+#endif
+}  // namespace
+
 void WindowMemory::Restore(bool keepSize) {
-    if (!window || !window->GetWindow())
+    if (!window || !window->GetWindow() || !REMEMBERS_THE_WINDOW)
         return;
     SDL_Window* w = window->GetWindow();
     Box stored{prefs.GetInt(X_KEY, ABSENT), prefs.GetInt(Y_KEY, ABSENT), prefs.GetInt(WIDTH_KEY, 0),
@@ -80,7 +88,7 @@ void WindowMemory::Update(double wallSeconds) {
 }
 
 void WindowMemory::Note(double wallSeconds) {
-    if (!window || !window->GetWindow())
+    if (!window || !window->GetWindow() || !REMEMBERS_THE_WINDOW)
         return;
     SDL_Window* w = window->GetWindow();
     const bool fullscreen = window->IsFullscreen();
@@ -118,6 +126,8 @@ void WindowMemory::SetFullscreen(bool on) {
     if (window && window->IsFullscreen() != on)
         window->ToggleFullscreen();
     lastFullscreen = window ? window->IsFullscreen() : on;
+    if (!REMEMBERS_THE_WINDOW)
+        return;
     prefs.SetInt(FULLSCREEN_KEY, lastFullscreen ? 1 : 0);
     prefs.Save();
     dirty = false;

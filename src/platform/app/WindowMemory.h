@@ -5,7 +5,9 @@
 // laptop off its dock) is not used: the window opens centred on the first display instead.
 //
 // It is also the World's full-screen switch for the game (its settings). Headless there is no window:
-// the switch is only stored, so that the setting works and can be tested the same way.
+// the switch is only stored, so that the setting works and can be tested the same way. In the page it
+// remembers nothing: the browser sizes and places the canvas, a page cannot go full screen without a tap,
+// and a size stored by an older page is left unread.
 #include <vector>
 
 namespace platform {

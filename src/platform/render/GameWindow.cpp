@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/threading.h>
+#endif
+
 #include <cstring>
 #include <filesystem>
 
@@ -114,6 +119,29 @@ bool GameWindow::HandleEvent(const SDL_Event& e) {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// SDL's own full screen in a page resizes the canvas to sizes of its own choosing (a blurry 800x600); the
+// browser's, on the element that holds the canvas, keeps the page's layout and only makes it larger.
+void GameWindow::ToggleFullscreen() {
+    if (!window)
+        return;
+    const bool next = !IsFullscreen();
+    MAIN_THREAD_EM_ASM(
+        {
+            const screen = Module["quibbloScreen"];
+            if (screen)
+                screen.setFullscreen($0 != 0);
+        },
+        next ? 1 : 0);
+}
+
+bool GameWindow::IsFullscreen() const {
+    return MAIN_THREAD_EM_ASM_INT({
+               const screen = Module["quibbloScreen"];
+               return screen && screen.isFullscreen() ? 1 : 0;
+           }) != 0;
+}
+#else
 void GameWindow::ToggleFullscreen() {
     if (!window)
         return;
@@ -124,6 +152,11 @@ void GameWindow::ToggleFullscreen() {
     }
     fullscreen = next;
 }
+
+bool GameWindow::IsFullscreen() const {
+    return fullscreen;
+}
+#endif
 
 int GameWindow::PixelWidth() const {
     int w = 0, h = 0;

@@ -1,7 +1,9 @@
 #pragma once
 // GameWindow: the game's desktop window and its SDL renderer. Resizable, sharp on high-density
 // displays (it draws at the drawable's pixel size), F11 switches full screen, and the close button and
-// Escape ask the game to quit as a player would.
+// Escape ask the game to quit as a player would. In the page, full screen is the browser's own (the
+// Fullscreen API on the page's stage, web/services.js), and the state is the document's, which the player
+// can also leave by the browser's gesture.
 #include <string>
 
 struct SDL_Renderer;
@@ -32,7 +34,7 @@ public:
     void RequestQuit() { quitRequested = true; }
 
     void ToggleFullscreen();
-    bool IsFullscreen() const { return fullscreen; }
+    bool IsFullscreen() const;
 
     /// The drawable's size in pixels.
     int PixelWidth() const;

@@ -1,0 +1,76 @@
+// A first visit as a phone on a mobile link makes it: a Pixel 5 held in landscape, touch alone, its CPU
+// four times slower, 1.5 Mbps down with 150 ms round trips. One JSON line: the bytes over the wire and the
+// time to the first usable screen (every picture of the menu drawn), when the page's own loader was first
+// painted, and how long stage 1 took from its card's tap until it was playable (its row of characters up).
+//   bench/web/measure.sh 1 phone_figures.cjs
+const puppeteer = require('puppeteer-core');
+
+const [url] = process.argv.slice(2);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const FIRST_FRAME = '[info] App => the first frame with every picture drawn';
+const LINK = { offline: false, downloadThroughput: 1.5e6 / 8, uploadThroughput: 0.75e6 / 8, latency: 150 };
+
+(async () => {
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
+  });
+  try {
+    const page = await browser.newPage();
+    await page.emulate({
+      viewport: { width: 851, height: 393, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true, isLandscape: true },
+      userAgent: 'Mozilla/5.0 (Linux; Android 11; Pixel 5) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Mobile Safari/537.36',
+    });
+    const log = [];
+    page.on('console', (m) => log.push({ at: Date.now(), text: m.text() }));
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Network.enable');
+    await page.setBypassServiceWorker(true);  // the worker's own fetches would not be slowed
+    await cdp.send('Network.emulateNetworkConditions', LINK);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    let wire = 0;
+    cdp.on('Network.loadingFinished', (e) => { wire += e.encodedDataLength; });
+    const seen = async (predicate, ms) => {
+      for (const end = Date.now() + ms; Date.now() < end; await sleep(100)) if (predicate()) return true;
+      return false;
+    };
+    const started = Date.now();
+    await page.goto(url, { waitUntil: 'domcontentloaded', timeout: 300000 });
+    await seen(() => log.some((l) => l.text.startsWith(FIRST_FRAME)), 300000);
+    const firstScreen = { seconds: (log.find((l) => l.text.startsWith(FIRST_FRAME)).at - started) / 1000, bytes: wire };
+    const paint = await page.evaluate(() => {
+      const first = performance.getEntriesByType('paint').find((p) => p.name === 'first-contentful-paint');
+      return first ? first.startTime / 1000 : null;
+    });
+    // Stage 1 from its card, by touch.
+    const locate = (name) => page.evaluate((name) => {
+      const xy = Module._malloc(8);
+      const found = Module.ccall('quibblo_locate', 'number', ['string', 'number'], [name, xy]);
+      const x = Module.HEAPF32[xy >> 2], y = Module.HEAPF32[(xy >> 2) + 1];
+      Module._free(xy);
+      const box = Module.canvas.getBoundingClientRect();
+      return found ? { x: box.left + x * box.width / Module.canvas.width, y: box.top + y * box.height / Module.canvas.height } : null;
+    }, name);
+    let at = null;
+    await seen(() => false, 1500);  // the menu's entrance
+    for (const name of ['AcceptButton', 'Stage1Button']) {
+      for (let i = 0; i < 100 && !(at = await locate(name)); i++) await sleep(100);
+      await page.touchscreen.tap(at.x, at.y);
+      await sleep(1500);
+    }
+    const tapped = Date.now() - 1500;
+    let playable = null;
+    for (const end = Date.now() + 300000; Date.now() < end && !playable; await sleep(200))
+      if (await locate('IdleGuy 7')) playable = (Date.now() - tapped) / 1000;
+    console.log(JSON.stringify({
+      preset: 'Pixel 5 landscape, 4x CPU, 1.5 Mbps, 150 ms',
+      firstScreenBytes: firstScreen.bytes,
+      firstScreenSeconds: +firstScreen.seconds.toFixed(1),
+      loaderPaintedSeconds: paint === null ? null : +paint.toFixed(2),
+      stage1PlayableSeconds: playable === null ? null : +playable.toFixed(1),
+    }));
+  } finally {
+    await browser.close();
+  }
+})();

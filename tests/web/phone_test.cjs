@@ -1,0 +1,133 @@
+// The page on a phone: a Pixel 5 held in landscape (851x393 CSS px, touch alone, no mouse), as a player
+// who taps their way in. The page installs (chromium's own installability check), says "tap" rather than
+// "press a key", goes full screen by the browser's own API from its button and from the settings' switch,
+// follows the document when the browser's gesture leaves full screen, stores no window size or place, and
+// asks for the phone to be turned when it is held upright.
+//   node phone_test.cjs URL OUTPUT_FOLDER
+const path = require('path');
+const { sleep, waitFor, driver, run } = require('./page_session.cjs');
+
+const [url, outDir] = process.argv.slice(2);
+const PIXEL_5_LANDSCAPE = { width: 851, height: 393, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true, isLandscape: true };
+const PIXEL_5_AGENT = 'Mozilla/5.0 (Linux; Android 11; Pixel 5) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+  'Chrome/120.0.0.0 Mobile Safari/537.36';
+// The smallest touch area a thumb is sure of.
+const TOUCH_TARGET = 44;
+// What a first visit may bring over the network before its first screen is whole: 12 s at 1.5 Mbps, less
+// what the round trips take.
+const FIRST_SCREEN_BYTES = 2.5e6;
+
+// Taps by object name with a finger, where the game draws the object.
+function fingers(page) {
+  const drive = driver(page);
+  return {
+    ...drive,
+    tap: async (name) => {
+      const at = await drive.find(name);
+      await page.touchscreen.tap(at.x, at.y);
+    },
+  };
+}
+
+const fullscreen = (page) => page.evaluate(() => !!document.fullscreenElement);
+
+run('phone test', outDir, async (browser, check, log) => {
+  // The browser's own profile, not a private context: a private one can install nothing.
+  const page = await browser.newPage();
+  page.on('console', (m) => log.push(m.text()));
+  page.on('pageerror', (e) => log.push('[pageerror] ' + e.message));
+  await page.emulate({ viewport: PIXEL_5_LANDSCAPE, userAgent: PIXEL_5_AGENT });
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Network.enable');
+  let wire = 0;
+  const encodings = {};
+  cdp.on('Network.responseReceived', (e) => {
+    encodings[new URL(e.response.url).pathname.split('/').pop()] = e.response.headers['content-encoding'] ||
+      e.response.headers['Content-Encoding'] || '';
+  });
+  cdp.on('Network.loadingFinished', (e) => { wire += e.encodedDataLength; });
+  await page.goto(url, { waitUntil: 'load', timeout: 120000 });
+  check(await waitFor(async () => log.some((l) => l.startsWith('[info] App => the first frame with every picture drawn')), 60000),
+    'the page drew its first whole frame');
+  const firstScreen = wire;
+  check(firstScreen <= FIRST_SCREEN_BYTES, 'the first screen came in ' + (firstScreen / 1e6).toFixed(2) + ' MB over the wire (at most ' +
+    FIRST_SCREEN_BYTES / 1e6 + ')');
+  check(encodings['index.wasm'] === 'br' && encodings['index.data'] === 'br', 'the page\'s big files come compressed (' +
+    JSON.stringify(encodings) + ')');
+  console.log('phone test: the first screen took ' + (firstScreen / 1e6).toFixed(2) + ' MB over the wire');
+  const finger = fingers(page);
+  const shot = (name) => page.screenshot({ path: path.join(outDir, name + '.png') });
+
+  // ---- installable ------------------------------------------------------------------------------------------
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  check(installabilityErrors.length === 0, 'the page can be installed (' + JSON.stringify(installabilityErrors) + ')');
+  const manifest = await page.evaluate(() => fetch('manifest.webmanifest').then((r) => r.json()));
+  check(manifest.display === 'fullscreen' && manifest.orientation === 'landscape', 'the app opens full screen, in landscape');
+  check(manifest.icons.some((i) => i.purpose === 'maskable'), 'the app has a maskable icon');
+  check(await page.evaluate(() => !!document.querySelector('meta[name="theme-color"]')), 'the page names its theme colour');
+
+  // ---- the first tap --------------------------------------------------------------------------------------------
+  const notice = await page.evaluate(() => document.getElementById('sound-notice').textContent);
+  check(notice === 'Tap to turn the sound on', 'a phone is asked to tap, not to press a key ("' + notice + '")');
+  const button = await page.evaluate(() => {
+    const b = document.getElementById('fullscreen');
+    const r = b.getBoundingClientRect();
+    return { hidden: b.hidden, x: r.x, y: r.y, width: r.width, height: r.height };
+  });
+  check(!button.hidden, 'the page shows its full-screen button');
+  check(button.width >= TOUCH_TARGET && button.height >= TOUCH_TARGET, 'the full-screen button fits a thumb (' +
+    button.width + 'x' + button.height + ')');
+  await finger.tap('AcceptButton');
+  check(await waitFor(async () => (await finger.locate('AcceptButton')) === null, 10000), 'the age gate closed on a tap');
+
+  // ---- full screen from the page's button, left by the browser's gesture -----------------------------------------
+  await page.touchscreen.tap(button.x + button.width / 2, button.y + button.height / 2);
+  check(await waitFor(() => fullscreen(page), 5000), 'the full-screen button puts the page in full screen');
+  check(await page.evaluate(() => document.getElementById('fullscreen').hidden ||
+    getComputedStyle(document.getElementById('fullscreen')).display === 'none'), 'the button goes while in full screen');
+  await shot('fullscreen-button');
+  await page.evaluate(() => document.exitFullscreen());
+  check(await waitFor(async () => !(await fullscreen(page)), 5000), 'the browser\'s gesture leaves full screen');
+
+  // ---- the settings' switch follows the document ----------------------------------------------------------------
+  await finger.tap('SettingsButton');
+  await finger.tap('FullscreenToggle');
+  check(await waitFor(() => fullscreen(page), 5000), 'the settings\' switch puts the page in full screen');
+  await sleep(500);
+  await shot('fullscreen-settings');
+  await page.evaluate(() => document.exitFullscreen());
+  check(await waitFor(async () => !(await fullscreen(page)), 5000), 'full screen left by the browser');
+  await sleep(500);  // a frame or two: the switch shows what is
+  // A switch still showing On would be turned off by this tap and ask for nothing.
+  await finger.tap('FullscreenToggle');
+  check(await waitFor(() => fullscreen(page), 5000), 'after the browser left full screen the switch showed Off, and a tap goes full screen again');
+  await page.evaluate(() => document.exitFullscreen());
+  await waitFor(async () => !(await fullscreen(page)), 5000);
+
+  // ---- nothing of the window is stored --------------------------------------------------------------------------
+  await sleep(2000);
+  const stored = await page.evaluate(() => {
+    const FS = Module.FS;
+    const folder = FS.readdir('/libsdl').filter((n) => n[0] !== '.')[0];
+    const root = '/libsdl/' + folder;
+    const game = FS.readdir(root).filter((n) => n[0] !== '.')[0];
+    try {
+      return FS.readFile(root + '/' + game + '/prefs.json', { encoding: 'utf8' });
+    } catch (e) {
+      return '';
+    }
+  }).catch((e) => 'unreadable: ' + e);
+  check(stored.includes('GDPR'), 'the page stored the age gate\'s answer (' + stored + ')');
+  check(!/Window(X|Y|Width|Height|Fullscreen)/.test(stored), 'the page stores no window size, place or full screen (' + stored + ')');
+
+  // ---- held upright: the page asks for the phone to be turned ----------------------------------------------------
+  const turnShown = () => page.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none');
+  check(!(await turnShown()), 'no turn screen in landscape');
+  await page.setViewport({ ...PIXEL_5_LANDSCAPE, width: PIXEL_5_LANDSCAPE.height, height: PIXEL_5_LANDSCAPE.width, isLandscape: false });
+  await sleep(500);
+  check(await turnShown(), 'held upright, the page asks for the phone to be turned');
+  await shot('portrait');
+  await page.setViewport(PIXEL_5_LANDSCAPE);
+  await sleep(500);
+  check(!(await turnShown()), 'turned back, the game is there again');
+});
