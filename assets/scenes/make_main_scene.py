@@ -454,7 +454,10 @@ def screen_blocker():
         "name": "ScreenBlocker",
         "rect": {"stretch": True},
         "components": [
-            {"type": "ScreenBlocker", "content": "Overlay/ScreenBlocker/Content"},
+            {"type": "ScreenBlocker", "content": "Overlay/ScreenBlocker/Content",
+             "progress": "Overlay/ScreenBlocker/Content/Progress",
+             "progressFill": "Overlay/ScreenBlocker/Content/Progress/Ring",
+             "progressText": "Overlay/ScreenBlocker/Content/Progress/Label"},
             {"type": "Animator", "controller": "anim/menu/screen_blocker.json"},
         ],
         "children": [{
@@ -463,6 +466,14 @@ def screen_blocker():
             "children": [
                 image("Cover", "art/ui/blocker.png", raycast=True),
                 image("Eyes", "art/ui/blocker_eyes.png", rect((0, 40), (360, 140))),
+                # While the dark stage's files come in (the page): a ring under the eyes, and words.
+                {"name": "Progress", "rect": rect((0, -190), (1200, 260)), "active": False, "children": [
+                    image("RingBack", "art/ui/stopall_ring_back.png", rect((0, 40), (120, 120))),
+                    image("Ring", "art/ui/stopall_ring.png", rect((0, 40), (120, 120)),
+                          extra={"imageType": 1, "fillMethod": 2, "fillOrigin": 2, "fillClockwise": True,
+                                 "fillAmount": 0}),
+                    text("Label", "", (0, -80), (1200, 60), 36, "#E8D8F0", bold=False),
+                ]},
             ],
         }],
     }

@@ -129,6 +129,14 @@ Stage* GameManager::CreateStage(const platform::Template& prefab, std::optional<
     }
     stage->stageNumber = number;
     stage->seed = stageSeed;
+    // The page downloads a stage's files when it is first wanted: the dark stage's come behind a stage
+    // whose ghost can call for it, so that they are there, or on their way, when it is dropped.
+    if (number != Stage::HORROR_STAGE && stage->OffersHorrorMode()) {
+        platform::AssetDownloads& downloads = platform::AssetDownloads::Of(world);
+        const std::string horrorFiles = "stage" + std::to_string(Stage::HORROR_STAGE);
+        if (!downloads.IsReady(horrorFiles))
+            downloads.Fetch(horrorFiles);
+    }
     stage->assetScope = scope;
     currentStage = stage;
     stage->onStopAllLoops.Add(this, &GameManager::HandleAllLoopsStopedEvent);
@@ -195,19 +203,52 @@ void GameManager::ChangeStage(int stage, int selectedIdleGuyID) {
         return;
     }
     current->StopAllLoops();  // ends a mix when performers were playing
-    Utils::DelayedCall(this, STAGE_DESTROY_DELAY, [this, selectedIdleGuyID] {
-        if (Stage* old = CurrentStage())
-            GetWorld().Destroy(&old->GetGameObject());
-        currentStage = nullptr;
-        if (Stage* horror = CreateStage(*TemplateIndexOf(2)))
-            horror->SetUp(selectedIdleGuyID);  // before its first frame: it places the horror performer
-        else if (mainMenuPanel)
-            mainMenuPanel->Show();  // no horror stage to show: back to the menu rather than nothing
-        Utils::DelayedCall(this, BLOCKER_HIDE_DELAY, [] {
+    StartTask(BuildHorrorStage(selectedIdleGuyID));
+}
+
+platform::Routine GameManager::BuildHorrorStage(int selectedIdleGuyID) {
+    co_await platform::WaitSeconds{STAGE_DESTROY_DELAY};
+    const std::string files = "stage" + std::to_string(Stage::HORROR_STAGE);
+    if (!platform::AssetDownloads::Of(GetWorld()).IsReady(files)) {
+        // The page may not have the dark stage's files yet: the cover stays up with how far they are, the
+        // mix that was playing stays stopped, and the stage is built once they are in.
+        platform::Log::Info("GameManager => the files of stage {0} are not in yet: the cover waits for them",
+                            Stage::HORROR_STAGE);
+        platform::AssetDownloads::Of(GetWorld()).Fetch(files);
+        // By reference: a lambda that holds a string by value inside a co_await's temporary is destroyed
+        // twice by this compiler (GCC 12); `files` lives in the routine's frame until it ends.
+        co_await platform::WaitUntil{[this, &files] {
+            const platform::DownloadProgress download =
+                platform::AssetDownloads::Of(GetWorld()).Progress(files);
+            if (ScreenBlocker::Instance)
+                ScreenBlocker::Instance->ShowProgress(download);
+            return download.state == platform::DownloadState::READY ||
+                   download.state == platform::DownloadState::FAILED;
+        }};
+        if (!platform::AssetDownloads::Of(GetWorld()).IsReady(files)) {
+            // Back to the stage the player came from, as it was but for its stopped mix.
+            platform::Log::Warning("GameManager => the files of stage " +
+                                   std::to_string(Stage::HORROR_STAGE) + " did not come: no horror mode");
+            if (ScreenBlocker::Instance)
+                ScreenBlocker::Instance->ShowFailure();
+            co_await platform::WaitSeconds{HORROR_FAILED_NOTICE_SECONDS};
+            if (Stage* current = CurrentStage())
+                current->ReturnFromHorrorMode();
             if (ScreenBlocker::Instance)
                 ScreenBlocker::Instance->Hide();
-        });
-    });
+            co_return;
+        }
+    }
+    if (Stage* old = CurrentStage())
+        GetWorld().Destroy(&old->GetGameObject());
+    currentStage = nullptr;
+    if (Stage* horror = CreateStage(*TemplateIndexOf(Stage::HORROR_STAGE)))
+        horror->SetUp(selectedIdleGuyID);  // before its first frame: it places the horror performer
+    else if (mainMenuPanel)
+        mainMenuPanel->Show();  // no horror stage to show: back to the menu rather than nothing
+    co_await platform::WaitSeconds{BLOCKER_HIDE_DELAY};
+    if (ScreenBlocker::Instance)
+        ScreenBlocker::Instance->Hide();
 }
 
 void GameManager::HandleRequestExitStage() {

@@ -54,6 +54,8 @@ public:
     static constexpr float STAGE_DESTROY_DELAY = 0.2f;
     /// The screen blocker starts to fade this long after the horror stage is made.
     static constexpr float BLOCKER_HIDE_DELAY = 1.0f;
+    /// How long the cover says that the horror stage's files did not come, before the player is back.
+    static constexpr float HORROR_FAILED_NOTICE_SECONDS = 2.5f;
     static constexpr float INTERSTITIAL_DELAY = 1.2f;
     /// The stages the game has (there is no stage 3).
     static constexpr std::array<int, 3> STAGE_NUMBERS{1, 2, 4};
@@ -117,6 +119,9 @@ private:
     Stage* CreateStage(std::size_t index, std::optional<std::uint32_t> seed = std::nullopt);
     Stage* CreateStage(const platform::Template& prefab, std::optional<std::uint32_t> seed = std::nullopt,
                        int number = 0);
+    /// Horror mode: the stage is replaced by the horror stage STAGE_DESTROY_DELAY later, once its files
+    /// are on the device (the page may still be downloading them, while the cover shows how far).
+    platform::Routine BuildHorrorStage(int selectedIdleGuyID);
     void ShowReviewPanel();
     void LaunchTheInAppReview();
     /// The review client made before the first frame (the World's service until then).

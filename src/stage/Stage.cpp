@@ -272,6 +272,25 @@ void Stage::SwitchToHorrorMode() {
         services.ChangeStage(2, selectedIdleGuy->ID);
 }
 
+void Stage::ReturnFromHorrorMode() {
+    if (selectedIdleGuy)
+        selectedIdleGuy->HighLight(false);
+    if (selectedLoopIcon)
+        selectedLoopIcon->MoveToOriginalPosition(0);
+    selectedLoopIcon = nullptr;
+    selectedIdleGuy = nullptr;
+}
+
+bool Stage::OffersHorrorMode() const {
+    if (PlayerSettings::IsSafeMode(GetWorld()))
+        return false;
+    std::vector<LoopIcon*> icons;
+    GetGameObject().GetComponentsInChildren(icons);
+    return std::any_of(icons.begin(), icons.end(), [](const LoopIcon* icon) {
+        return icon->ID == HORROR_ICON_ID && icon->GetGameObject().ActiveInHierarchy();
+    });
+}
+
 void Stage::SpawnTheBeatboxerForHorrorMode() {
     // SetUp refuses a horror stage in safe mode; this holds for one whose field was set otherwise.
     if (PlayerSettings::IsSafeMode(GetWorld())) {

@@ -103,6 +103,11 @@ public:
     void StopAllLoops();
     /// Hands over to the game for horror mode; does nothing in safe mode.
     void SwitchToHorrorMode();
+    /// The horror stage could not be made (its files did not come): the horror icon goes home and the
+    /// character it was dropped on is no longer chosen; the stage plays on as it was.
+    void ReturnFromHorrorMode();
+    /// Whether the stage shows a horror icon the player can drop now (none in safe mode).
+    bool OffersHorrorMode() const;
     /// Places the horror performer on a horror stage; does nothing in safe mode.
     void SpawnTheBeatboxerForHorrorMode();
     /// The performer template for an ID (1-based position in beatboxerPrefabs), or null.

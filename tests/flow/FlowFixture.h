@@ -151,9 +151,13 @@ inline std::string SceneJson(const std::string& gameManagerFields, bool secondGa
            ButtonJson("LikeButton") + ", " + ButtonJson("DislikeButton") + ", " + ButtonJson("CloseButton") +
            R"( ] } ] },
         { "name": "ScreenBlocker", "rect": { "stretch": true }, "components": [
-          { "type": "ScreenBlocker", "content": "UI/ScreenBlocker/Content" },
+          { "type": "ScreenBlocker", "content": "UI/ScreenBlocker/Content", "progress": "UI/ScreenBlocker/Content/Progress",
+            "progressFill": "UI/ScreenBlocker/Content/Progress/Ring", "progressText": "UI/ScreenBlocker/Content/Progress/Label" },
           { "type": "Animator", "controller": "blocker_anim.json" } ],
-          "children": [ { "name": "Content", "components": [ { "type": "Image" } ] } ] } ] } ] } ] })";
+          "children": [ { "name": "Content", "components": [ { "type": "Image" } ], "children": [
+            { "name": "Progress", "active": false, "children": [
+              { "name": "Ring", "components": [ { "type": "Image", "imageType": 1, "fillMethod": 2 } ] },
+              { "name": "Label", "components": [ { "type": "Text" } ] } ] } ] } ] } ] } ] } ] })";
 }
 
 /// What the end of a mix asks of an ads manager, answered as the test says.

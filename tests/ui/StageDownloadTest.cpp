@@ -11,32 +11,13 @@
 #include "platform/files/AssetDownloads.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "support/ScriptedDownloads.h"
 #include "ui/StageDownload.h"
 
 using namespace platform;
 using quibblo::StageDownload;
 
 namespace {
-
-/// Downloads whose progress the test sets; a fetch of a group not there starts it at nothing received.
-struct ScriptedDownloads : AssetDownloads {
-    std::map<std::string, DownloadProgress> groups;
-    std::vector<std::string> fetched;
-
-    DownloadProgress Progress(const std::string& group) const override {
-        auto it = groups.find(group);
-        return it == groups.end() ? DownloadProgress{} : it->second;
-    }
-    void Fetch(const std::string& group) override {
-        fetched.push_back(group);
-        DownloadProgress& p = groups[group];
-        if (p.state == DownloadState::NOT_STARTED || p.state == DownloadState::FAILED)
-            p = {DownloadState::DOWNLOADING, 0, 1000};
-    }
-    void Set(const std::string& group, DownloadState state, std::uint64_t received = 0) {
-        groups[group] = {state, received, 1000};
-    }
-};
 
 class StageDownloadTest : public flowtest::FlowFixture {
 protected:
@@ -57,7 +38,7 @@ protected:
         return status->ActiveSelf() ? status->Find("Text")->GetComponent<Text>()->GetText() : "";
     }
 
-    ScriptedDownloads downloads;
+    platform::test::ScriptedDownloads downloads;
 };
 
 TEST_F(StageDownloadTest, APickedStageOpensOnceItsFilesAreInWithTheBarFillingMeanwhile) {
