@@ -76,8 +76,9 @@ TEST_F(StageDownloadTest, APickedStageOpensOnceItsFilesAreInWithTheBarFillingMea
         Click("ExitButton");
         Run(0.5f);
     }
-    EXPECT_EQ(downloads.fetched, (std::vector<std::string>{"stage1", "stage2", "stage4"}))
-        << "one fetch for each whole download";
+    // Stage 1's ghost has the dark stage's files fetched behind it; the card of stage 2 joins that download.
+    EXPECT_EQ(downloads.fetched, (std::vector<std::string>{"stage1", "stage2", "stage2", "stage4"}))
+        << "one fetch for each whole download, and stage 2's behind stage 1";
 }
 
 TEST_F(StageDownloadTest, AFailedDownloadIsToldOnTheCardAndTheNextPickTriesAgain) {
@@ -125,7 +126,8 @@ TEST_F(StageDownloadTest, OnlyTheStagePickedLastOpens) {
     Run(0.5f);
     Click("Stage1Button");
     EXPECT_EQ(CurrentMark(), "One");
-    EXPECT_EQ(downloads.fetched.size(), 2u);
+    EXPECT_EQ(downloads.fetched, (std::vector<std::string>{"stage1", "stage2", "stage2"}))
+        << "stage 4's ghost joined stage 2's download; once that is in, nothing is fetched behind stage 1";
 }
 
 TEST_F(StageDownloadTest, NoStageIsMadeBeforeItsFilesAreInWhoeverAsks) {
