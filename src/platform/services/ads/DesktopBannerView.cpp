@@ -7,7 +7,7 @@
 namespace platform {
 
 void DesktopBannerView::ShowTestAd() {
-    Sdk()->Overlay().ShowBanner(Id(), size, position, Sdk()->PrivacyLine());
+    Sdk()->Overlay().ShowBanner(Id(), size, position, LoadedPrivacyLine());
 }
 
 void DesktopBannerView::Tapped() {
