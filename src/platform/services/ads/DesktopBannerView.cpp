@@ -36,8 +36,10 @@ void DesktopBannerView::Tapped() {
 std::string DesktopBannerView::Describe() const {
     const TestAdOverlay::Size dp = TestAdOverlay::BannerSizeDp(size);
     return fmt::format(
-        R"({{"id": {}, "size": {}, "position": {}, "width": {}, "height": {}, "loaded": {}, "hidden": {}}})",
-        Id(), static_cast<int>(size), position, dp.width, dp.height, IsLoaded(), IsHidden());
+        R"({{"id": {}, "size": {}, "position": {}, "width": {}, "height": {}, "loaded": {}, "hidden": {}, )"
+        R"("personalised": {}}})",
+        Id(), static_cast<int>(size), position, dp.width, dp.height, IsLoaded(), IsHidden(),
+        LoadedPrivacyLine().rfind("Personalised", 0) == 0);
 }
 
 }  // namespace platform

@@ -489,9 +489,11 @@ TEST_F(DesktopAdSdkTest, ABannerSaysWhatTheFlagsOfItsLoadRequestSay) {
     EXPECT_TRUE(SaysPersonalised(PrivacyLabel("AdBanner"))) << PrivacyLabel("AdBanner");
     RunFor(5);
     EXPECT_TRUE(SaysPersonalised(PrivacyLabel("AdBanner"))) << "flags set later do not change it";
+    EXPECT_NE(banner->Describe().find("\"personalised\": true"), std::string::npos) << banner->Describe();
     banner->Load();
     RunFor(2);
     EXPECT_EQ(PrivacyLabel("AdBanner").rfind("Not personalised", 0), 0u) << PrivacyLabel("AdBanner");
+    EXPECT_NE(banner->Describe().find("\"personalised\": false"), std::string::npos) << banner->Describe();
 }
 
 TEST_F(DesktopAdSdkTest, EachBannerSizeKindHasItsSizeInDp) {
