@@ -291,6 +291,21 @@ TEST_F(AdsManagerCorrectionTest, AHiddenBannerGoesAndIsNotMadeAgain) {
     EXPECT_FALSE(ads->bannerAdView);
 }
 
+// The game makes no native views; when something has, a loaded one goes with the old flags too.
+TEST_F(AdsManagerCorrectionTest, NativeViewsAreMadeAnewAndTheNextShowLoadsThemUnderTheNewFlags) {
+    StartAt(30);
+    ads->InitializeNativeAds();
+    ads->ShowNativeAd("test_native_placement_left");
+    RunFor(3);
+    ASSERT_TRUE(SaysPersonalised(PrivacyLabel("AdNative"))) << PrivacyLabel("AdNative");
+    quibblo::PlayerSettings::AcceptAge(world, 9);
+    EXPECT_EQ(CountCalls("native-destroy\t"), 2);
+    EXPECT_EQ(world.FindActiveByName("AdNative"), nullptr);
+    ads->ShowNativeAd("test_native_placement_left");
+    RunFor(3);
+    EXPECT_TRUE(SaysNotPersonalised(PrivacyLabel("AdNative"))) << PrivacyLabel("AdNative");
+}
+
 TEST_F(AdsManagerCorrectionTest, ACorrectionWhileTheSetUpWaitsLoadsOnlyOnceUnderTheNewFlags) {
     AddSettings();
     Build(Mode::OK, 9);
