@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "common/PlayerSettings.h"
 #include "common/Utils.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/Reflector.h"
-#include "platform/services/PreferenceStore.h"
 #include "ui/MobileDebug.h"
 #include "ui/WelcomePanel.h"
 
@@ -70,13 +70,18 @@ void AdsManager::Start() {
     Console(Tag() + "=>  Start()");
     lastTimeShowFullScreenAds = static_cast<float>(platform::Time::GameTime());
     sdk->onInitialized.Add(this, &AdsManager::OnSdkInitializedEvent);
-    // The flags go in before the SDK starts, so that it starts with them.
-    const PrivacyFlags flags = HandPrivacyFlagsToSdk(StoredAge());
+    // The flags go in before the SDK starts, so that it starts with them; an age not known yet is a
+    // child's.
+    flagsInForce = FlagsFor(KnownAge());
+    HandPrivacyFlagsToSdk(flagsInForce);
     sdk->InitializeSdk();
-    Console(Tag() + "=> InitializeSdk()" + FlagLine(flags));
-    // On a first start the age is not known yet: once the player gives it, the SDK has it too.
-    if (WelcomePanel* gate = GetWorld().FindObjectOfType<WelcomePanel>())
-        gate->onPanelHidden.Add(this, &AdsManager::HandleAgeAccepted);
+    Console(Tag() + "=> InitializeSdk()" + FlagLine(flagsInForce));
+    // The age is given at the gate on a first start, and may be corrected later in the settings. A World
+    // without the settings (a test of a few objects) hears of it from the gate.
+    if (PlayerSettings* settings = PlayerSettings::Of(GetWorld()))
+        settings->onAgeChanged.Add(this, &AdsManager::HandleAgeChanged);
+    else if (WelcomePanel* gate = GetWorld().FindObjectOfType<WelcomePanel>())
+        gate->onPanelHidden.Add(this, &AdsManager::HandleAgeChanged);
 }
 
 void AdsManager::OnDestroy() {
@@ -90,18 +95,21 @@ void AdsManager::OnApplicationQuit() {
     OnDestroy();
 }
 
-int AdsManager::StoredAge() const {
-    const platform::PreferenceStore* prefs = GetWorld().GetService<platform::PreferenceStore>();
-    return prefs ? prefs->GetInt("PLAYER_YEAR_OLD", 18) : 18;
+std::optional<int> AdsManager::KnownAge() const {
+    return PlayerSettings::KnownAge(GetWorld());
 }
 
-AdsManager::PrivacyFlags AdsManager::HandPrivacyFlagsToSdk(int age) {
-    const PrivacyFlags flags{age < 13, age >= 16, age < 16};
+AdsManager::PrivacyFlags AdsManager::FlagsFor(std::optional<int> age) {
+    if (!age)
+        return PrivacyFlags{true, false, true};
+    return PrivacyFlags{*age < 13, *age >= 16, *age < 16};
+}
+
+void AdsManager::HandPrivacyFlagsToSdk(const PrivacyFlags& flags) {
     platform::AdSdk* sdk = Sdk();
     sdk->SetIsAgeRestrictedUser(flags.child);
     sdk->SetHasUserConsent(flags.consent);
     sdk->SetDoNotSell(flags.doNotSell);
-    return flags;
 }
 
 std::string AdsManager::FlagLine(const PrivacyFlags& flags) {
@@ -109,11 +117,23 @@ std::string AdsManager::FlagLine(const PrivacyFlags& flags) {
            TrueFalse(flags.consent) + "  doNotSell" + TrueFalse(flags.doNotSell);
 }
 
-void AdsManager::HandleAgeAccepted() {
-    const platform::PreferenceStore* prefs = GetWorld().GetService<platform::PreferenceStore>();
-    if (!Sdk() || !prefs || prefs->GetInt("GDPR", 0) == 0)
+void AdsManager::HandleAgeChanged() {
+    if (!Sdk())
         return;
-    Console(Tag() + "=> the player's age is known now:" + FlagLine(HandPrivacyFlagsToSdk(StoredAge())));
+    const std::optional<int> age = KnownAge();
+    const PrivacyFlags flags = FlagsFor(age);
+    const bool changed = flags != flagsInForce;
+    if (!age && !changed)
+        return;  // still not known: the strictest flags stay
+    flagsInForce = flags;
+    HandPrivacyFlagsToSdk(flags);
+    Console(Tag() + "=> the player's age is known now:" + FlagLine(flags));
+    if (changed && formatsSetUp)
+        ReloadUnderNewFlags();
+    if (age && waitingForAge) {
+        waitingForAge = false;
+        ScheduleSetUp();
+    }
 }
 
 void AdsManager::OnSdkInitializedEvent(bool success, const AdError& error) {
@@ -127,17 +147,58 @@ void AdsManager::OnSdkInitializedEvent(bool success, const AdError& error) {
     DebugLog(Tag() + "OnSdkInitializedEvent, age:" + std::to_string(Sdk()->UserAge()));
     DebugLog(Tag() + "The initialization has succeeded");
     Console(Tag() + "=> The initialization has succeeded!!! VERY GOOD");
+    if (KnownAge()) {
+        ScheduleSetUp();
+    } else {
+        waitingForAge = true;
+        Console(Tag() + "=> no ads until the player's age is known");
+    }
+}
+
+void AdsManager::ScheduleSetUp() {
     Utils::DelayedCall(this, delayForInitAds, [this] { SetUpFormats(); });
 }
 
 void AdsManager::SetUpFormats() {
     if (!Sdk())
         return;
+    if (!KnownAge()) {
+        waitingForAge = true;  // the age is not known any more: the set-up waits for it again
+        return;
+    }
     InitializeBannerAds();
     InitializeInterstitialAds();
     LoadInterstitialAd();
     InitializeRewardedAds();
     LoadRewardAd();
+    formatsSetUp = true;
+}
+
+void AdsManager::ReloadUnderNewFlags() {
+    platform::AdSdk* sdk = Sdk();
+    Console(Tag() + "=> the ads loaded under the old flags are loaded again");
+    // A hidden top banner stays off the screen: it only goes.
+    if (bannerHidden) {
+        if (bannerAdView) {
+            bannerAdView->Destroy();
+            bannerAdView.reset();
+        }
+    } else {
+        InitializeBannerAds();
+    }
+    sdk->Interstitial().Drop();
+    LoadInterstitialAd();
+    sdk->Rewarded().Drop();
+    LoadRewardAd();
+    // The formats the game does not set up go only when something made them load.
+    for (FullScreenAd* ad : {&sdk->RewardedInterstitial(), &sdk->AppOpen()})
+        if (ad->IsLoaded()) {
+            ad->Drop();
+            ad->Load();
+        }
+    // Native views are loaded by their placement: made anew, the next ShowNativeAd loads them.
+    if (nativeAdView || nativeAdView2)
+        InitializeNativeAds();
 }
 
 // --- pacing and interstitials ------------------------------------------------------------------------------
@@ -458,8 +519,10 @@ void AdsManager::ShowBannerAds(int type) {
 }
 
 void AdsManager::HideAllBannerAds() {
-    if (bannerAdView)
-        bannerAdView->Hide();
+    if (!bannerAdView)
+        return;
+    bannerAdView->Hide();
+    bannerHidden = true;
 }
 
 void AdsManager::ShowNativeAd(std::string_view adPlacement) {

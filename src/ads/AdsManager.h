@@ -2,14 +2,22 @@
 // AdsManager: the game's one advertising controller. Before its first frame it derives the player's
 // privacy flags from the age the first-run age gate stored, hands them to the ad SDK and starts it; once
 // the SDK is ready it waits delayForInitAds seconds and sets up the top banner, interstitials and
-// rewarded ads. It paces full-screen ads (the game flow asks IsThisTimeCanShowFullScreenAds at the end
-// of a mix) and publishes rewarded-ad outcomes through its four callback lists.
+// rewarded ads.
+//
+// While the age is not known (the gate not answered yet, or a stored age that is not one the gate
+// offers) the SDK gets the strictest flags (a child: no consent, do not sell) and no ad is set up: the
+// set-up waits until the age is known and then runs delayForInitAds seconds later. When the flags change
+// once ads are set up (the age corrected), everything loaded under the old flags is loaded again: the
+// top banner is made anew and the full-screen ads are dropped and loaded again. It paces full-screen ads (the
+// game flow asks IsThisTimeCanShowFullScreenAds at the end of a mix) and publishes rewarded-ad outcomes
+// through its four callback lists.
 //
 // Lines go to the on-screen console always, and to the engine's log only with `debug` set; most begin
 // with the SDK's log tag. The SDK is the World's AdSdk service; without one the manager shows no ads.
 // The manager is the World's FullScreenAdsPacing service, through which the game manager reaches it at
 // the end of a mix, until the application quits.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -99,16 +107,24 @@ private:
         bool child;      // COPPA age restriction: under 13
         bool consent;    // GDPR consent: 16 or over
         bool doNotSell;  // CCPA do-not-sell: under 16
+        bool operator==(const PrivacyFlags&) const = default;
     };
-    /// "PLAYER_YEAR_OLD", 18 when it was never stored.
-    int StoredAge() const;
-    PrivacyFlags HandPrivacyFlagsToSdk(int age);
+    /// The flags of a known age; an unknown one gets a child's, the strictest.
+    static PrivacyFlags FlagsFor(std::optional<int> age);
+    /// The age the player gave, none while it is not known (PlayerSettings::KnownAge).
+    std::optional<int> KnownAge() const;
+    void HandPrivacyFlagsToSdk(const PrivacyFlags& flags);
     /// " isCoppaChild True userConsent False  doNotSellTrue"
     static std::string FlagLine(const PrivacyFlags& flags);
-    /// The age gate was accepted during this run: the SDK gets the flags of the age just stored.
-    void HandleAgeAccepted();
+    /// An age was stored during this run (the gate answered, or the age corrected): the SDK gets its
+    /// flags; a set-up that waited for it follows; ads loaded under other flags are loaded again.
+    void HandleAgeChanged();
     void OnSdkInitializedEvent(bool success, const platform::AdError& error);
+    /// The set-up sequence delayForInitAds seconds from now.
+    void ScheduleSetUp();
     void SetUpFormats();
+    /// The flags changed after the set-up: what was loaded under the old ones goes, and is loaded again.
+    void ReloadUnderNewFlags();
 
     // Interstitials.
     void InitializeInterstitialAds();
@@ -154,6 +170,14 @@ private:
     void OnNativeAdLoadedEvent(platform::NativeView& view);
     void OnNativeAdFailedToLoadEvent(platform::NativeView& view, const platform::AdError& error);
     std::unique_ptr<platform::NativeView> MakeNativeView(int position);
+
+    /// The flags the SDK was last given.
+    PrivacyFlags flagsInForce{true, false, true};
+    /// The SDK reported ready while the age was not known: the set-up waits for it.
+    bool waitingForAge = false;
+    bool formatsSetUp = false;
+    /// HideAllBannerAds took the top banner off the screen for the rest of the run.
+    bool bannerHidden = false;
 
     int realRewardAmount_ = 0;
     float delayForInitAds = 10;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -21,20 +22,18 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-// The pixel of the age slider at 12.7 years: its track is 720 units wide at canvas (0, -100), from 4 to
-// 100 years, drawn at two thirds of a unit a pixel in a 1280x720 window.
-constexpr float SLIDER_X_AT_12_7 = 640 + (-360 + 720 * (12.7f - 4) / 96) * 2 / 3.0f;
+// The pixel of the age slider at an age: its track is 720 units wide at canvas (0, -100), from 4 to 100
+// years, drawn at two thirds of a unit a pixel in a 1280x720 window.
+constexpr float SliderX(float age) {
+    return 640 + (-360 + 720 * (age - 4) / 96) * 2 / 3.0f;
+}
+constexpr float SLIDER_X_AT_12_7 = SliderX(12.7f);
 constexpr float SLIDER_Y = 360 + 100 * 2 / 3.0f;
 
 class AdsInTheGameTest : public ::testing::Test {
 protected:
-    /// A returning player of that age (none: the key is not stored).
-    void StoreReturningPlayer(int age = 30, bool withAge = true) {
-        if (withAge)
-            run.StoreReturningPlayer(age);
-        else
-            run.StoreInts({{"GDPR", 1}});
-    }
+    /// A returning player of that age.
+    void StoreReturningPlayer(int age = 30) { run.StoreReturningPlayer(age); }
     /// The arguments of a headless run on the script, with the ads trace in the run's folder.
     std::string Arguments(const std::string& script, const std::string& options) const {
         return run.ScriptedArguments(script,
@@ -145,21 +144,32 @@ TEST_F(AdsInTheGameTest, TheFirstStartAsksTheAgeOverTheMenuAndAcceptSavesItAtOnc
 
 TEST_F(AdsInTheGameTest, ThePrivacyFlagsFollowTheStoredAgeAndComeBeforeTheStart) {
     struct Case {
-        int age;
-        bool stored;
+        const char* name;
+        const char* prefs;  // the preference file as it is found
         const char* child;
         const char* consent;
         const char* doNotSell;
+        bool adsSetUp;
     };
-    const Case cases[] = {{12, true, "true", "false", "true"},
-                          {13, true, "false", "false", "true"},
-                          {15, true, "false", "false", "true"},
-                          {16, true, "false", "true", "false"},
-                          {0, false, "false", "true", "false"}};
+    // An age that is not one the gate offers, or not a whole number, is not known: a child's flags and no
+    // ads, never the adult it used to be taken for.
+    const Case cases[] = {
+        {"12", R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 12}})", "true", "false", "true", true},
+        {"13", R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 13}})", "false", "false", "true", true},
+        {"15", R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 15}})", "false", "false", "true", true},
+        {"16", R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 16}})", "false", "true", "false", true},
+        {"none", R"({"int": {"GDPR": 1}})", "true", "false", "true", false},
+        {"101", R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 101}})", "true", "false", "true", false},
+        {"30.5", R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 30.5}})", "true", "false", "true", false},
+        {"30 but the gate not answered", R"({"int": {"GDPR": 0, "PLAYER_YEAR_OLD": 30}})", "true", "false",
+         "true", false},
+        {"an empty file", "", "true", "false", "true", false},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored ? std::to_string(c.age) : std::string("none"));
-        StoreReturningPlayer(c.age, c.stored);
-        ASSERT_EQ(Play("wait 1.5\nquit\n"), 0);
+        SCOPED_TRACE(c.name);
+        fs::create_directories(run.Data());
+        { std::ofstream(run.Data() / "prefs.json") << c.prefs; }
+        ASSERT_EQ(Play("wait 14\nquit\n"), 0);
         const std::vector<platform::test::AdsTraceLine> calls = Trace();
         ASSERT_GE(calls.size(), 5u);
         EXPECT_EQ(calls[0].call, std::string("age-restricted\t") + c.child);
@@ -167,7 +177,53 @@ TEST_F(AdsInTheGameTest, ThePrivacyFlagsFollowTheStoredAgeAndComeBeforeTheStart)
         EXPECT_EQ(calls[2].call, std::string("do-not-sell\t") + c.doNotSell);
         EXPECT_EQ(calls[3].call, "initialise\t");
         EXPECT_EQ(calls[4].call, "event\tinitialised true");
+        EXPECT_EQ(Count("banner-create\t0 10"), c.adsSetUp ? 1 : 0);
+        EXPECT_EQ(Count("interstitial-load\t"), c.adsSetUp ? 1 : 0);
     }
+}
+
+// A first start: the player reads the gate for half a minute and gives 9. Nothing is asked of the ad
+// network before that; afterwards everything is asked with a child's flags.
+TEST_F(AdsInTheGameTest, AFirstStartLoadsNoAdWhileTheGateIsOpenAndAChildsAdsAfterIt) {
+    fs::remove_all(run.Data());
+    const std::string x = std::to_string(SliderX(9.5f));
+    const std::string y = std::to_string(SLIDER_Y);
+    const std::string script =
+        "wait 30\n" + Shot("first_start_gate_after_30s") + "press " + x + " " + y + "\nrelease " + x + " " +
+        y + "\nwait 0.2\ntap AcceptButton\nwait 12\n" + Shot("first_start_banner_after_9") +
+        "tap Stage1Button\nwait 1.5\n" + Mix("LoopIcon 1", "LoopIcon 6", 189) + "wait 1.6\n" +
+        Shot("first_start_interstitial_after_9") + "wait 1\ntap AdCloseButton\nwait 3\nquit\n";
+    ASSERT_EQ(Play(script, "--ads-debug"), 0) << run.Output();
+    EXPECT_EQ(StoredInts()["PLAYER_YEAR_OLD"], 9);
+    const std::vector<platform::test::AdsTraceLine> calls = Trace();
+    ASSERT_GE(calls.size(), 5u);
+    EXPECT_EQ(calls[0].call, "age-restricted\ttrue");
+    EXPECT_EQ(calls[1].call, "consent\tfalse");
+    EXPECT_EQ(calls[2].call, "do-not-sell\ttrue");
+    EXPECT_EQ(calls[3].call, "initialise\t");
+    // The accept hands the flags over again: the second flag line is the moment the age became known.
+    const double accepted = TimeOf("age-restricted\ttrue", calls[0].time + 0.001);
+    ASSERT_GT(accepted, 30);
+    for (const auto& c : calls) {
+        const std::string name = c.call.substr(0, c.call.find('\t'));
+        const bool adCall = name.ends_with("-load") || name.ends_with("-show") || name.ends_with("-create");
+        EXPECT_FALSE(adCall && c.time < accepted) << c.time << " " << c.call;
+    }
+    EXPECT_EQ(Count("age-restricted\tfalse") + Count("consent\ttrue") + Count("do-not-sell\tfalse"), 0)
+        << "no adult's flag ever reached the SDK";
+    EXPECT_NEAR(TimeOf("banner-create\t0 10"), accepted + 10, 0.01);
+    bool bannerNotPersonalised = false;
+    for (const std::string& line : run.Log())
+        bannerNotPersonalised =
+            bannerNotPersonalised || (line.rfind("[info] [DesktopAds] Banner ad loaded, ", 0) == 0 &&
+                                      line.find("\"personalised\": false") != std::string::npos);
+    EXPECT_TRUE(bannerNotPersonalised);
+    const std::vector<double> ends = MixEnds();
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_GT(ends[0] - accepted, 189);
+    EXPECT_EQ(Count("interstitial-show\t"), 1);
+    EXPECT_NEAR(TimeOf("interstitial-show\t"), ends[0] - 1.0 + 1.2, 0.01) << "1.2 s after the end of the mix";
+    EXPECT_GT(TimeOf("event\tinterstitial opened"), 0);
 }
 
 TEST_F(AdsInTheGameTest, AMixEndedBeforeThreeMinutesCountsAndOneAfterBringsAnInterstitial) {

@@ -14,7 +14,7 @@ class AdsManagerFullScreenTest : public AdsFixture {
 protected:
     /// Started, set up (the SDK answers within 2 s, the set-up follows 10 s later) and loaded.
     void StartAndSetUp(Mode mode = Mode::OK, bool debug = false) {
-        Build(mode, std::nullopt, debug);
+        Build(mode, ADULT, debug);
         RunFor(15);
     }
     void PressClose() {

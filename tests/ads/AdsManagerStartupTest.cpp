@@ -1,54 +1,10 @@
-// The ads manager's start: the privacy flags from the stored age, handed over before the SDK starts;
-// its console and log lines; the set-up of the formats delayForInitAds seconds after the SDK is ready.
-#include <cctype>
-
+// The ads manager's start: its console and log lines; the set-up of the formats delayForInitAds seconds
+// after the SDK is ready, for a returning player whose age is known (the privacy flags by age, and a
+// first start whose age is not known yet, are in AdsManagerAgeTest.cpp).
 #include "AdsFixture.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Slider.h"
-#include "ui/WelcomePanel.h"
 
 namespace adstest {
 namespace {
-
-struct AgeCase {
-    const char* name;
-    std::optional<int> storedAge;
-    const char* child;
-    const char* consent;
-    const char* doNotSell;
-};
-
-class AdsManagerAgeTest : public AdsFixture, public ::testing::WithParamInterface<AgeCase> {};
-
-TEST_P(AdsManagerAgeTest, TheFlagsFollowTheStoredAgeAndAreSetBeforeTheSdkStarts) {
-    const AgeCase& c = GetParam();
-    Build(Mode::OK, c.storedAge);
-    world.Tick();
-    const std::vector<std::string> calls = Calls();
-    ASSERT_GE(calls.size(), 4u);
-    EXPECT_EQ(calls[0], std::string("age-restricted\t") + c.child);
-    EXPECT_EQ(calls[1], std::string("consent\t") + c.consent);
-    EXPECT_EQ(calls[2], std::string("do-not-sell\t") + c.doNotSell);
-    EXPECT_EQ(calls[3], "initialise\t");
-    auto upper = [](std::string b) {
-        b[0] = static_cast<char>(std::toupper(b[0]));
-        return b;
-    };
-    EXPECT_EQ(Console().at(2), tag + "=> InitializeSdk() isCoppaChild " + upper(c.child) + " userConsent " +
-                                   upper(c.consent) + "  doNotSell" + upper(c.doNotSell));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Ages, AdsManagerAgeTest,
-    ::testing::Values(AgeCase{"Twelve", 12, "true", "false", "true"},
-                      AgeCase{"Thirteen", 13, "false", "false", "true"},
-                      AgeCase{"Fifteen", 15, "false", "false", "true"},
-                      AgeCase{"Sixteen", 16, "false", "true", "false"},
-                      AgeCase{"NoneStoredCountsAsEighteen", std::nullopt, "false", "true", "false"},
-                      AgeCase{"ZeroIsAChild", 0, "true", "false", "true"},
-                      AgeCase{"NegativeIsAChild", -40, "true", "false", "true"},
-                      AgeCase{"AbsurdlyOldIsAnAdult", 2147483647, "false", "true", "false"}),
-    [](const ::testing::TestParamInfo<AgeCase>& info) { return std::string(info.param.name); });
 
 class AdsManagerStartupTest : public AdsFixture {};
 
@@ -64,7 +20,7 @@ TEST_F(AdsManagerStartupTest, ASuccessfulStartWritesThreeConsoleLinesAndNothingT
 }
 
 TEST_F(AdsManagerStartupTest, WithDebugTheReadyReportIsLoggedToo) {
-    Build(Mode::OK, std::nullopt, true);
+    Build(Mode::OK, ADULT, true);
     RunFor(5);
     EXPECT_TRUE(log.Contains(
         tag + "OnSdkInitializedEvent, success:True, error: AdError(code: 0, message: No error)"));
@@ -91,7 +47,7 @@ TEST_F(AdsManagerStartupTest, TheFormatsAreSetUpDelayForInitAdsAfterTheReadyRepo
 }
 
 TEST_F(AdsManagerStartupTest, AFailedStartIsReportedAndNoFormatIsEverSetUp) {
-    Build(Mode::INIT_FAILS, std::nullopt, true);
+    Build(Mode::INIT_FAILS, ADULT, true);
     RunFor(60);
     EXPECT_TRUE(
         ConsoleHas(tag +
@@ -125,36 +81,30 @@ TEST_F(AdsManagerStartupTest, AReadyReportThatComesTwiceSetsUpTwiceAndBreaksNoth
     EXPECT_EQ(CountCalls("banner-destroy\t"), 1);
 }
 
-const char* GATE_JSON = R"({ "name": "Gate", "children": [
-  { "name": "WelcomePanel",
-    "components": [ { "type": "WelcomePanel", "content": "WelcomePanel/Content", "yearOldText": "WelcomePanel/Content/Age",
-                      "yearOldSlider": "WelcomePanel/Content/Slider", "acceptButton": "WelcomePanel/Content/Accept" } ],
-    "children": [ { "name": "Content", "children": [
-      { "name": "Age", "components": [ { "type": "Text", "text": "4" } ] },
-      { "name": "Slider", "components": [ { "type": "Slider", "minValue": 4, "maxValue": 100, "value": 4 } ] },
-      { "name": "Accept", "components": [ { "type": "Button" } ] } ] } ] } ] })";
-
-// The age is read at the start; a first start has none yet, and the player gives it a moment later.
-TEST_F(AdsManagerStartupTest, AnAgeAcceptedDuringTheRunReachesTheSdkAtOnce) {
-    auto gate = platform::Template::Parse(GATE_JSON, "gate.json");
-    platform::GameObject* root = gate->Instantiate(world, nullptr, nullptr);
-    Build();
+// A first start: the age is not known at the start, and the player gives it a moment later, here in a
+// World without the player's settings, where the manager hears of it from the gate.
+TEST_F(AdsManagerStartupTest, AnAgeAcceptedDuringTheRunReachesTheSdkAtOnceAndTheSetUpFollows) {
+    AddGate();
+    Build(Mode::OK, std::nullopt);
     RunFor(3);
-    root->Find("WelcomePanel/Content/Slider")->GetComponent<platform::Slider>()->SetValue(12.7f);
-    root->Find("WelcomePanel/Content/Accept")->GetComponent<platform::Button>()->onClick.Invoke();
+    EXPECT_TRUE(AdCalls().empty()) << AdCalls().front();
+    Accept(12.7f);
+    const double accepted = world.GameTime();
     const std::vector<std::string> calls = Calls();
     const std::vector<std::string> last(calls.end() - 3, calls.end());
     EXPECT_EQ(last,
               (std::vector<std::string>{"age-restricted\ttrue", "consent\tfalse", "do-not-sell\ttrue"}));
     EXPECT_EQ(Console().back(),
               tag + "=> the player's age is known now: isCoppaChild True userConsent False  doNotSellTrue");
+    RunFor(12);
+    EXPECT_NEAR(TimeOf("banner-create\t0 10"), accepted + 10, 0.02) << "delayForInitAds after the accept";
+    EXPECT_NEAR(TimeOf("rewarded-load\t"), accepted + 10, 0.02);
+    EXPECT_TRUE(SaysNotPersonalised(PrivacyLabel("AdBanner"))) << PrivacyLabel("AdBanner");
     EXPECT_FALSE(sdk->IsPersonalised());
 }
 
 TEST_F(AdsManagerStartupTest, AnAgeAcceptedOnAnEarlierRunIsOnlyReadAtTheStart) {
-    prefs.SetInt("GDPR", 1);
-    auto gate = platform::Template::Parse(GATE_JSON, "gate.json");
-    gate->Instantiate(world, nullptr, nullptr);
+    AddGate();
     Build(Mode::OK, 15);
     RunFor(3);
     EXPECT_EQ(CountCalls("age-restricted\tfalse"), 1);

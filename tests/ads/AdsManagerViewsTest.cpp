@@ -30,7 +30,7 @@ TEST_F(AdsManagerViewsTest, TheSetUpMakesExactlyOneBannerAtTheTopCentre) {
 }
 
 TEST_F(AdsManagerViewsTest, WithDebugALoadedBannerIsDescribedInTheLog) {
-    Build(Mode::OK, std::nullopt, true);
+    Build(Mode::OK, ADULT, true);
     RunFor(15);
     bool described = false;
     for (const std::string& line : log.Texts())

@@ -1,9 +1,11 @@
 // A soak of the whole game with its ads: random play through real pointer events (menu, drops, taps,
 // stop-all, exits, the horror icon, the review prompt, the console and the ads debugger, rewarded ads,
-// banner taps, closing test ads by their control or the back action) while the stand-in ad SDK changes its
-// fault mode every few minutes. Nothing may block: every covering ad closes when asked, the sound is muted
-// and the input suspended exactly while one covers the game, the SDK's queue stays short, and every
-// performer's voice starts on its stage's loop boundaries (the audio trace).
+// banner taps, closing test ads by their control or the back action, the player's age corrected) while the
+// stand-in ad SDK changes its fault mode every few minutes. Nothing may block: every covering ad closes
+// when asked, the sound is muted and the input suspended exactly while one covers the game, the SDK's
+// queue stays short, and every performer's voice starts on its stage's loop boundaries (the audio trace).
+// No ad says it is personalised for a player under 16: the banner never, and a full-screen ad that opens
+// well after the age was corrected has the flags of the corrected age.
 //
 // QUIBBLO_SOAK_SECONDS sets the game time (default 900 s; the note of the change ran 3600 s);
 // QUIBBLO_SOAK_SEED the seed.
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "ads/AdsManager.h"
+#include "common/PlayerSettings.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Log.h"
@@ -31,6 +34,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Text.h"
 #include "stage/Conductor.h"
 #include "stage/Stage.h"
 #include "support/LogCapture.h"
@@ -61,7 +65,8 @@ class AdsSoak {
 public:
     explicit AdsSoak(unsigned seed) : rng(seed) {
         prefs.SetInt("GDPR", 1);
-        prefs.SetInt("PLAYER_YEAR_OLD", std::uniform_int_distribution<int>(5, 60)(rng));
+        age = std::uniform_int_distribution<int>(5, 60)(rng);
+        prefs.SetInt("PLAYER_YEAR_OLD", age);
         world.SetService<PreferenceStore>(&prefs);
         world.SetService<UrlOpener>(&urls);
         world.SetService<Application>(&application);
@@ -83,7 +88,7 @@ public:
 
     bool loaded = false;
     std::string problem;
-    int adsClosed = 0, modeChanges = 0, drops = 0, mixesWithAds = 0;
+    int adsClosed = 0, modeChanges = 0, drops = 0, mixesWithAds = 0, ageCorrections = 0;
     std::map<std::string, int> actions;
 
 private:
@@ -94,6 +99,10 @@ private:
     bool Drag(GameObject* from, GameObject* to);
     Vector2 Pixel(GameObject& g) const;
     GameObject* Find(const std::string& name) const { return world.FindActiveByName(name); }
+    /// Whether the test ad of that name on the screen says it is personalised; false without one.
+    bool SaysPersonalised(const char* adName) const;
+    /// The privacy promise for the ads on the screen now; `opened`: a full-screen ad has just opened.
+    void CheckPrivacy(bool opened);
     template <class T>
     T Pick(const std::vector<T>& items) {
         return items[std::uniform_int_distribution<std::size_t>(0, items.size() - 1)(rng)];
@@ -119,7 +128,34 @@ private:
     std::vector<ClockRun> clocks;
     bool clockWasRunning = false;
     double nextModeChange = 0;
+    int age = 0;
+    double ageChangedAt = -1e9;
+    bool wasCovering = false;
 };
+
+bool AdsSoak::SaysPersonalised(const char* adName) const {
+    const GameObject* ad = Find(adName);
+    if (!ad)
+        return false;
+    std::vector<Text*> texts;
+    ad->GetComponentsInChildren(texts);
+    for (const Text* text : texts)
+        if (text->GetGameObject().GetName() == "Privacy")
+            return text->text.rfind("Personalised", 0) == 0;
+    return false;
+}
+
+void AdsSoak::CheckPrivacy(bool opened) {
+    // Personalised only for 16 and over (consent, and no do-not-sell). What was loaded under other flags
+    // is loaded again at the correction: the old banner goes at once. An ad already on its way to the
+    // screen opens as it was loaded (a slow SDK takes up to 7 s to open it).
+    const bool personalisedAllowed = age >= 16;
+    if (!personalisedAllowed && SaysPersonalised("AdBanner"))
+        problem = "a personalised banner for a player of " + std::to_string(age);
+    if (opened && world.GameTime() - ageChangedAt > 10 &&
+        SaysPersonalised("AdFullScreen") != personalisedAllowed)
+        problem = "a full-screen ad with the flags of another age than " + std::to_string(age);
+}
 
 Vector2 AdsSoak::Pixel(GameObject& g) const {
     Vector2 c[4];
@@ -134,6 +170,9 @@ void AdsSoak::Tick() {
         problem = "muted or suspended without a covering ad, or the other way round";
     if (sdk->PendingEvents() > 64)
         problem = "the SDK's events pile up";
+    if (sdk->IsCoveringGame() && !wasCovering)
+        CheckPrivacy(true);
+    wasCovering = sdk->IsCoveringGame();
     quibblo::Stage* stage = quibblo::Stage::Instance.Get();
     quibblo::Conductor* clock = stage ? stage->GetComponent<quibblo::Conductor>() : nullptr;
     const bool running = clock && clock->isPlaying;
@@ -238,6 +277,13 @@ void AdsSoak::ActInStage() {
     } else if (roll < 94) {
         ++actions["rewarded"];
         quibblo::AdsManager::Instance()->ShowRewardedAds(quibblo::AdsManager::RewardedAdsType::COIN);
+    } else if (roll < 95.5) {
+        // The age corrected in the settings, as a grown-up does for a child who gave the wrong one.
+        ++ageCorrections;
+        // Ages on either side of each flag's limit (13 for a child, 16 for consent), and the ends.
+        age = Pick<int>({4, 9, 12, 13, 15, 16, 30, 100});
+        ageChangedAt = world.GameTime();
+        quibblo::PlayerSettings::AcceptAge(world, age);
     } else {
         const double until = world.GameTime() + Uniform(2, 20);
         while (world.GameTime() < until)
@@ -258,6 +304,7 @@ bool AdsSoak::Play(double seconds) {
         const double until = world.GameTime() + Uniform(0.3, 3);
         while (world.GameTime() < until)
             Tick();
+        CheckPrivacy(false);
         if (!Act())
             break;
     }
@@ -308,10 +355,11 @@ TEST(AdsSoakTest, RandomPlayWithChangingFaultModesNeverBlocksAndTheMixStaysInSte
         ADD_FAILURE() << "an error line: " << line;
     std::printf(
         "soak of %.0f s, seed %u: %d drops, %d ads closed, %d mode changes, %d ends of a mix with an "
-        "interstitial due\n",
-        seconds, seed, soak.drops, soak.adsClosed, soak.modeChanges, soak.mixesWithAds);
+        "interstitial due, %d age corrections\n",
+        seconds, seed, soak.drops, soak.adsClosed, soak.modeChanges, soak.mixesWithAds, soak.ageCorrections);
     EXPECT_GT(soak.drops, 0);
     EXPECT_GT(soak.adsClosed, 0);
+    EXPECT_GT(soak.ageCorrections, 0);
 }
 
 }  // namespace

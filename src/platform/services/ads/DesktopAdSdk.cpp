@@ -171,9 +171,10 @@ void DesktopAdSdk::HandleBannerTap(int id) {
 
 // --- full-screen ads -------------------------------------------------------------------------------------
 
-void DesktopAdSdk::CoverGame(DesktopFullScreenAd& ad, const std::string& placement) {
+void DesktopAdSdk::CoverGame(DesktopFullScreenAd& ad, const std::string& placement,
+                             const std::string& privacyLine) {
     covering = &ad;
-    overlay.ShowFullScreen(ad.Title(), ad.GrantsReward(), placement, PrivacyLine());
+    overlay.ShowFullScreen(ad.Title(), ad.GrantsReward(), placement, privacyLine);
     if (AudioEngine* audio = world.GetService<AudioEngine>())
         audio->SetMuted(true);
     Input::SetSuspended(world, true);

@@ -8,7 +8,9 @@
 //     closed (when the player presses its close control, AdCloseButton);
 //   - banner and native views come on screen at their positions once loaded;
 //   - every test ad says that it is one and whether it is personalised, which it is only with consent,
-//     for a user who is not a child and whose data may be sold.
+//     for a user who is not a child and whose data may be sold. As a network's ad, it is personalised
+//     or not by the flags in force when its load was asked for, and stays so: new flags reach only the
+//     ads loaded after them.
 // The fault mode (--ads) decides the answers: OK; INIT_FAILS (initialisation fails); NO_FILL (every
 // load fails); OPEN_FAILS (every show fails to open); SLOW (every answer takes several seconds);
 // SILENT (initialisation never reports). It may change at any time; each call is answered by the mode
@@ -121,8 +123,9 @@ public:
     bool IsScreenFree() const { return claimed == nullptr; }
     /// A full-screen ad has been shown and is opening: no other one may open until it closes.
     void ClaimScreen(DesktopFullScreenAd& ad) { claimed = &ad; }
-    /// The ad that claimed the screen opens over the game: sound muted, input suspended.
-    void CoverGame(DesktopFullScreenAd& ad, const std::string& placement);
+    /// The ad that claimed the screen opens over the game: sound muted, input suspended. Its test ad
+    /// says whether it is personalised by the flags it was loaded under (privacyLine).
+    void CoverGame(DesktopFullScreenAd& ad, const std::string& placement, const std::string& privacyLine);
     /// It has closed: sound and input come back.
     void UncoverGame(DesktopFullScreenAd& ad);
     /// A banner or native view that still exists, by its id.

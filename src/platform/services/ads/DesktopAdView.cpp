@@ -23,14 +23,16 @@ void DesktopAdView::LoadView(std::string_view traceArguments) {
     const bool filled = sdk->GetMode() != DesktopAdSdk::Mode::NO_FILL;
     DesktopAdSdk* owner = sdk;
     const int self = id;
-    // The view may be gone when the answer comes: it is looked up again by its id.
-    sdk->After(initialised ? sdk->LoadDelay() : sdk->AnswerDelay(0.2), [owner, self, initialised, filled] {
-        if (DesktopAdView* view = owner->FindView(self))
-            view->FinishLoad(initialised, filled);
-    });
+    // The view may be gone when the answer comes: it is looked up again by its id. The ad is picked for
+    // the flags of the request.
+    sdk->After(initialised ? sdk->LoadDelay() : sdk->AnswerDelay(0.2),
+               [owner, self, initialised, filled, privacy = sdk->PrivacyLine()] {
+                   if (DesktopAdView* view = owner->FindView(self))
+                       view->FinishLoad(initialised, filled, privacy);
+               });
 }
 
-void DesktopAdView::FinishLoad(bool initialised, bool filled) {
+void DesktopAdView::FinishLoad(bool initialised, bool filled, const std::string& privacyLine) {
     loading = false;
     if (!initialised || !filled) {
         sdk->TraceEvent(kind, "load-failed");
@@ -38,6 +40,7 @@ void DesktopAdView::FinishLoad(bool initialised, bool filled) {
         return;
     }
     loaded = true;
+    loadedPrivacy = privacyLine;
     if (!hidden)
         ShowTestAd();
     sdk->TraceEvent(kind, "loaded");

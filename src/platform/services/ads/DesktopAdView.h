@@ -24,6 +24,9 @@ public:
     bool IsLoaded() const { return loaded; }
     /// Loaded and neither hidden nor destroyed.
     bool IsOnScreen() const { return loaded && !hidden && !destroyed; }
+    /// The privacy line (DesktopAdSdk::PrivacyLine) in force when the loaded ad was asked for: what its
+    /// test ad says, whatever the flags are now. Empty before the first load.
+    const std::string& LoadedPrivacyLine() const { return loadedPrivacy; }
     /// The SDK is going away: from now on the view does nothing.
     void Detach() { sdk = nullptr; }
 
@@ -42,7 +45,7 @@ protected:
     virtual void RaiseLoadFailed(const AdError& error) = 0;
 
 private:
-    void FinishLoad(bool initialised, bool filled);
+    void FinishLoad(bool initialised, bool filled, const std::string& privacyLine);
 
     DesktopAdSdk* sdk;
     int id;
@@ -51,6 +54,7 @@ private:
     bool loaded = false;
     bool hidden = false;
     bool destroyed = false;
+    std::string loadedPrivacy;
 };
 
 }  // namespace platform

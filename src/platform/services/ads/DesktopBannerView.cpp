@@ -7,7 +7,7 @@
 namespace platform {
 
 void DesktopBannerView::ShowTestAd() {
-    Sdk()->Overlay().ShowBanner(Id(), size, position, Sdk()->PrivacyLine());
+    Sdk()->Overlay().ShowBanner(Id(), size, position, LoadedPrivacyLine());
 }
 
 void DesktopBannerView::Tapped() {
@@ -36,8 +36,10 @@ void DesktopBannerView::Tapped() {
 std::string DesktopBannerView::Describe() const {
     const TestAdOverlay::Size dp = TestAdOverlay::BannerSizeDp(size);
     return fmt::format(
-        R"({{"id": {}, "size": {}, "position": {}, "width": {}, "height": {}, "loaded": {}, "hidden": {}}})",
-        Id(), static_cast<int>(size), position, dp.width, dp.height, IsLoaded(), IsHidden());
+        R"({{"id": {}, "size": {}, "position": {}, "width": {}, "height": {}, "loaded": {}, "hidden": {}, )"
+        R"("personalised": {}}})",
+        Id(), static_cast<int>(size), position, dp.width, dp.height, IsLoaded(), IsHidden(),
+        LoadedPrivacyLine().rfind("Personalised", 0) == 0);
 }
 
 }  // namespace platform

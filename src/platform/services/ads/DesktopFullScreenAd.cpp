@@ -52,8 +52,12 @@ void DesktopFullScreenAd::Load() {
     if (loadState == LoadState::LOADING)
         return;  // one answer per load in flight, however often it is asked
     if (loadState == LoadState::READY) {
-        // The ready ad stays; the answer says so again.
-        sdk.After(sdk.AnswerDelay(0.1), [this] { FinishLoad(true, true); });
+        // The ready ad stays, with the flags it was loaded under; the answer says so again.
+        const int token = loadToken;
+        sdk.After(sdk.AnswerDelay(0.1), [this, token] {
+            if (token == loadToken && loadState == LoadState::READY)
+                FinishLoad(true, true, readyPrivacy);
+        });
         return;
     }
     StartLoad();
@@ -63,15 +67,34 @@ void DesktopFullScreenAd::StartLoad() {
     loadState = LoadState::LOADING;
     retryAt = -1;
     ++retryToken;
+    const int token = ++loadToken;
     const bool initialised = sdk.IsInitialized();
     const bool filled = sdk.GetMode() != DesktopAdSdk::Mode::NO_FILL;
+    // The network picks the ad for the flags of the request, not for those of the answer.
     sdk.After(initialised ? sdk.LoadDelay() : sdk.AnswerDelay(0.2),
-              [this, initialised, filled] { FinishLoad(initialised, filled); });
+              [this, token, initialised, filled, privacy = sdk.PrivacyLine()] {
+                  if (token == loadToken && loadState == LoadState::LOADING)
+                      FinishLoad(initialised, filled, privacy);
+              });
 }
 
-void DesktopFullScreenAd::FinishLoad(bool initialised, bool filled) {
+void DesktopFullScreenAd::Drop() {
+    sdk.Trace(std::string(Name()) + "-drop");
+    loadState = LoadState::NONE;
+    readyPrivacy.clear();
+    retryAt = -1;
+    ++loadToken;
+    ++retryToken;
+}
+
+const std::string& DesktopFullScreenAd::ReadyPrivacyLine() const {
+    return readyPrivacy;
+}
+
+void DesktopFullScreenAd::FinishLoad(bool initialised, bool filled, const std::string& privacyLine) {
     if (initialised && filled) {
         loadState = LoadState::READY;
+        readyPrivacy = privacyLine;
         failuresInARow = 0;
         sdk.TraceEvent(Name(), "loaded");
         onLoaded.Invoke(*this);
@@ -102,6 +125,8 @@ void DesktopFullScreenAd::Show(const std::string& placement) {
         return FailToOpen(-23, "Another full-screen ad is showing");
     // A shown ad is used up, whether it opens or not.
     loadState = LoadState::NONE;
+    shownPrivacy = std::move(readyPrivacy);
+    readyPrivacy.clear();
     if (sdk.GetMode() == DesktopAdSdk::Mode::OPEN_FAILS)
         return FailToOpen(-23, "The ad could not be shown");
     sdk.ClaimScreen(*this);
@@ -117,7 +142,7 @@ void DesktopFullScreenAd::FailToOpen(int code, const char* message) {
 }
 
 void DesktopFullScreenAd::Opening(const std::string& placement) {
-    sdk.CoverGame(*this, placement);
+    sdk.CoverGame(*this, placement, shownPrivacy);
     sdk.TraceEvent(Name(), "opening");
     onOpening.Invoke(*this);
     sdk.After(OPENED_AFTER_OPENING, [this] { Opened(); });

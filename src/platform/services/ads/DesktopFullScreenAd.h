@@ -20,6 +20,7 @@ public:
     void SetAutoRetry(bool enabled) override;
     void Load() override;
     bool IsLoaded() const override { return loadState == LoadState::READY; }
+    void Drop() override;
     void Show() override { Show(std::string()); }
     void Show(const std::string& placement) override;
 
@@ -34,6 +35,8 @@ public:
     void Tick(double now);
     /// "ready", "loading", "showing", "not loaded, retry in 8 s", ... for the debugger screen.
     std::string StateText() const;
+    /// The privacy line (DesktopAdSdk::PrivacyLine) under which the ready ad was loaded; empty when none is.
+    const std::string& ReadyPrivacyLine() const;
 
 private:
     enum class LoadState { NONE, LOADING, READY };
@@ -41,7 +44,7 @@ private:
 
     /// A load, asked for or the SDK's own retry.
     void StartLoad();
-    void FinishLoad(bool initialised, bool filled);
+    void FinishLoad(bool initialised, bool filled, const std::string& privacyLine);
     void FailToOpen(int code, const char* message);
     void Opening(const std::string& placement);
     void Opened();
@@ -54,8 +57,11 @@ private:
     LoadState loadState = LoadState::NONE;
     ShowState showState = ShowState::NONE;
     int failuresInARow = 0;
-    double retryAt = -1;  // game time of the pending retry, or < 0
-    int retryToken = 0;   // names the one retry that may still run
+    double retryAt = -1;       // game time of the pending retry, or < 0
+    int retryToken = 0;        // names the one retry that may still run
+    int loadToken = 0;         // names the one load in flight whose answer may still come
+    std::string readyPrivacy;  // the flags the ready ad was loaded under
+    std::string shownPrivacy;  // the same for the ad on its way to the screen or on it
     double openedAt = 0;
     bool rewardDue = false;
     int secondsShown = -1;  // the countdown's last whole second, so its label changes once a second

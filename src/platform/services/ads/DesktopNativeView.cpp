@@ -5,7 +5,7 @@
 namespace platform {
 
 void DesktopNativeView::ShowTestAd() {
-    Sdk()->Overlay().ShowNative(Id(), position, offset, size, background, placement, Sdk()->PrivacyLine());
+    Sdk()->Overlay().ShowNative(Id(), position, offset, size, background, placement, LoadedPrivacyLine());
 }
 
 }  // namespace platform

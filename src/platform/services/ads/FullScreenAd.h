@@ -5,6 +5,9 @@
 //
 // A shown ad reports, in this order: opening, opened (or open failed instead), earned (rewarded kinds,
 // once the reward is due), closed. Loads report loaded or load failed.
+//
+// An ad is chosen under the privacy flags in force when its load starts and keeps them: a load asked for
+// while one is ready leaves that one as it is. After new flags, Drop and Load bring one under them.
 #include <string>
 
 #include "platform/core/Event.h"
@@ -31,6 +34,9 @@ public:
     virtual void Load() = 0;
     /// An ad is ready to be shown.
     virtual bool IsLoaded() const = 0;
+    /// Lets go of the ready ad, or of the load in flight (its answer never comes) and of a pending
+    /// automatic retry. An ad on the screen is not touched. Nothing is reported.
+    virtual void Drop() = 0;
     /// Shows the loaded ad over the game; without one, open failed follows.
     virtual void Show() = 0;
     /// The same, with a placement name passed on with the show.

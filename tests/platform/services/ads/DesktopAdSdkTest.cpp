@@ -21,6 +21,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Text.h"
 #include "support/TempFolder.h"
 #include "support/Traces.h"
 
@@ -91,6 +92,25 @@ protected:
         events.PointerUp(pixel);
         world.Tick();
     }
+    /// The flags of an adult who consents (personalised ads), or of a child (the strictest).
+    void SetFlags(bool adult) {
+        sdk->SetIsAgeRestrictedUser(!adult);
+        sdk->SetHasUserConsent(adult);
+        sdk->SetDoNotSell(!adult);
+    }
+    /// The privacy line on the test ad of the first active object of that name, "" without one.
+    std::string PrivacyLabel(const char* adName) const {
+        const GameObject* ad = world.FindActiveByName(adName);
+        if (!ad)
+            return "";
+        std::vector<Text*> texts;
+        ad->GetComponentsInChildren(texts);
+        for (const Text* text : texts)
+            if (text->GetGameObject().GetName() == "Privacy")
+                return text->text;
+        return "";
+    }
+    static bool SaysPersonalised(const std::string& label) { return label.rfind("Personalised", 0) == 0; }
     std::vector<std::string> TraceLines() { return folder.ReadLines("ads.tsv"); }
     /// The trace's names and arguments, without the times.
     std::vector<std::string> TraceCalls() {
@@ -241,6 +261,63 @@ TEST_F(DesktopAdSdkTest, ARetryStopsOnceALoadSucceeds) {
     EXPECT_EQ(journal, (std::vector<std::string>{"rewarded load-failed No fill", "rewarded loaded"}));
     RunFor(120);
     EXPECT_EQ(journal.size(), 2u);
+}
+
+// An ad is picked for the flags of its request: new flags reach only the ads asked for after them.
+TEST_F(DesktopAdSdkTest, AFullScreenAdKeepsTheFlagsItWasLoadedUnderUntilItIsDroppedAndLoadedAgain) {
+    StartReady();
+    SetFlags(true);
+    sdk->Interstitial().Load();
+    SetFlags(false);  // before the answer: the request had the adult's flags
+    RunFor(2);
+    ASSERT_TRUE(sdk->Interstitial().IsLoaded());
+    sdk->Interstitial().Load();  // a load while one is ready keeps that one
+    RunFor(1);
+    sdk->Interstitial().Show();
+    RunFor(1);
+    EXPECT_TRUE(SaysPersonalised(PrivacyLabel("AdFullScreen"))) << PrivacyLabel("AdFullScreen");
+    ASSERT_TRUE(sdk->HandleBackAction());
+    RunFor(1);
+
+    SetFlags(true);
+    sdk->Interstitial().Load();
+    RunFor(2);
+    SetFlags(false);
+    sdk->Interstitial().Drop();
+    EXPECT_FALSE(sdk->Interstitial().IsLoaded());
+    sdk->Interstitial().Load();
+    RunFor(2);
+    sdk->Interstitial().Show();
+    RunFor(1);
+    EXPECT_EQ(PrivacyLabel("AdFullScreen"), "Not personalised (child-directed, no consent, do not sell)");
+}
+
+TEST_F(DesktopAdSdkTest, ADroppedAdIsGoneAndALoadInFlightOrARetryIsNeverAnswered) {
+    StartReady();
+    sdk->Rewarded().Load();
+    RunFor(2);
+    sdk->Rewarded().Drop();
+    EXPECT_FALSE(sdk->Rewarded().IsLoaded());
+    sdk->Rewarded().Load();
+    sdk->Rewarded().Drop();
+    RunFor(3);
+    EXPECT_EQ(journal, (std::vector<std::string>{"rewarded loaded"})) << "the dropped load says nothing";
+    EXPECT_FALSE(sdk->Rewarded().IsLoaded());
+    sdk->Rewarded().Show();
+    RunFor(1);
+    EXPECT_EQ(journal.back(), "rewarded open-failed No ad is ready to show");
+    const auto calls = TraceCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "rewarded-drop\t"), 2);
+
+    journal.clear();
+    sdk->SetMode(Mode::NO_FILL);
+    sdk->Interstitial().SetAutoRetry(true);
+    sdk->Interstitial().Load();
+    RunFor(2);
+    sdk->Interstitial().Drop();
+    RunFor(120);
+    EXPECT_EQ(journal, (std::vector<std::string>{"interstitial load-failed No fill"}))
+        << "the retry went with the drop";
 }
 
 // ---- full-screen ads ---------------------------------------------------------------------------------
@@ -400,6 +477,23 @@ TEST_F(DesktopAdSdkTest, ALoadedBannerStandsAtItsPositionAtTheStandardSizeUntilH
     banner->Hide();
     world.Tick();
     EXPECT_EQ(world.FindActiveByName("AdBanner"), nullptr);
+}
+
+TEST_F(DesktopAdSdkTest, ABannerSaysWhatTheFlagsOfItsLoadRequestSay) {
+    StartReady();
+    std::unique_ptr<BannerView> banner = sdk->CreateBanner(BannerSize::STANDARD, AdPosition::TOP);
+    SetFlags(true);
+    banner->Load();
+    SetFlags(false);
+    RunFor(2);
+    EXPECT_TRUE(SaysPersonalised(PrivacyLabel("AdBanner"))) << PrivacyLabel("AdBanner");
+    RunFor(5);
+    EXPECT_TRUE(SaysPersonalised(PrivacyLabel("AdBanner"))) << "flags set later do not change it";
+    EXPECT_NE(banner->Describe().find("\"personalised\": true"), std::string::npos) << banner->Describe();
+    banner->Load();
+    RunFor(2);
+    EXPECT_EQ(PrivacyLabel("AdBanner").rfind("Not personalised", 0), 0u) << PrivacyLabel("AdBanner");
+    EXPECT_NE(banner->Describe().find("\"personalised\": false"), std::string::npos) << banner->Describe();
 }
 
 TEST_F(DesktopAdSdkTest, EachBannerSizeKindHasItsSizeInDp) {
