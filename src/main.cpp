@@ -28,6 +28,7 @@
 #include "platform/services/FilePreferenceStore.h"
 #include "platform/services/StandInInAppReview.h"
 #include "platform/services/UserFolders.h"
+#include "ui/MobileDebug.h"
 
 namespace {
 
@@ -174,6 +175,9 @@ bool StartGame(platform::World& world, platform::Assets& assets, const platform:
     // --ads-debug: the scene's ads manager writes its detailed lines too (it starts at the first tick).
     if (auto* ads = world.FindObjectOfType<quibblo::AdsManager>(); ads && options.adsDebug)
         ads->debug = true;
+    // --developer: the console's corner taps (F12 opens it with or without).
+    if (auto* console = world.FindObjectOfType<quibblo::MobileDebug>(); console && options.developer)
+        console->developer = true;
     if (gStage != 0 || gPack != 0) {
         auto* shortcut = world.CreateGameObject("StageShortcut")->AddComponent<quibblo::StageShortcut>();
         shortcut->stage = gStage;

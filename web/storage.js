@@ -34,3 +34,18 @@ Module['quibbloStorage'] = {
     });
   },
 };
+
+// The tab hidden (another tab, the phone's home screen) or closed: a browser may drop a hidden page
+// without another word, so the game saves its preferences now (quibblo_flush), and their copy into
+// IndexedDB follows from that save.
+(function () {
+  // The game's threads load this script too; the tab's events reach the page's main thread only.
+  if (typeof window !== 'object' || typeof document !== 'object') return;
+  const flush = function () {
+    if (Module['calledRun'] && typeof Module['_quibblo_flush'] === 'function') Module['_quibblo_flush']();
+  };
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') flush();
+  });
+  window.addEventListener('pagehide', flush);
+})();

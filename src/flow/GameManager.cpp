@@ -1,5 +1,7 @@
 #include "flow/GameManager.h"
 
+#include <climits>
+
 #include "common/PlayerSettings.h"
 #include "mix/MixFile.h"
 #include "mix/MixPlayer.h"
@@ -64,8 +66,15 @@ void GameManager::Start() {
         app->SetBackHandler([this] { HandleBackAction(); });
 }
 
+void GameManager::Update() {
+    if (progressWrites.Due(GetWorld().GameTime()))
+        platform::PreferenceStore::Of(GetWorld()).Save();
+}
+
 void GameManager::OnDestroy() {
     platform::World& world = GetWorld();
+    if (progressWrites.TakeHeld(world.GameTime()))
+        platform::PreferenceStore::Of(world).Save();
     if (world.GetService<StageServices>() != this)
         return;  // never started: a duplicate, or gone before its first frame
     world.SetService<StageServices>(nullptr);
@@ -315,7 +324,11 @@ void GameManager::HandleAllLoopsStopedEvent() {
         return;
     }
     platform::PreferenceStore& prefs = platform::PreferenceStore::Of(GetWorld());
-    prefs.SetInt(MIX_MUSIC_COUNT_KEY, prefs.GetInt(MIX_MUSIC_COUNT_KEY, 0) + 1);
+    // A count at the int's end (a file written by hand) stays there rather than wrap round.
+    if (const int count = prefs.GetInt(MIX_MUSIC_COUNT_KEY, 0); count < INT_MAX) {
+        prefs.SetInt(MIX_MUSIC_COUNT_KEY, count + 1);
+        SaveProgress();
+    }
     if (IsThisTimeForShowInAppReview() && reviewPanel)
         ShowReviewPanel();
 }
@@ -362,6 +375,13 @@ void GameManager::HandlePlayerReview(const std::string& result) {
     if (result == "liked")
         LaunchTheInAppReview();
     platform::PreferenceStore::Of(GetWorld()).SetInt(REVIEW_KEY, 1);
+    SaveProgress();
+}
+
+void GameManager::SaveProgress() {
+    // A phone's system kills a game in the background without a word: what is not on the disk is lost.
+    if (progressWrites.Changed(GetWorld().GameTime()))
+        platform::PreferenceStore::Of(GetWorld()).Save();
 }
 
 void GameManager::LaunchTheInAppReview() {

@@ -2,7 +2,8 @@
 // GameManager: runs the game's flow between the main menu and the stages. It makes the stage the player
 // picks from its list of stage templates, rebuilds it as the horror stage, removes it when the player
 // leaves, and at the end of each mix decides between an interstitial and the review prompt. It keeps the
-// review counters in the preference store and drives the platform's in-app review, with the game's
+// review counters in the preference store, saved the moment they change (so that a game killed by the
+// system keeps them), and drives the platform's in-app review, with the game's
 // store page as the fallback.
 //
 // It is also what a stage asks of the game around it (StageServices): the exit, the review flow, the
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "common/SingletonBehaviour.h"
+#include "common/WriteCoalescer.h"
 #include "platform/core/Ref.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/services/InAppReviewService.h"
@@ -49,6 +51,8 @@ public:
     static constexpr const char* REVIEW_KEY = "REVIEW";
     /// Counted ends of a mix from which the review prompt is due.
     static constexpr int MIXES_BEFORE_REVIEW = 10;
+    /// The count and the answer reach the preference file at most this often; the last change always does.
+    static constexpr float PROGRESS_SAVE_INTERVAL = WriteCoalescer::PREFERENCES_INTERVAL;
     static constexpr const char* STORE_PAGE_URL = "market://details?id=com.Tessarine.Quibblo";
     /// A stage that is left or replaced goes this long after.
     static constexpr float STAGE_DESTROY_DELAY = 0.2f;
@@ -78,7 +82,8 @@ public:
     /// Horror mode: stops the stage, replaces it 0.2 s later by the stage-2 template set up to replace
     /// the character with that ID, and hides the screen blocker 1 s after that.
     void ChangeStage(int stage, int selectedIdleGuyID) override;
-    /// The end of a mix: an interstitial when one is due, else a counted mix and perhaps the prompt.
+    /// The end of a mix: an interstitial when one is due, else a counted mix (saved; the count stops at the
+    /// int's largest value) and perhaps the prompt.
     void HandleAllLoopsStopedEvent();
     /// The player leaves the stage: the menu, every performer stopped, the stage gone 0.2 s later.
     void HandleRequestExitStage() override;
@@ -86,7 +91,7 @@ public:
     bool IsThisTimeForShowInAppReview();
     /// Asks the review service for a fresh review-flow info (every stage does, before its first frame).
     void RequestInAppReview() override;
-    /// The player's answer to the review prompt, "liked" or "disliked"; either is stored for good.
+    /// The player's answer to the review prompt, "liked" or "disliked"; either is stored for good, and saved.
     void HandlePlayerReview(const std::string& result);
 
     /// Replaces the current stage by a fresh copy of the mix's stage (its own seed, its horror performer)
@@ -108,6 +113,8 @@ protected:
     /// Shows the main menu, connects to the review service, and takes the stages' calls and the back
     /// action.
     void Start() override;
+    /// Saves a change of the count or the answer that waited for its turn.
+    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -123,6 +130,8 @@ private:
     /// are on the device (the page may still be downloading them, while the cover shows how far).
     platform::Routine BuildHorrorStage(int selectedIdleGuyID);
     void ShowReviewPanel();
+    /// Saves the preference store now, or when PROGRESS_SAVE_INTERVAL has passed since the last save.
+    void SaveProgress();
     void LaunchTheInAppReview();
     /// The review client made before the first frame (the World's service until then).
     platform::InAppReviewService& Reviews();
@@ -138,6 +147,7 @@ private:
     platform::InAppReviewService* _reviewManager = nullptr;
     std::optional<platform::ReviewInfo> _playReviewInfo;
     platform::Ref<Stage> currentStage;
+    WriteCoalescer progressWrites{PROGRESS_SAVE_INTERVAL};
 };
 
 }  // namespace quibblo

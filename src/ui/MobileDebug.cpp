@@ -7,6 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/scene/Reflector.h"
+#include "platform/services/PreferenceStore.h"
 #include "platform/services/ads/AdSdk.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Input.h"
@@ -34,6 +35,8 @@ void MobileDebug::Awake() {
 
 void MobileDebug::Start() {
     Hide();
+    if (platform::PreferenceStore::Of(GetWorld()).GetInt(DEVELOPER_MODE_KEY, 0) == 1)
+        developer = true;
     if (closeButton)
         closeButton->onClick.Add(this, &MobileDebug::Hide);
     if (clearButton)
@@ -78,9 +81,11 @@ bool MobileDebug::IsShown() const {
 
 void MobileDebug::Update() {
     bool toggle = platform::Input::GetKeyDown(platform::KeyCode::F12);
+    // Without the switch the corner is like any other place on the screen: not even counted.
+    const int touches = developer ? platform::Input::TouchCount() : 0;
     const int w = platform::Screen::Width(), h = platform::Screen::Height();
     const float corner = CORNER_SHARE * static_cast<float>(std::min(w, h));
-    for (int i = 0; i < platform::Input::TouchCount(); ++i) {
+    for (int i = 0; i < touches; ++i) {
         const platform::Touch touch = platform::Input::GetTouch(i);
         // Screen positions count from the bottom: the top-left corner is high y, low x.
         if (touch.phase == platform::TouchPhase::BEGAN && touch.position.x <= corner &&

@@ -1,9 +1,10 @@
 #pragma once
 // MobileDebug: the on-screen debug console. It collects log lines (the ads manager writes its start-up
 // and interstitial lines here) in its text, also while hidden, and shows the latest lines that fit.
-// It starts hidden; F12 opens and closes it, and so do five quick taps in the top-left corner of the
-// screen (within two seconds), which works on a phone too. Its buttons close it, clear it and open the
-// ad SDK's debugger screen.
+// It starts hidden; F12 opens and closes it. Five quick taps in the top-left corner of the screen (within
+// two seconds) do the same on a phone, but only with the developer switch on (--developer, or the int
+// "DeveloperMode" 1 set by hand in the preferences): a child tapping a corner meets nothing. Its buttons
+// close it, clear it and open the ad SDK's debugger screen.
 #include <array>
 #include <string>
 
@@ -26,6 +27,12 @@ public:
     static constexpr double TAP_WINDOW_SECONDS = 2.0;
     /// The corner's side, as a share of the screen's shorter side.
     static constexpr float CORNER_SHARE = 0.12f;
+    /// The preference that turns the developer switch on when it holds 1; only ever set by hand.
+    static constexpr const char* DEVELOPER_MODE_KEY = "DeveloperMode";
+
+    /// The developer switch: the corner taps open the console. Set by --developer; the stored
+    /// DEVELOPER_MODE_KEY turns it on before the first frame.
+    bool developer = false;
 
     /// Appends a line: the text becomes the old text, a line feed and `text`.
     void Log(std::string text);
@@ -38,8 +45,9 @@ public:
 protected:
     /// Registers the one instance, then hides the console.
     void Awake() override;
+    /// Wires the buttons and reads the stored developer switch.
     void Start() override;
-    /// Opens or closes the console on F12 or on the corner taps.
+    /// Opens or closes the console on F12, or on the corner taps with the developer switch on.
     void Update() override;
 
 private:

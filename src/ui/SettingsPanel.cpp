@@ -101,8 +101,9 @@ void SettingsPanel::Hide(Action onCompleted) {
     if (!isShown())
         return;
     // A level still waiting for its turn is stored before the panel goes.
+    const double now = GetWorld().GameTime();
     for (int level = 0; level < LEVELS; ++level)
-        if (pending[level])
+        if (levelWrites[level].TakeHeld(now))
             ApplyLevel(static_cast<Level>(level), pendingValue[level]);
     PopUpPanel::Hide(std::move(onCompleted));
 }
@@ -120,18 +121,12 @@ void SettingsPanel::ShowLevels() {
 }
 
 void SettingsPanel::HandleLevel(Level level, float value) {
-    const double now = GetWorld().GameTime();
-    if (appliedAt[level] >= 0 && now - appliedAt[level] < LEVEL_SAVE_INTERVAL) {
-        pending[level] = true;
-        pendingValue[level] = value;
-        return;
-    }
-    ApplyLevel(level, value);
+    pendingValue[level] = value;
+    if (levelWrites[level].Changed(GetWorld().GameTime()))
+        ApplyLevel(level, value);
 }
 
 void SettingsPanel::ApplyLevel(Level level, float value) {
-    pending[level] = false;
-    appliedAt[level] = GetWorld().GameTime();
     AudioManager* audio = AudioManager::Instance.Get();
     if (!audio)
         return;
@@ -159,7 +154,7 @@ void SettingsPanel::Update() {
             fullscreenToggle->SetIsOnWithoutNotify(window->IsFullscreen());
     const double now = GetWorld().GameTime();
     for (int level = 0; level < LEVELS; ++level)
-        if (pending[level] && now - appliedAt[level] >= LEVEL_SAVE_INTERVAL)
+        if (levelWrites[level].Due(now))
             ApplyLevel(static_cast<Level>(level), pendingValue[level]);
     for (std::size_t source = 0; source < 2; ++source) {
         if (previewAt[source] < 0 || now + platform::GAME_TIME_TOLERANCE < previewAt[source])

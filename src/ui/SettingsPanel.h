@@ -7,6 +7,7 @@
 // that is killed keeps it.
 #include <vector>
 
+#include "common/WriteCoalescer.h"
 #include "platform/core/Ref.h"
 #include "ui/PopUpPanel.h"
 
@@ -26,7 +27,7 @@ public:
 
     /// A slider dragged by the player moves many times a second: the level follows each move, the
     /// preference file is written at most this often (and once more when the slider rests).
-    static constexpr float LEVEL_SAVE_INTERVAL = 0.15f;
+    static constexpr float LEVEL_SAVE_INTERVAL = WriteCoalescer::PREFERENCES_INTERVAL;
     /// A level's click comes this long after the level, once the mixer's gain has ramped to it (5 ms).
     static constexpr double PREVIEW_AFTER = 0.01;
 
@@ -69,10 +70,11 @@ private:
     /// The click played when a level moves.
     const platform::AudioClip* preview = nullptr;
 
-    // A level that moved since it was last applied and stored, and when that was.
-    bool pending[LEVELS] = {};
+    // Each level is applied and stored at most every LEVEL_SAVE_INTERVAL; the value held meanwhile.
+    WriteCoalescer levelWrites[LEVELS] = {WriteCoalescer(LEVEL_SAVE_INTERVAL),
+                                          WriteCoalescer(LEVEL_SAVE_INTERVAL),
+                                          WriteCoalescer(LEVEL_SAVE_INTERVAL)};
     float pendingValue[LEVELS] = {};
-    double appliedAt[LEVELS] = {-1, -1, -1};
     double previewAt[2] = {-1, -1};  // when the effects' and the music's clicks are due; -1: none
 };
 

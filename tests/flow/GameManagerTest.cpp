@@ -2,6 +2,7 @@
 // the review prompt, and what it does with bad scenes.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,93 @@ TEST_F(GameManagerTest, AnEndOfAMixAtWhichAnInterstitialIsDueIsNotCounted) {
     EXPECT_EQ(Count("GameManager => ShowInterstitialAds"), 1u);
     EXPECT_EQ(prefs.GetInt("MixMusicCount", 0), 10);
     EXPECT_FALSE(Shown("ReviewPanel")) << "an interstitial never brings the prompt";
+}
+
+// The count stops at the int's end: a file that holds the largest count (written by hand, or by a very long
+// life) neither wraps round to a negative count nor loses the prompt.
+TEST_F(GameManagerTest, TheCountStopsAtTheIntsLargestValue) {
+    struct Case {
+        const char* name;
+        int stored;
+    };
+    for (const Case& c : {Case{"one below the end", INT_MAX - 1}, Case{"at the end", INT_MAX}}) {
+        SCOPED_TRACE(c.name);
+        flowtest::FakeAdsPacing ads;
+        world.SetService<quibblo::FullScreenAdsPacing>(&ads);
+        prefs.SetInt("MixMusicCount", c.stored);
+        Load();
+        Click("Stage1Button");
+        Run(0.5f);
+        PlayAMix();
+        PlayAMix();
+        EXPECT_EQ(prefs.GetInt("MixMusicCount", 0), INT_MAX);
+        EXPECT_TRUE(Shown("ReviewPanel"));
+        world.UnloadScene();
+        world.Tick(DT);
+        world.SetService<quibblo::FullScreenAdsPacing>(nullptr);
+    }
+}
+
+// --- progress saved when it changes -------------------------------------------------------------------
+
+// The tenth counted mix and the answer each reach the preference file the moment they change, so that a
+// game killed by the system keeps them; an answer that comes within 0.15 s of the count's save waits for its
+// turn, as a dragged level does, and is saved then, once.
+TEST_F(GameManagerTest, TheCountAndTheAnswerAreSavedTheMomentTheyChangeAtMostEveryFifteenHundredths) {
+    struct Case {
+        const char* name;
+        float answerAfter;    // seconds from the end of the mix to the answer
+        int savedWithAnswer;  // saves made by the answer's click itself
+    };
+    const Case cases[] = {{"answered a second later", 1.0f, 1}, {"answered in the same tick", 0.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        flowtest::FakeAdsPacing ads;
+        world.SetService<quibblo::FullScreenAdsPacing>(&ads);
+        prefs.SetInt("MixMusicCount", 9);
+        prefs.SetInt("REVIEW", 0);
+        Load();
+        Click("Stage1Button");
+        Run(0.5f);
+        Drop(1, 2);
+        Run(0.1f);
+        const int before = prefs.SaveCount();
+        CurrentStage()->StopAllLoops();
+        EXPECT_EQ(prefs.GetInt("MixMusicCount", 0), 10);
+        EXPECT_EQ(prefs.SaveCount(), before + 1) << "the count is saved at once";
+        ASSERT_TRUE(Shown("ReviewPanel"));
+        Run(c.answerAfter);
+        Click("DislikeButton");
+        EXPECT_EQ(prefs.SaveCount(), before + 1 + c.savedWithAnswer);
+        Run(0.1f);
+        EXPECT_EQ(prefs.SaveCount(), before + 1 + c.savedWithAnswer);
+        Run(0.1f);
+        EXPECT_EQ(prefs.SaveCount(), before + 2) << "the answer is saved within 0.15 s, once";
+        Run(1.0f);
+        EXPECT_EQ(prefs.SaveCount(), before + 2);
+        world.UnloadScene();
+        world.Tick(DT);
+        world.SetService<quibblo::FullScreenAdsPacing>(nullptr);
+    }
+}
+
+// An answer still waiting for its turn when the game manager goes (the game quits) is saved as it goes.
+TEST_F(GameManagerTest, AnAnswerWaitingForItsTurnIsSavedWhenTheGameManagerGoes) {
+    flowtest::FakeAdsPacing ads;
+    world.SetService<quibblo::FullScreenAdsPacing>(&ads);
+    prefs.SetInt("MixMusicCount", 9);
+    Load();
+    Click("Stage1Button");
+    Run(0.5f);
+    Drop(1, 2);
+    Run(0.1f);
+    CurrentStage()->StopAllLoops();
+    Click("LikeButton");
+    const int saves = prefs.SaveCount();
+    world.UnloadScene();
+    world.Tick(DT);
+    EXPECT_EQ(prefs.SaveCount(), saves + 1);
+    world.SetService<quibblo::FullScreenAdsPacing>(nullptr);
 }
 
 // --- the review prompt and the review flow --------------------------------------------------------------

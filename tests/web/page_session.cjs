@@ -1,6 +1,7 @@
 // What the browser tests share: Debian's chromium, headless, driven by puppeteer-core; the game's page
 // with its console kept; presses and drags aimed at the objects the page says it draws
-// (quibblo_locate), with real pointer events; and the failures gathered into one report.
+// (quibblo_locate), with real pointer events; a mix; the preference file the page keeps in IndexedDB; and
+// the failures gathered into one report.
 const puppeteer = require('puppeteer-core');
 const fs = require('fs');
 const path = require('path');
@@ -78,6 +79,41 @@ function driver(page) {
   return { locate, find, tap, drag, gameTime };
 }
 
+// One mix: an icon onto a character, then the stop-all button; resolves once the game saw the mix end.
+async function mix(drive, log, icon, guy) {
+  const ends = () => log.filter((l) => l === '[info] GameManager => HandleAllLoopsStopedEvent').length;
+  const before = ends();
+  await drive.drag('LoopIcon ' + icon, 'IdleGuy ' + guy);
+  await sleep(1000);
+  await drive.tap('StopAllLoopButton');
+  return waitFor(async () => ends() > before, 10000);
+}
+
+// The preference file as the page keeps it for the next visit, in its IndexedDB (where the page's
+// storage copies SDL's preference folder): its time and its ints, or null while there is none.
+function storedPreferences(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('/libsdl');
+    open.onerror = () => resolve(null);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve(null); return; }
+      const files = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA');
+      const keys = files.getAllKeys();
+      keys.onsuccess = () => {
+        const name = keys.result.find((k) => /\/prefs\.json$/.test(k));
+        if (!name) { db.close(); resolve(null); return; }
+        const entry = files.get(name);
+        entry.onsuccess = () => {
+          db.close();
+          const text = new TextDecoder().decode(entry.result.contents);
+          resolve({ time: entry.result.timestamp.getTime(), ints: JSON.parse(text).int || {} });
+        };
+      };
+    };
+  })).catch(() => null);  // null too while the page (re)loads
+}
+
 // Runs `body(browser, check, log)` in a fresh browser, writes the console lines to OUT/console.log and
 // reports: exit status 1 with every failed check listed.
 async function run(name, outDir, body) {
@@ -104,4 +140,4 @@ async function run(name, outDir, body) {
   console.log(name + ': passed');
 }
 
-module.exports = { sleep, waitFor, openPage, driver, run };
+module.exports = { sleep, waitFor, openPage, driver, mix, storedPreferences, run };

@@ -1,7 +1,8 @@
 // The game in a real browser: Debian's chromium, headless, driven by puppeteer-core with real pointer
 // events. It opens the page, passes the age gate (the tap that also starts the page's sound), picks
 // stage 1, drags two loop icons onto characters, and checks the game's log lines (the console), a
-// screenshot, and the sound the page played, heard through the tap on its audio graph.
+// screenshot, and the sound the page played, heard through the tap on its audio graph. The preferences
+// are saved once more when the tab is hidden, and three mixes are in the stored file after a reload.
 // The same mix is made by the desktop program (a script, headless, --record and --audio-trace): the
 // loops start on the same samples of their grid in both, and the two are as loud, within 0.1 LU.
 //   node page_test.cjs URL OUTPUT_FOLDER DESKTOP_PROGRAM
@@ -9,7 +10,7 @@ const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const sound = require('./audio_check.cjs');
-const { sleep, waitFor, openPage, driver, run } = require('./page_session.cjs');
+const { sleep, waitFor, openPage, driver, mix, storedPreferences, run } = require('./page_session.cjs');
 
 const [url, outDir, program] = process.argv.slice(2);
 const RATE = 48000;
@@ -138,10 +139,16 @@ run('page test', outDir, async (browser, check, log) => {
 
     // Another tab in front: the browser calls no frame while the sound plays on. Back in front, the game
     // skips what it missed instead of racing through it, and answers the player at once.
+    // Hidden, the page saves its preferences once more into its IndexedDB: a phone's browser may drop a
+    // hidden tab without another word.
+    const beforeHidden = await storedPreferences(page);
     const other = await browser.newPage();
     await other.bringToFront();
     check(await page.evaluate(() => document.visibilityState) === 'hidden', 'the page was hidden behind another tab');
     await sleep(3000);
+    const whileHidden = await storedPreferences(page);
+    check(beforeHidden !== null && whileHidden !== null && whileHidden.time > beforeHidden.time,
+      'the hidden page saved its preferences (' + JSON.stringify([beforeHidden, whileHidden]) + ')');
     await page.bringToFront();
     await other.close();
     check(await waitFor(async () => log.some((l) => /^\[info\] WindowLoop => the page was shown again: [0-9.]+ s of missed ticks skipped$/.test(l)), 5000),
@@ -241,4 +248,22 @@ run('page test', outDir, async (browser, check, log) => {
     await page.screenshot({ path: path.join(outDir, 'pack-stage.png') });
     check(seen('[info] Drop Loop 1 to  guy 2'), 'the pack\'s first icon made a performer');
     for (const line of log) check(!line.startsWith('[error]') && !line.startsWith('[pageerror]'), 'no error on the pack\'s stage: ' + line);
+
+    // Three mixes, each counted (no interstitial is due in a visit's first minutes) and saved as it ends;
+    // the page opened again finds the count in its stored file.
+    const drive = driver(page);
+    const countBefore = ((await storedPreferences(page)) || { ints: {} }).ints.MixMusicCount || 0;
+    await tap('StopAllLoopButton');
+    check(await waitFor(async () => seen('[info] GameManager => HandleAllLoopsStopedEvent'), 10000), 'the first mix ended');
+    await sleep(1500);  // the performer goes and its icon comes back
+    check(await mix(drive, log, 2, 3), 'the second mix ended');
+    await sleep(1500);
+    check(await mix(drive, log, 3, 4), 'the third mix ended');
+    log.length = 0;
+    await page.reload({ waitUntil: 'load', timeout: 120000 });
+    check(await waitFor(async () => log.some((l) => l.startsWith('[info] App => the first frame with every picture drawn')), 30000),
+      'the page came back after the three mixes');
+    const afterMixes = await storedPreferences(page);
+    check(afterMixes !== null && afterMixes.ints.MixMusicCount === countBefore + 3,
+      'the stored file holds the three mixes after a reload (' + countBefore + ' before; ' + JSON.stringify(afterMixes) + ')');
 });

@@ -1,10 +1,10 @@
 // The platform's services in a real browser page: the age gate and safe mode, sharing through the share
 // sheet or the clipboard with its "copied" notice, links and the review prompt's store page in new tabs
-// that get no handle on the game, and the stand-in ad SDK's test banner and interstitial drawn in the
-// page. Each case is a fresh browser context, so each meets the age gate on a first visit.
+// that get no handle on the game, the mixes counted and the prompt's answer in the page's stored file as
+// they happen, and the stand-in ad SDK's test banner and interstitial drawn in the page. Each case is a fresh browser context, so each meets the age gate on a first visit.
 //   node services_test.cjs URL OUTPUT_FOLDER
 const path = require('path');
-const { sleep, waitFor, openPage, driver, run } = require('./page_session.cjs');
+const { sleep, waitFor, openPage, driver, mix, storedPreferences, run } = require('./page_session.cjs');
 
 const [url, outDir] = process.argv.slice(2);
 const STORE_PAGE = 'https://play.google.com/store/apps/details?id=com.Tessarine.Quibblo';
@@ -44,16 +44,6 @@ async function expectNewTab(browser, page, address, check, what) {
   const tab = await target.page();
   if (tab) await tab.close();
   await page.bringToFront();
-}
-
-// One mix: an icon onto a character, then the stop-all button; resolves once the game saw the mix end.
-async function mix(drive, log, icon, guy) {
-  const ends = () => log.filter((l) => l === '[info] GameManager => HandleAllLoopsStopedEvent').length;
-  const before = ends();
-  await drive.drag('LoopIcon ' + icon, 'IdleGuy ' + guy);
-  await sleep(1000);
-  await drive.tap('StopAllLoopButton');
-  return waitFor(async () => ends() > before, 10000);
 }
 
 run('services test', outDir, async (browser, check, log) => {
@@ -139,6 +129,12 @@ run('services test', outDir, async (browser, check, log) => {
   await expectNewTab(browser, page, STORE_PAGE, check, 'the review prompt\'s "Love it!"');
   check(seen('[info] Open URL: market://details?id=com.Tessarine.Quibblo'), 'the store page is logged');
   check(await waitFor(async () => (await drive.locate('LikeButton')) === null, 5000), 'the review prompt closed');
+  // The ten mixes and the answer are in the page's stored file as they happen (no setting changed, no
+  // reload): the next visit neither asks again nor forgets the mixes.
+  check(await waitFor(async () => {
+    const stored = await storedPreferences(page);
+    return stored !== null && stored.ints.MixMusicCount === MIXES_BEFORE_REVIEW && stored.ints.REVIEW === 1;
+  }, 5000), 'the stored file holds the ten mixes and the answer (' + JSON.stringify(await storedPreferences(page)) + ')');
 
   // ---- an interstitial once one is due: a mix ended after that brings it; its close button closes it ----
   const wallAtDue = Date.now() + (INTERSTITIAL_DUE_SECONDS + 1 - await drive.gameTime()) * 1000;

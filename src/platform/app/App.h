@@ -44,6 +44,7 @@ struct AppOptions {
     std::string adsTraceFile;
     std::string frameTimesFile;  // window: one line per rendered frame
     bool adsDebug = false;       // the game's ads manager logs in detail
+    bool developer = false;      // the developer switch, handed to the game (its console opens to a touch)
     /// The run keeps nothing of the player's: preferences in memory only, no data folder.
     bool memoryOnly = false;
     /// The master output rendered into this sound file (.wav, .flac or .ogg), tagged with exportTitle;

@@ -13,6 +13,7 @@
 #include "platform/render/Screenshot.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Template.h"
+#include "platform/services/DiskSync.h"
 #include "platform/services/FilePreferenceStore.h"
 #include "platform/services/MemoryPreferenceStore.h"
 #include "platform/services/ads/DesktopAdSdk.h"
@@ -28,6 +29,7 @@ AppRun::AppRun(AppOptions options_, const GameSetup& game_) : options(std::move(
 
 AppRun::~AppRun() {
     PageLocator::Set({});
+    DiskSync::SetBeforePageLeaves({});
     ads.reset();
     keys.reset();
     events.reset();
@@ -105,6 +107,7 @@ bool AppRun::StartWorld(const char* argv0) {
     } else {
         prefs = std::make_unique<FilePreferenceStore>(data);
     }
+    DiskSync::SetBeforePageLeaves([this] { prefs->Save(); });  // a browser tab hidden or closed
     World::Settings ws;
     ws.fixedStep = o.dt;
     ws.seed = o.seed;

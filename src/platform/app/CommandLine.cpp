@@ -78,6 +78,8 @@ void AddOutputOptions(CLI::App& cli, AppOptions& o) {
         ->check(CLI::IsMember({"ok", "init-fails", "no-fill", "open-fails", "slow", "silent"}));
     cli.add_option("--ads-trace", o.adsTraceFile, "write one line per ad SDK call and event to this file");
     cli.add_flag("--ads-debug", o.adsDebug, "the ads manager writes its detailed lines to the log");
+    cli.add_flag("--developer", o.developer,
+                 "the developer switch: five quick taps in the top-left corner open the debug console");
     cli.add_option("--frame-times", o.frameTimesFile,
                    "window: write each rendered frame's time and work in milliseconds to this file (its span "
                    "and its CPU time, and what kept it waiting)");

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
@@ -76,4 +77,26 @@ bool DiskSync::FlushFolder(const std::filesystem::path&, std::string&) {
 
 #endif
 
+std::function<void()>& DiskSync::BeforePageLeaves() {
+    static std::function<void()> save;
+    return save;
+}
+
+void DiskSync::SetBeforePageLeaves(std::function<void()> save) {
+    BeforePageLeaves() = std::move(save);
+}
+
+void DiskSync::SaveBeforePageLeaves() {
+    if (BeforePageLeaves())
+        BeforePageLeaves()();
+}
+
 }  // namespace platform
+
+#ifdef __EMSCRIPTEN__
+/// For the page, when its tab is hidden or closed: saves the preferences, whose copy into IndexedDB
+/// follows (FlushFolder). It runs between two frames, on the thread that runs the ticks.
+extern "C" EMSCRIPTEN_KEEPALIVE void quibblo_flush() {
+    platform::DiskSync::SaveBeforePageLeaves();
+}
+#endif
