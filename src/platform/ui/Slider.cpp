@@ -65,7 +65,9 @@ void Slider::SetNormalizedValue(float normalized) {
 }
 
 std::string Slider::BubbleLabel() const {
-    if (wholeNumbers)
+    // A slider stepped in whole units (an age moved a year a key) shows whole units, rounded down as the
+    // age gate's label shows them.
+    if (wholeNumbers || (keyStep >= 1 && std::floor(keyStep) == keyStep))
         return fmt::format("{0}", static_cast<long long>(std::floor(value)));
     return fmt::format("{0}%", std::lround(GetNormalizedValue() * 100.0f));
 }

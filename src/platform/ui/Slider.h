@@ -8,7 +8,7 @@
 //
 // On a phone a finger covers the handle and a year of an age slider is a pixel or two wide, so while the
 // pointer holds the slider an optional bubble (usually a child of the handle, above it) shows the value
-// large: a whole number on a whole-number slider, else a percentage of the range.
+// large: a whole number (rounded down) on a slider stepped in whole units, else a percentage of the range.
 #include <string>
 
 #include "platform/core/Event.h"
@@ -60,7 +60,8 @@ public:
     void SetNormalizedValue(float normalized);
     /// How far one arrow key moves the value.
     float KeyStep() const;
-    /// The value as the bubble shows it: "37" on a whole-number slider, "45%" on another.
+    /// The value as the bubble shows it: "37" on a slider of whole numbers or whole key steps, "45%" on
+    /// another.
     std::string BubbleLabel() const;
     /// Whether the pointer holds the slider (and the bubble shows).
     bool IsHeld() const { return held; }

@@ -217,8 +217,13 @@ TEST_F(SliderTest, WhileHeldTheBubbleShowsTheValueUnderThePointer) {
     EXPECT_FALSE(bubble->ActiveSelf()) << "a slider hidden under the finger lets go of it";
     slider->GetGameObject().SetActive(true);
     EXPECT_FALSE(bubble->ActiveSelf());
-    // A slider of fractions shows a percentage of its range.
+    // Stepped a whole unit a key, the value is shown rounded down, as the age gate's label shows it; a
+    // slider of fractions shows a percentage of its range.
     slider->wholeNumbers = false;
+    slider->keyStep = 1;
+    slider->SetValue(12.7f);
+    EXPECT_EQ(slider->BubbleLabel(), "12");
+    slider->keyStep = 0;
     slider->minValue = 0;
     slider->maxValue = 2;
     slider->SetValue(0.5f);
