@@ -4,8 +4,9 @@ Imported by make_main_scene.py. The panels sit on their own canvas ("Settings", 
 under the review prompt and the blocker); the ring on one over everything but the debug console ("Focus",
 order 500), with the FocusNavigator and KeyboardPlay beside it. Object names that scripts and tests use:
 SettingsButton (on the menu), SettingsPanel, MasterVolumeSlider, MusicVolumeSlider, SfxVolumeSlider,
-VibrationToggle, SafeModeToggle, ReducedMotionToggle, FullscreenToggle, CalibrateButton, CreditsButton,
-CreditsPanel, CalibrationPanel, CalibrationStartButton, TapPad.
+VibrationToggle, SafeModeToggle, ReducedMotionToggle, FullscreenToggle, CalibrateButton, AgeText,
+AgeButton, CreditsButton, CreditsPanel, CalibrationPanel, CalibrationStartButton, TapPad, GrownUpGate
+(with its keys Key0..Key9, EraseKey, OkKey, and AnswerText).
 """
 
 BOLD = "fonts/DejaVuSans-Bold.ttf"
@@ -126,6 +127,11 @@ def settings_panel():
         label("LatencyText", "+0 ms", (right + 210, -165), (420, 36), 24, BROWN, bold=False,
               alignment=MIDDLE_LEFT),
         pill_button("CalibrateButton", "Calibrate", (440, -145), 240),
+        # The age the gate was given, corrected behind the grown-up question.
+        label("Age Label", "Age", (right + 210, -235), (420, 44), 32, PLUM, alignment=MIDDLE_LEFT),
+        label("AgeText", "Not given yet", (right + 210, -275), (420, 36), 24, BROWN, bold=False,
+              alignment=MIDDLE_LEFT),
+        pill_button("AgeButton", "Change", (440, -255), 240),
     ]
     content = {
         "name": "Content", "rect": {"stretch": True},
@@ -133,7 +139,7 @@ def settings_panel():
             label("Title", "Settings", (0, 385), (700, 80), 56),
             close_button((560, 385)),
             *sound, *play,
-            pill_button("CreditsButton", "Credits", (0, -330)),
+            pill_button("CreditsButton", "Credits", (0, -350)),
         ])],
     }
     return {
@@ -150,6 +156,8 @@ def settings_panel():
             "latencyText": f"{card_path}/LatencyText",
             "calibrateButton": f"{card_path}/CalibrateButton", "creditsButton": f"{card_path}/CreditsButton",
             "calibrationPanel": f"{ROOT}/CalibrationPanel", "creditsPanel": f"{ROOT}/CreditsPanel",
+            "grownUpGate": f"{ROOT}/GrownUpGate", "ageText": f"{card_path}/AgeText",
+            "ageButton": f"{card_path}/AgeButton", "agePanelPrefab": "templates/ui/welcome_panel.json",
             "previewSources": [f"{ROOT}/SettingsPanel", f"{ROOT}/SettingsPanel:1"], "preview": "audio/click.wav",
         }, {"type": "AudioSource", "playOnAwake": False, "outputAudioMixerGroup": "audio/mixer.json#Sfx"},
             {"type": "AudioSource", "playOnAwake": False, "outputAudioMixerGroup": "audio/mixer.json#Music"}],
@@ -193,6 +201,63 @@ def calibration_panel():
             "statusText": f"{card_path}/StatusText", "clickSource": f"{ROOT}/CalibrationPanel",
             "click": "audio/click.wav",
         }, {"type": "AudioSource", "playOnAwake": False, "outputAudioMixerGroup": "audio/mixer.json#Sfx"}],
+        "children": [content],
+    }
+
+
+# ---- the grown-up question -------------------------------------------------------------------------------
+
+KEYPAD = [["1", "2", "3"], ["4", "5", "6"], ["7", "8", "9"], ["\u232b", "0", "OK"]]
+KEY_X = (160, 330, 500)
+KEY_ROWS_Y = (120, 0, -120, -240)
+
+
+def keypad_key(name, text, pos, ok=False):
+    return {"name": name, "rect": rect(pos, (150, 104)),
+            "components": [{"type": "Image", "sprite": "art/ui/keypad_ok.png" if ok else "art/ui/keypad_key.png",
+                            "raycastTarget": True},
+                           {"type": "Button", "fadeDuration": 0.08}],
+            "children": [label("Label", text, (0, 6), (140, 80), 40 if ok else 48, "#FFFFFF" if ok else PLUM)]}
+
+
+def grown_up_gate():
+    """A question for a grown-up before safe mode goes off or the age changes: the question on the left, a
+    phone's keypad on the right."""
+    card_path = f"{ROOT}/GrownUpGate/Content/Card"
+    keys, names = [], {}
+    for row, y in zip(KEYPAD, KEY_ROWS_Y):
+        for text, x in zip(row, KEY_X):
+            name = {"\u232b": "EraseKey", "OK": "OkKey"}.get(text, f"Key{text}")
+            names[text] = name
+            keys.append(keypad_key(name, text, (x, y), ok=text == "OK"))
+    # DejaVu Sans Bold has no erase sign: that key is set in the regular face.
+    erase = next(k for k in keys if k["name"] == "EraseKey")["children"][0]["components"][0]
+    del erase["font"]
+    answer = {"name": "AnswerField", "rect": rect((-270, -90), (320, 130)),
+              "components": [{"type": "Image", "sprite": "art/ui/answer_field.png", "raycastTarget": False}],
+              "children": [label("AnswerText", "", (0, 2), (300, 110), 84, "#E4572E")]}
+    content = {
+        "name": "Content", "rect": {"stretch": True},
+        "children": [backdrop(), card("art/ui/settings_card.png", (1240, 900), [
+            label("Title", "Ask a grown-up", (0, 385), (700, 80), 56),
+            close_button((560, 385)),
+            label("ReasonText", "", (-270, 170), (600, 90), 30, BROWN, bold=False),
+            label("QuestionText", "", (-270, 50), (600, 120), 92, PLUM),
+            answer,
+            label("StatusText", "", (-270, -230), (600, 80), 28, BROWN, bold=False),
+            *keys,
+        ])],
+    }
+    return {
+        "name": "GrownUpGate", "rect": {"stretch": True},
+        "components": [{
+            "type": "GrownUpGate", "content": f"{ROOT}/GrownUpGate/Content",
+            "closeButton": f"{card_path}/CloseButton", "reasonText": f"{card_path}/ReasonText",
+            "questionText": f"{card_path}/QuestionText", "answerText": f"{card_path}/AnswerField/AnswerText",
+            "statusText": f"{card_path}/StatusText",
+            "digitButtons": [f"{card_path}/Key{d}" for d in range(10)],
+            "eraseButton": f"{card_path}/EraseKey", "okButton": f"{card_path}/OkKey",
+        }],
         "children": [content],
     }
 
@@ -308,7 +373,7 @@ def credits_panel():
 
 def settings_canvas():
     return {"name": ROOT, "components": [{"type": "Canvas", "sortingOrder": 15}],
-            "children": [settings_panel(), credits_panel(), calibration_panel()]}
+            "children": [settings_panel(), credits_panel(), calibration_panel(), grown_up_gate()]}
 
 
 def edge(name, anchor_min, anchor_max, pivot, size, colour):

@@ -8,13 +8,18 @@
 #include "platform/app/WindowMemory.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/scene/Assets.h"
 #include "platform/scene/Reflector.h"
+#include "platform/scene/Template.h"
 #include "platform/services/PreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "ui/GrownUpGate.h"
+#include "ui/WelcomePanel.h"
 
 namespace quibblo {
 
@@ -35,6 +40,10 @@ void SettingsPanel::Reflect(platform::Reflector& r) {
     r.Field("creditsButton", creditsButton);
     r.Field("calibrationPanel", calibrationPanel);
     r.Field("creditsPanel", creditsPanel);
+    r.Field("grownUpGate", grownUpGate);
+    r.Field("ageText", ageText);
+    r.Field("ageButton", ageButton);
+    r.Field("agePanelPrefab", agePanelPrefab);
     r.Field("previewSources", previewSources);
     r.Field("preview", preview);
 }
@@ -56,10 +65,16 @@ void SettingsPanel::Start() {
     if (vibrationToggle)
         vibrationToggle->onValueChanged.Add(this, &SettingsPanel::HandleVibration);
     if (safeModeToggle)
-        safeModeToggle->onValueChanged.Add(this, [this](bool on) {
-            if (PlayerSettings* settings = PlayerSettings::Of(GetWorld()))
-                settings->SetSafeMode(on);
+        safeModeToggle->onValueChanged.Add(this, &SettingsPanel::HandleSafeMode);
+    if (ageButton)
+        ageButton->onClick.Add(this, [this] {
+            if (grownUpGate)
+                grownUpGate->Ask("To change the age", [this] { OpenAgeCorrection(); });
         });
+    if (PlayerSettings* settings = PlayerSettings::Of(GetWorld())) {
+        settings->onAgeChanged.Add(this, &SettingsPanel::ShowSafety);
+        settings->onSafeModeChanged.Add(this, [this](bool) { ShowSafety(); });
+    }
     if (reducedMotionToggle)
         reducedMotionToggle->onValueChanged.Add(this, [this](bool on) {
             if (PlayerSettings* settings = PlayerSettings::Of(GetWorld()))
@@ -80,13 +95,68 @@ void SettingsPanel::Start() {
         });
 }
 
+void SettingsPanel::OnDestroy() {
+    if (PlayerSettings* settings = PlayerSettings::Of(GetWorld())) {
+        settings->onAgeChanged.Remove(this, &SettingsPanel::ShowSafety);
+        settings->onSafeModeChanged.RemoveAll(this);
+    }
+    PopUpPanel::OnDestroy();
+}
+
+std::string SettingsPanel::AgeLabel(std::optional<int> age) {
+    return age ? fmt::format("{0} years old", *age) : "Not given yet";
+}
+
+void SettingsPanel::ShowSafety() {
+    if (safeModeToggle)
+        safeModeToggle->SetIsOnWithoutNotify(PlayerSettings::IsSafeMode(GetWorld()));
+    if (ageText)
+        ageText->SetText(AgeLabel(PlayerSettings::KnownAge(GetWorld())));
+}
+
+void SettingsPanel::HandleSafeMode(bool on) {
+    PlayerSettings* settings = PlayerSettings::Of(GetWorld());
+    if (!settings)
+        return;
+    if (on) {
+        settings->SetSafeMode(true);
+        return;
+    }
+    // Off only for a grown-up: the switch stays on until the right answer (and for good without a gate).
+    safeModeToggle->SetIsOnWithoutNotify(true);
+    if (grownUpGate)
+        grownUpGate->Ask("To turn safe mode off", [this] {
+            if (PlayerSettings* s = PlayerSettings::Of(GetWorld()))
+                s->SetSafeMode(false);
+            ShowSafety();
+        });
+}
+
+void SettingsPanel::OpenAgeCorrection() {
+    if (!agePanelPrefab || ageCorrection)
+        return;
+    platform::World& world = GetWorld();
+    platform::GameObject* copy =
+        agePanelPrefab->Instantiate(world, nullptr, world.GetService<platform::Assets>());
+    WelcomePanel* panel = copy ? copy->GetComponent<WelcomePanel>() : nullptr;
+    if (!panel) {
+        platform::Log::Error("SettingsPanel => the age template \"" + agePanelPrefab->File() +
+                             "\" has no WelcomePanel");
+        if (copy)
+            world.Destroy(copy);
+        return;
+    }
+    copy->SetName("AgeCorrection");
+    ageCorrection = copy;
+    panel->Correct(PlayerSettings::KnownAge(world));
+}
+
 void SettingsPanel::Show(Action onCompleted) {
     ShowLevels();
     if (const AudioManager* audio = AudioManager::Instance.Get(); audio && vibrationToggle)
         vibrationToggle->SetIsOnWithoutNotify(audio->GetEnableVibration());
+    ShowSafety();
     if (const PlayerSettings* settings = PlayerSettings::Of(GetWorld())) {
-        if (safeModeToggle)
-            safeModeToggle->SetIsOnWithoutNotify(settings->SafeMode());
         if (reducedMotionToggle)
             reducedMotionToggle->SetIsOnWithoutNotify(settings->ReducedMotion());
         if (latencyText)

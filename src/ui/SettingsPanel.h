@@ -5,6 +5,14 @@
 // mode and reduced motion are the PlayerSettings'; full screen is the window's; the calibration and the
 // credits open their own panels over this one. Every change is stored and saved at once, so that a game
 // that is killed keeps it.
+//
+// Two settings keep a child safe and ask for a grown-up first (GrownUpGate): switching safe mode off
+// (switching it on never asks), and correcting the age, which shows the age gate's slider again (a copy
+// of the gate's template) and stores the new age through PlayerSettings::AcceptAge. Correcting the age
+// leaves safe mode as it was, unless the new age is below 13, which switches it on: turning it off is a
+// choice of its own, behind its own question.
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "common/WriteCoalescer.h"
@@ -12,6 +20,7 @@
 #include "ui/PopUpPanel.h"
 
 namespace platform {
+class Template;
 class AudioSource;
 class AudioClip;
 class Slider;
@@ -20,6 +29,8 @@ class Toggle;
 }  // namespace platform
 
 namespace quibblo {
+
+class GrownUpGate;
 
 class SettingsPanel : public PopUpPanel {
 public:
@@ -36,12 +47,15 @@ public:
     void Hide(Action onCompleted = {}) override;
     /// The stored latency calibration as the panel shows it: "+150 ms".
     static std::string LatencyLabel(float seconds);
+    /// The age as the Age row shows it: "9 years old", or "Not given yet".
+    static std::string AgeLabel(std::optional<int> age);
 
     void Reflect(platform::Reflector& r) override;
 
 protected:
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     enum Level { MASTER, MUSIC, SFX, LEVELS };
@@ -51,6 +65,11 @@ private:
     void HandleFullscreen(bool on);
     void ShowLevels();
     void OpenOver(GenericPanel* panel);
+    void HandleSafeMode(bool on);
+    /// After the grown-up's answer: the age gate's slider over the settings.
+    void OpenAgeCorrection();
+    /// The safe mode switch and the Age row as stored now (the age may have changed either).
+    void ShowSafety();
 
     platform::Ref<platform::Button> settingsButton;
     platform::Ref<platform::Slider> masterVolumeSlider;
@@ -65,6 +84,13 @@ private:
     platform::Ref<platform::Button> creditsButton;
     platform::Ref<GenericPanel> calibrationPanel;
     platform::Ref<GenericPanel> creditsPanel;
+    platform::Ref<GrownUpGate> grownUpGate;
+    platform::Ref<platform::Text> ageText;
+    platform::Ref<platform::Button> ageButton;
+    /// The age gate's template, made again to correct the age.
+    const platform::Template* agePanelPrefab = nullptr;
+    /// The copy of it while it is open.
+    platform::Ref<platform::GameObject> ageCorrection;
     /// Where a level's click is heard: on the effects group (master and effects) and the music group.
     std::vector<platform::Ref<platform::AudioSource>> previewSources;
     /// The click played when a level moves.

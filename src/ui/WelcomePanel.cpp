@@ -5,12 +5,14 @@
 #include <string>
 
 #include "common/PlayerSettings.h"
+#include "platform/app/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/Reflector.h"
 #include "platform/services/PreferenceStore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FocusNavigator.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
@@ -23,11 +25,14 @@ void WelcomePanel::Reflect(platform::Reflector& r) {
     r.Field("yearOldText", yearOldText);
     r.Field("yearOldSlider", yearOldSlider);
     r.Field("acceptButton", acceptButton);
+    r.Field("titleText", titleText);
 }
 
 void WelcomePanel::Start() {
     platform::PreferenceStore* prefs = GetWorld().GetService<platform::PreferenceStore>();
-    if (prefs && prefs->GetInt("GDPR", 0) != 0) {
+    if (correcting) {
+        // Shown by Correct already, for an age that was given.
+    } else if (prefs && prefs->GetInt("GDPR", 0) != 0) {
         Hide();
         GetWorld().Destroy(&GetGameObject());
     } else {
@@ -36,6 +41,36 @@ void WelcomePanel::Start() {
     if (yearOldSlider)
         yearOldSlider->onValueChanged.Add(this, &WelcomePanel::OnYearOldSliderValueChanged);
     acceptButton->onClick.Add(this, &WelcomePanel::HandleAcceptButton);
+}
+
+void WelcomePanel::Correct(std::optional<int> age) {
+    correcting = true;
+    if (yearOldSlider) {
+        if (age)
+            yearOldSlider->SetValueWithoutNotify(static_cast<float>(*age));
+        OnYearOldSliderChangeValue();
+    }
+    if (titleText)
+        titleText->SetText("Your age");
+    if (closeButton)
+        closeButton->GetGameObject().SetActive(true);
+    onPanelHidden.Add(this, [this] { GetWorld().Destroy(&GetGameObject()); });
+    if (auto* app = GetWorld().GetService<platform::Application>())
+        app->AddBackTaker(this, [this] {
+            if (!isShown())
+                return false;
+            HandleCloseButton();
+            return true;
+        });
+    Show();
+    if (platform::FocusNavigator* focus = platform::FocusNavigator::Of(GetWorld());
+        focus && focus->RingShown() && yearOldSlider)
+        focus->Focus(&yearOldSlider->GetGameObject());
+}
+
+void WelcomePanel::OnDestroy() {
+    if (auto* app = GetWorld().GetService<platform::Application>())
+        app->RemoveBackTaker(this);
 }
 
 void WelcomePanel::OnYearOldSliderValueChanged(float) {

@@ -6,13 +6,19 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/PlayerSettings.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/scene/Assets.h"
 #include "platform/scene/Template.h"
 #include "platform/services/MemoryPreferenceStore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/FocusNavigator.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "support/LogCapture.h"
@@ -153,6 +159,50 @@ TEST_F(WelcomePanelTest, ALabelThatIsNoWholeNumberIsNotAcceptedOnAGuess) {
     EXPECT_EQ(prefs.SaveCount(), 0);
     EXPECT_TRUE(panel->isShown());
     EXPECT_EQ(log.Texts(LogLevel::ERROR).size(), 1u);
+}
+
+// The game's own gate, played with the keyboard: every age from 4 to 100 can be chosen, a year an arrow,
+// ten a page, the ends with Home and End, and the label follows each key.
+TEST(WelcomePanelKeys, EveryAgeIsReachedByKeyboard) {
+    MemoryPreferenceStore prefs;
+    World world;
+    world.SetService<PreferenceStore>(&prefs);
+    Screen::Set(world, 1920, 1080, 1);
+    Assets assets{std::string(QUIBBLO_BUILD_DIR) + "/assets", &world};
+    world.SetService<Assets>(&assets);
+    EventSystem events{world};
+    Keyboard keys{world};
+    GameObject* focusObject = world.CreateGameObject("Focus");
+    auto* focus = focusObject->AddComponent<FocusNavigator>();
+    const Template* gate = assets.Load<Template>("templates/ui/welcome_panel.json");
+    ASSERT_NE(gate, nullptr);
+    GameObject* root = gate->Instantiate(world, nullptr, &assets);
+    world.Tick();
+    const Text* label = root->Find("Content/Card/YearOldText")->GetComponent<Text>();
+    ASSERT_EQ(label->GetText(), "4") << "the slider starts at the label's first number";
+    focus->Focus(root->Find("Content/Card/YearOldSlider"));
+    const auto press = [&](KeyCode key) {
+        keys.Press(key);
+        world.Tick();
+        keys.Release(key);
+        world.Tick();
+        return label->GetText();
+    };
+    std::vector<std::string> shown;
+    for (int i = 0; i < 9; ++i)
+        shown.push_back(press(KeyCode::RIGHT));
+    EXPECT_EQ(shown, (std::vector<std::string>{"5", "6", "7", "8", "9", "10", "11", "12", "13"}));
+    EXPECT_EQ(press(KeyCode::LEFT), "12");
+    EXPECT_EQ(press(KeyCode::PAGE_UP), "22");
+    EXPECT_EQ(press(KeyCode::PAGE_DOWN), "12");
+    EXPECT_EQ(press(KeyCode::END), "100");
+    EXPECT_EQ(press(KeyCode::PAGE_UP), "100");
+    EXPECT_EQ(press(KeyCode::HOME), "4");
+    root->Find("Content/Card/AcceptButton")->GetComponent<Button>()->onClick.Invoke();
+    EXPECT_EQ(prefs.GetInt("PLAYER_YEAR_OLD", -1), 4);
+    world.Destroy(root);
+    world.Destroy(focusObject);
+    world.Tick();
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // system finds it on the object under the pointer or on one of that object's parents (see
 // EventSystem.h for who receives what and in which order). Each interface is one event.
 //
-// The keyboard's two, ISubmitHandler and IMoveHandler, come from the FocusNavigator to the object that has
-// the keyboard focus; an object with either one can take the focus (see FocusNavigator.h).
+// The keyboard's three, ISubmitHandler, IMoveHandler and IPageHandler, come from the FocusNavigator to the
+// object that has the keyboard focus; an object with either of the first two can take the focus (see
+// FocusNavigator.h).
 #include "platform/ui/PointerEventData.h"
 
 namespace platform {
@@ -72,6 +73,17 @@ class IMoveHandler {
 public:
     virtual ~IMoveHandler() = default;
     virtual bool OnMove(MoveDirection direction) = 0;
+};
+
+/// The keys that move through a range in big steps or to its ends.
+enum class PageKey { PAGE_UP, PAGE_DOWN, HOME, END };
+
+/// Page Up, Page Down, Home or End on the focused object: true when the object used the key (a slider
+/// moves its value ten steps, or to an end).
+class IPageHandler {
+public:
+    virtual ~IPageHandler() = default;
+    virtual bool OnPage(PageKey key) = 0;
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -89,6 +90,12 @@ void FocusNavigator::Update() {
         Move(MoveDirection::UP);
     if (Input::GetKeyDown(KeyCode::DOWN))
         Move(MoveDirection::DOWN);
+    for (auto [key, page] : {std::pair{KeyCode::PAGE_UP, PageKey::PAGE_UP},
+                             {KeyCode::PAGE_DOWN, PageKey::PAGE_DOWN},
+                             {KeyCode::HOME, PageKey::HOME},
+                             {KeyCode::END, PageKey::END}})
+        if (Input::GetKeyDown(key))
+            Page(page);
     if (Input::GetKeyDown(KeyCode::RETURN))
         Submit();
     if (focused && !focused->ActiveInHierarchy())
@@ -255,6 +262,15 @@ void FocusNavigator::Move(MoveDirection direction) {
     if (best)
         Focus(best);
     else
+        ShowRing(true);
+}
+
+void FocusNavigator::Page(PageKey key) {
+    if (!FocusStillValid())
+        return;
+    bool used = false;
+    ForEachHandler<IPageHandler>(*focused, [&](IPageHandler& h) { used = h.OnPage(key) || used; });
+    if (used)
         ShowRing(true);
 }
 

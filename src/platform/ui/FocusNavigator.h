@@ -3,7 +3,8 @@
 // back) steps it through the objects that can take it in reading order (rows from the top, each from the
 // left), the arrow keys move it to the nearest one in their direction, and Return submits it: its
 // ISubmitHandlers run (a button clicks), then onSubmit is raised. An arrow key goes to the focused
-// object's IMoveHandlers first (a slider steps its value) and moves the focus only when none used it.
+// object's IMoveHandlers first (a slider steps its value) and moves the focus only when none used it;
+// Page Up, Page Down, Home and End go to its IPageHandlers (a slider jumps ten steps, or to an end).
 //
 // Who can take the focus: an active object with an enabled ISubmitHandler or IMoveHandler (or, while
 // the game has set a filter, whatever the filter accepts) that the pointer could reach now: the topmost
@@ -66,6 +67,7 @@ public:
     // What the keys do; tests may call them too.
     void Next(bool backwards);
     void Move(MoveDirection direction);
+    void Page(PageKey key);
     void Submit();
 
     void Reflect(Reflector& r) override;

@@ -68,11 +68,18 @@ enum class KeyCode : std::uint8_t {
     NUM_7,
     NUM_8,
     NUM_9,
+    // What a slider and a typed answer need besides.
+    PAGE_UP,
+    PAGE_DOWN,
+    HOME,
+    END,
+    BACKSPACE,
     COUNT
 };
 
 /// The key a script names: "Tab", "Return", "Escape", "Space", "Left", "Right", "Up", "Down", "Shift",
-/// "F1".."F12", a letter (either case) or a digit. Nothing for any other name.
+/// "PageUp", "PageDown", "Home", "End", "Backspace", "F1".."F12", a letter (either case) or a digit.
+/// Nothing for any other name.
 std::optional<KeyCode> KeyNamed(std::string_view name);
 
 }  // namespace platform

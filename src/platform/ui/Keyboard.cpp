@@ -38,6 +38,11 @@ constexpr SdlKey KEYS[] = {
     {SDLK_F10, KeyCode::F10},
     {SDLK_F11, KeyCode::F11},
     {SDLK_F12, KeyCode::F12},
+    {SDLK_PAGEUP, KeyCode::PAGE_UP},
+    {SDLK_PAGEDOWN, KeyCode::PAGE_DOWN},
+    {SDLK_HOME, KeyCode::HOME},
+    {SDLK_END, KeyCode::END},
+    {SDLK_BACKSPACE, KeyCode::BACKSPACE},
 };
 
 KeyCode Offset(KeyCode first, int by) {
@@ -49,6 +54,11 @@ std::optional<KeyCode> FromSdl(SDL_Keycode sym) {
         return Offset(KeyCode::A, sym - SDLK_a);
     if (sym >= SDLK_0 && sym <= SDLK_9)
         return Offset(KeyCode::NUM_0, sym - SDLK_0);
+    // The number pad's digits are the same digits (its 0 comes after its 9 in SDL's order).
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9)
+        return Offset(KeyCode::NUM_1, sym - SDLK_KP_1);
+    if (sym == SDLK_KP_0)
+        return KeyCode::NUM_0;
     const auto* found =
         std::find_if(std::begin(KEYS), std::end(KEYS), [&](const SdlKey& k) { return k.sdl == sym; });
     if (found == std::end(KEYS))

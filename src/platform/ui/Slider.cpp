@@ -1,9 +1,12 @@
 #include "platform/ui/Slider.h"
 
+#include <fmt/format.h>
 #include <cmath>
 
+#include "platform/core/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/ui/RectTransformUtility.h"
+#include "platform/ui/Text.h"
 
 namespace platform {
 
@@ -20,6 +23,7 @@ float Along(Vector2 v, int axis) {
 
 void Slider::Awake() {
     Set(value, false);
+    Hold(false);
 }
 
 float Slider::ClampValue(float v) const {
@@ -60,7 +64,28 @@ void Slider::SetNormalizedValue(float normalized) {
     SetValue(Lerp(minValue, maxValue, Clamp01(normalized)));
 }
 
+std::string Slider::BubbleLabel() const {
+    // A slider stepped in whole units (an age moved a year a key) shows whole units, rounded down as the
+    // age gate's label shows them.
+    if (wholeNumbers || (keyStep >= 1 && std::floor(keyStep) == keyStep))
+        return fmt::format("{0}", static_cast<long long>(std::floor(value)));
+    return fmt::format("{0}%", std::lround(GetNormalizedValue() * 100.0f));
+}
+
+void Slider::Hold(bool on) {
+    held = on;
+    UpdateBubble();
+}
+
+void Slider::UpdateBubble() {
+    if (Text* label = valueBubbleText.Get(); label && held)
+        label->SetText(BubbleLabel());
+    if (GameObject* bubble = valueBubble.Get(); bubble && bubble->ActiveSelf() != held)
+        bubble->SetActive(held);
+}
+
 void Slider::UpdateVisuals() {
+    UpdateBubble();
     const int axis = Axis();
     float n = GetNormalizedValue();
     if (GameObject* fill = fillRect.Get()) {
@@ -103,6 +128,7 @@ void Slider::UpdateDrag(const PointerEventData& eventData) {
 void Slider::OnPointerDown(PointerEventData& eventData) {
     if (!interactable)
         return;
+    Hold(true);
     grabOffset = Vector2{0, 0};
     // A press on the handle grabs it where it was pressed; a press elsewhere on the track jumps there.
     GameObject* handle = handleRect.Get();
@@ -131,13 +157,41 @@ void Slider::OnDrag(PointerEventData& eventData) {
     UpdateDrag(eventData);
 }
 
+void Slider::OnPointerUp(PointerEventData&) {
+    Hold(false);
+}
+
+float Slider::KeyStep() const {
+    return keyStep > 0 ? keyStep : (wholeNumbers ? 1.0f : (maxValue - minValue) / 20.0f);
+}
+
+bool Slider::OnPage(PageKey key) {
+    if (!interactable)
+        return false;
+    switch (key) {
+        case PageKey::PAGE_UP:
+            SetValue(value + 10 * KeyStep());
+            break;
+        case PageKey::PAGE_DOWN:
+            SetValue(value - 10 * KeyStep());
+            break;
+        case PageKey::HOME:
+            SetValue(minValue);
+            break;
+        case PageKey::END:
+            SetValue(maxValue);
+            break;
+    }
+    return true;
+}
+
 bool Slider::OnMove(MoveDirection move) {
     const bool horizontal = Axis() == 0;
     const bool along = horizontal ? (move == MoveDirection::LEFT || move == MoveDirection::RIGHT)
                                   : (move == MoveDirection::UP || move == MoveDirection::DOWN);
     if (!along || !interactable)
         return false;
-    float step = keyStep > 0 ? keyStep : (wholeNumbers ? 1.0f : (maxValue - minValue) / 20.0f);
+    float step = KeyStep();
     const bool towardEnd = move == MoveDirection::RIGHT || move == MoveDirection::UP;
     if (towardEnd == Reversed())
         step = -step;
@@ -155,6 +209,8 @@ void Slider::Reflect(Reflector& r) {
     r.Field("direction", direction);
     r.Field("fillRect", fillRect);
     r.Field("handleRect", handleRect);
+    r.Field("valueBubble", valueBubble);
+    r.Field("valueBubbleText", valueBubbleText);
 }
 
 }  // namespace platform

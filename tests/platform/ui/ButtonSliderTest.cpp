@@ -1,5 +1,5 @@
 // Buttons (click, interactable, tint by state) and sliders (drag the handle, press the track, whole
-// numbers), driven through the event system as a player would.
+// numbers, the value shown large while held), driven through the event system as a player would.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,6 +7,7 @@
 #include "UiTestScene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 
 namespace platform::uitest {
 namespace {
@@ -185,6 +186,48 @@ TEST_F(SliderTest, ValueIsClampedAndUnchangedValuesAreNotAnnounced) {
     slider->interactable = false;
     scene.Down({-250, 0});
     EXPECT_FLOAT_EQ(slider->GetValue(), 1.0f);
+}
+
+// A finger hides the handle: while it holds the slider the bubble shows the value under it, whole
+// years on an age slider, and goes when the finger lifts or the slider goes away under it.
+TEST_F(SliderTest, WhileHeldTheBubbleShowsTheValueUnderThePointer) {
+    GameObject* bubble = scene.world.CreateGameObject("Bubble", handle);
+    Text* label = scene.world.CreateGameObject("Label", bubble)->AddComponent<Text>();
+    slider->valueBubble = bubble;
+    slider->valueBubbleText = label;
+    slider->minValue = 4;
+    slider->maxValue = 100;
+    slider->wholeNumbers = true;
+    slider->SetValue(28);  // a quarter of the way: the handle at -250
+    scene.world.Tick();
+    EXPECT_FALSE(bubble->ActiveSelf());
+    scene.Down({-250, 0});
+    EXPECT_TRUE(bubble->ActiveSelf());
+    EXPECT_EQ(label->GetText(), "28");
+    scene.Move({-245, 0});  // 0.5 of a year on: still 28
+    EXPECT_EQ(label->GetText(), "28");
+    scene.Move({-146, 0});  // 10.4 units a year: 28 + 10
+    EXPECT_EQ(label->GetText(), "38");
+    scene.Up({-146, 0});
+    EXPECT_FALSE(bubble->ActiveSelf());
+    EXPECT_FLOAT_EQ(slider->GetValue(), 38);
+
+    scene.Down({-146, 0});
+    slider->GetGameObject().SetActive(false);
+    EXPECT_FALSE(bubble->ActiveSelf()) << "a slider hidden under the finger lets go of it";
+    slider->GetGameObject().SetActive(true);
+    EXPECT_FALSE(bubble->ActiveSelf());
+    // Stepped a whole unit a key, the value is shown rounded down, as the age gate's label shows it; a
+    // slider of fractions shows a percentage of its range.
+    slider->wholeNumbers = false;
+    slider->keyStep = 1;
+    slider->SetValue(12.7f);
+    EXPECT_EQ(slider->BubbleLabel(), "12");
+    slider->keyStep = 0;
+    slider->minValue = 0;
+    slider->maxValue = 2;
+    slider->SetValue(0.5f);
+    EXPECT_EQ(slider->BubbleLabel(), "25%");
 }
 
 }  // namespace

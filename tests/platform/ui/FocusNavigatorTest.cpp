@@ -145,6 +145,40 @@ TEST_F(FocusNavigatorTest, AFocusedSliderTakesTheArrowsAlongItAndLeavesTheOthers
     EXPECT_EQ(Focused(), "D") << "up is not along the slider: the focus moves";
 }
 
+// The keys on a focused slider, as an age chooser from 4 to 100 needs them: one year an arrow, ten a
+// page, the ends with Home and End; a slider of fractions pages by ten of its key steps.
+TEST_F(FocusNavigatorTest, AFocusedSlidersKeysStepPageAndReachTheEnds) {
+    struct Case {
+        bool whole;
+        float from;
+        KeyCode key;
+        float to;
+    };
+    const Case cases[] = {
+        {true, 4, KeyCode::RIGHT, 5},         {true, 12, KeyCode::RIGHT, 13},
+        {true, 13, KeyCode::LEFT, 12},        {true, 4, KeyCode::LEFT, 4},
+        {true, 100, KeyCode::RIGHT, 100},     {true, 9, KeyCode::PAGE_UP, 19},
+        {true, 19, KeyCode::PAGE_DOWN, 9},    {true, 95, KeyCode::PAGE_UP, 100},
+        {true, 8, KeyCode::PAGE_DOWN, 4},     {true, 37, KeyCode::HOME, 4},
+        {true, 37, KeyCode::END, 100},        {false, 0.5f, KeyCode::PAGE_UP, 1},
+        {false, 0.5f, KeyCode::PAGE_DOWN, 0}, {false, 0.3f, KeyCode::END, 1},
+    };
+    GameObject* g = scene.AddBox("Slider", {0, -450}, {400, 40});
+    Slider* slider = g->AddComponent<Slider>();
+    scene.world.Tick();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from << " key " << static_cast<int>(c.key));
+        slider->wholeNumbers = c.whole;
+        slider->minValue = c.whole ? 4 : 0;
+        slider->maxValue = c.whole ? 100 : 1;
+        slider->SetValue(c.from);
+        navigator->Focus(g);
+        Press(c.key);
+        EXPECT_FLOAT_EQ(slider->GetValue(), c.to);
+        EXPECT_EQ(Focused(), "Slider");
+    }
+}
+
 TEST_F(FocusNavigatorTest, TheRingCoversTheFocusedControlUntilThePointerIsPressed) {
     EXPECT_FALSE(ringObject->ActiveSelf());
     TabThrough(3);  // C, 200x100 at (400, 190)
