@@ -27,6 +27,8 @@ std::unique_ptr<SvgImage> SvgImage::Parse(const std::string& text, std::string& 
         return nullptr;
     }
     std::unique_ptr<SvgImage> svg(new SvgImage());
+    if (!SvgMeasure::Scan(text, svg->measure, error))
+        return nullptr;
     if (!svg->Open(text, error))
         return nullptr;
     if (!(svg->width > 0 && svg->height > 0 && std::isfinite(svg->width) && std::isfinite(svg->height))) {
