@@ -65,8 +65,8 @@ private:
 class SpriteDecoder;
 
 /// Loads an SVG file as a Sprite, rasterised at the density the build gives our own art
-/// (Sprite::DEFAULT_PIXELS_PER_UNIT pixels a unit); null after an error line naming the file. In a browser
-/// page it is measured now and drawn when first wanted, by `decoder` (the page draws asynchronously).
+/// (Sprite::DEFAULT_PIXELS_PER_UNIT pixels a unit); null after an error line naming the file. With a
+/// `decoder` it is measured now and drawn when first wanted, by the decoder; without one, drawn now.
 std::unique_ptr<Sprite> LoadSvgSprite(const std::string& fullPath, SpriteDecoder* decoder);
 
 /// An SVG file's pixels at that density times `scale`, as a picture decoder reads a file; null with `error`.
