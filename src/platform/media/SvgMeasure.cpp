@@ -239,7 +239,7 @@ private:
     bool Style(int node, const std::string& css, bool& layer);
     bool StyleSheet(int node, const std::string& css);
     bool Image(int node, const std::string& href);
-    void References(int node, std::string_view value);
+    bool References(int node, std::string_view value);
     bool Count();
     int Expanded(int node, int chain);
 
@@ -250,10 +250,10 @@ private:
     std::size_t linePos = 0;
     int line = 1;
     std::vector<Node> nodes;
-    std::unordered_map<std::string, int> ids;
-    std::vector<int> open;        // the elements open, outermost first
-    std::vector<int> layersOpen;  // the layer depth of each
-    int sheetLayersAt = -1;       // a style sheet's element that sets what makes layers
+    std::unordered_map<std::string, std::vector<int>> ids;  // an id given twice counts both
+    std::vector<int> open;                                  // the elements open, outermost first
+    std::vector<int> layersOpen;                            // the layer depth of each
+    int sheetLayersAt = -1;  // a style sheet's element that sets what makes layers
     int deepest = 0;
     bool rootSeen = false;
     std::vector<int> memo;  // Expanded's: -1 not yet, -2 under way
@@ -497,21 +497,25 @@ bool Scanner::Attribute(int node, std::string_view name, const std::string& valu
     } else if (local == "isolation" && v == "isolate") {
         layer = true;
     }
+    if (local == "base")
+        return Fail(n.line, n.name, "sets a base address (xml:base): a picture draws only its own text");
     if (local == "href") {
         if (element == "image")
             return Image(node, value);
         const std::string_view target = Trim(value);
+        if (Lower(target.substr(0, 5)) == "data:")
+            return Fail(n.line, n.name, "refers to another drawing held in a data: address");
         if (element != "a" && !target.empty() && target.front() == '#')
             nodes[static_cast<std::size_t>(node)].refs.emplace_back(target.substr(1));
     } else if (local == "id") {
-        ids.emplace(std::string(Trim(value)), node);
+        ids[std::string(Trim(value))].push_back(node);
     }
-    References(node, value);
-    return true;
+    return References(node, value);
 }
 
-// The ids that url(#id) parts of a value name.
-void Scanner::References(int node, std::string_view value) {
+// The ids that url(#id) parts of a value name; false when one names a drawing in a data: address (the
+// SVG library would load it, unmeasured).
+bool Scanner::References(int node, std::string_view value) {
     for (std::size_t at = 0; (at = value.find("url(", at)) != std::string_view::npos;) {
         const std::size_t close = value.find(')', at);
         std::string_view inside = Trim(
@@ -524,8 +528,13 @@ void Scanner::References(int node, std::string_view value) {
         inside = Trim(inside);
         if (!inside.empty() && inside.front() == '#')
             nodes[static_cast<std::size_t>(node)].refs.emplace_back(inside.substr(1));
+        if (Lower(inside.substr(0, 5)) == "data:") {
+            const Node& n = nodes[static_cast<std::size_t>(node)];
+            return Fail(n.line, n.name, "refers to another drawing held in a data: address");
+        }
         at += 4;
     }
+    return true;
 }
 
 // A style attribute: its declarations, one by one, as the attributes they stand for.
@@ -592,9 +601,7 @@ bool Scanner::StyleSheet(int node, const std::string& css) {
     for (std::string_view property : MORE)
         if (sheet && sets(property))
             sheetLayersAt = node;
-    if (sheet)
-        References(node, css);
-    return true;
+    return !sheet || References(node, css);
 }
 
 bool Scanner::Image(int node, const std::string& href) {
@@ -661,9 +668,12 @@ int Scanner::Expanded(int node, int chain) {
         if (!add(child))
             return -1;
     for (const std::string& ref : n.refs) {
-        auto target = ids.find(ref);
-        if (target != ids.end() && !add(target->second))
-            return -1;
+        auto targets = ids.find(ref);
+        if (targets == ids.end())
+            continue;
+        for (int target : targets->second)
+            if (!add(target))
+                return -1;
     }
     memo[static_cast<std::size_t>(node)] = static_cast<int>(total);
     return static_cast<int>(total);

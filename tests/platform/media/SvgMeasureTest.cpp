@@ -149,6 +149,16 @@ TEST(SvgMeasureTest, WhatCostsWithoutBoundIsRefusedNamingTheLineAndTheElement) {
         {"a style sheet's opacity on a deep drawing",
          Svg("<style>g { opacity: 0.5 }</style>" + Repeat("<g>", 9) + Repeat("</g>", 9)),
          "line 2, <style>: sets opacity, masks, clipping or blending by selector"},
+        {"a drawing in a data: address", Svg(R"svg(<use href="data:image/svg+xml;base64,PHN2Zy8+#a"/>)svg"),
+         "line 2, <use>: refers to another drawing held in a data: address"},
+        {"a paint in a data: address", Svg(R"svg(<rect width="9" height="9" fill="url( 'DATA:x#g')"/>)svg"),
+         "line 2, <rect>: refers to another drawing held in a data: address"},
+        {"a base address", Svg(R"svg(<g xml:base="file:///etc/"><image href="passwd"/></g>)svg"),
+         "line 2, <g>: sets a base address"},
+        {"an id given twice, the second one large",
+         Svg(R"svg(<defs><g id="a"/><g id="a">)svg" + Repeat("<rect/>", 2000) + "</g></defs>\n" +
+             Repeat(R"svg(<use href="#a"/>)svg", 5)),
+         "line 1, <svg>: with what it refers to"},
         {"an unclosed element", "<svg width='1' height='1'>\n<g>", "line 2, <g>: is not closed"},
         {"not XML", "<svg width='1' height='1'><rect width=1/></svg>", "line 1: is not an XML document"},
     };
