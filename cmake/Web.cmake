@@ -22,9 +22,9 @@ set_target_properties(quibblo PROPERTIES OUTPUT_NAME index SUFFIX .html
 target_link_options(quibblo PRIVATE
   ${WEB_DEPS_STATIC_LDFLAGS}
   -pthread
-  # Workers made before main so none waits: the clip cache's two decoders, the two picture decoders, the
-  # audio feeder and one to spare.
-  -sPTHREAD_POOL_SIZE=6
+  # Workers made before main so none waits: the clip cache's two decoders, the two picture decoders and
+  # their watch on the time limit, the audio feeder and one to spare.
+  -sPTHREAD_POOL_SIZE=7
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=64MB
   -sENVIRONMENT=web,worker

@@ -210,9 +210,13 @@ bool PackChecker::CheckPicture(const std::string& relative, const std::string& f
                                   info.height, MAX_PICTURE_SIDE));
         return false;
     }
-    if (!Spend(static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(info.height) * 4, relative,
-               field))
+    // An SVG's embedded pictures are decoded beside it while it is drawn.
+    if (!Spend(static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(info.height) * 4 +
+                   info.embeddedBytes,
+               relative, field))
         return false;
+    for (const std::string& note : info.notes)
+        report->Warning(relative, field, note);
     if (info.format == platform::ImageInfo::Format::PNG &&
         !platform::ImageInfo::Decodes(file.string(), error)) {
         report->Error(relative, field, error);

@@ -3,11 +3,11 @@
 // pack can never crash the game, desync a mix or reach outside its folder. A pack is a folder, or a .zip
 // of one (unpacked under the ZipArchive's limits into a work folder first). The check reads pack.json
 // against its format; finds every file it names inside the pack (no absolute paths, no "..", no link
-// that leads out); measures every picture before decoding it (at most MAX_PICTURE_SIDE pixels a side)
-// and then decodes it; decodes every loop (WAV, FLAC or Ogg, at most a minute) and holds it to one loop
-// at the pack's tempo: within LOOP_TOLERANCE it plays as it is, within LOOP_FIT of it a copy fitted to
-// the loop plays instead (with a warning), anything else is an error. Each fault is a line of the report
-// that names the file and the field.
+// that leads out); measures every picture before decoding it (at most MAX_PICTURE_SIDE pixels a side; an
+// SVG's cost read from its text by SvgMeasure, its embedded pictures counted) and then decodes a PNG; decodes
+// every loop (WAV, FLAC or Ogg, at most a minute) and holds it to one loop at the pack's tempo: within
+// LOOP_TOLERANCE it plays as it is, within LOOP_FIT of it a copy fitted to the loop plays instead (with a
+// warning), anything else is an error. Each fault is a line of the report that names the file and the field.
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>

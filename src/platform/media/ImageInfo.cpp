@@ -67,6 +67,8 @@ bool ImageInfo::Read(const std::string& path, ImageInfo& out, std::string& error
     out.format = Format::SVG;
     out.width = SvgImage::PixelsFor(svg->Width(), Sprite::DEFAULT_PIXELS_PER_UNIT);
     out.height = SvgImage::PixelsFor(svg->Height(), Sprite::DEFAULT_PIXELS_PER_UNIT);
+    out.embeddedBytes = svg->Measure().imageBytes;
+    out.notes = svg->Measure().notes;
     return true;
 }
 

@@ -158,10 +158,21 @@ void Sprite::WaitDecoded() {
         decoder->Wait(*this);
 }
 
-void Sprite::Decode(float scale) {
-    surface = ReadPixels(fullPath, scale, error);
+Sprite::Pixels Sprite::ReadFile(const std::string& path, float scale) {
+    Pixels pixels;
+    pixels.surface = ReadPixels(path, scale, pixels.error);
+    if (pixels.surface)
+        pixels.look.content = ContentOf(pixels.surface, pixels.look.opaque);
+    return pixels;
+}
+
+void Sprite::TakeDecoded(Pixels pixels) {
     if (surface)
-        look.content = ContentOf(surface, look.opaque);
+        SDL_FreeSurface(surface);
+    surface = pixels.surface;
+    error = std::move(pixels.error);
+    if (surface)
+        look = pixels.look;
     // The release store publishes the pixels (or the error) to whoever sees the sprite as decoded.
     state.store(DECODED, std::memory_order_release);
 }

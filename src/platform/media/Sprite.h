@@ -1,11 +1,11 @@
 #pragma once
-// Sprite: a picture asset (a PNG under assets/art). Loading one reads only its size from the file's
-// header; the pixels are decoded when they are asked for, on the World's SpriteDecoder threads (at once,
-// on the asking thread, without one): urgently when the renderer meets the sprite on screen, in the
-// background when a template is loaded ahead of its copy (Prefetch). A texture is made from the pixels
-// the first time each SDL renderer draws the sprite; a sprite read from a file then lets its own copy of
-// the pixels go (the texture has them) and decodes them again should another renderer ask.
-// The art is rasterised at its reference size, so by default one pixel makes one canvas unit.
+// Sprite: a picture asset (a PNG under assets/art, or a pack's SVG). Loading one reads only its size from
+// the file's header (an SVG's from its measured text); the pixels are decoded when they are asked for, on the
+// World's SpriteDecoder threads (at once, on the asking thread, without one): urgently when the renderer
+// meets the sprite on screen, in the background when a template is loaded ahead of its copy (Prefetch). A
+// texture is made from the pixels the first time each SDL renderer draws the sprite; a sprite read from a
+// file then lets its own copy of the pixels go (the texture has them) and decodes them again should another
+// renderer ask. The art is rasterised at its reference size, so by default one pixel makes one canvas unit.
 #include <atomic>
 #include <memory>
 #include <string>
@@ -107,9 +107,19 @@ private:
         SDL_Texture* texture;
         TextureLook look;
     };
-    /// Decoder side: reads the file into `surface` (scaled by `scale`, at most 1) or `error`, and marks
-    /// the sprite decoded.
-    void Decode(float scale = 1.0f);
+    /// A file's pixels as a decoder reads them, or why they cannot be had.
+    struct Pixels {
+        SDL_Surface* surface = nullptr;
+        TextureLook look{{0, 0, 0, 0}, false};
+        std::string error;
+    };
+    /// Decoder side: reads the file at `path` (scaled by `scale`, at most 1). It touches no sprite: a
+    /// decoder may leave a slow read behind, and the sprite may go before it ends.
+    static Pixels ReadFile(const std::string& path, float scale);
+    /// Takes the pixels (or the reason there are none) and marks the sprite decoded.
+    void TakeDecoded(Pixels pixels);
+    /// Reads the file on the calling thread.
+    void Decode(float scale = 1.0f) { TakeDecoded(ReadFile(fullPath, scale)); }
 
     std::string fullPath;  // empty: pixels made in code
     SpriteDecoder* decoder = nullptr;

@@ -27,6 +27,8 @@ std::unique_ptr<SvgImage> SvgImage::Parse(const std::string& text, std::string& 
         return nullptr;
     }
     std::unique_ptr<SvgImage> svg(new SvgImage());
+    if (!SvgMeasure::Scan(text, svg->measure, error))
+        return nullptr;
     if (!svg->Open(text, error))
         return nullptr;
     if (!(svg->width > 0 && svg->height > 0 && std::isfinite(svg->width) && std::isfinite(svg->height))) {
@@ -69,15 +71,15 @@ SDL_Surface* SvgImage::Rasterise(double zoom, std::string& error) const {
     return surface;
 }
 
-std::unique_ptr<Sprite> LoadSvgSprite(const std::string& fullPath, [[maybe_unused]] SpriteDecoder* decoder) {
+std::unique_ptr<Sprite> LoadSvgSprite(const std::string& fullPath, SpriteDecoder* decoder) {
     std::string error;
     std::unique_ptr<SvgImage> svg = SvgImage::Load(fullPath, error);
-#ifdef __EMSCRIPTEN__
+    // Measured now, drawn by the decoder when first wanted: a slow drawing never holds up the thread that
+    // loads it (the ticks), and one that takes too long is left behind (SpriteDecoder).
     if (svg && decoder)
         return std::make_unique<Sprite>(
             fullPath, SvgImage::PixelsFor(svg->Width(), Sprite::DEFAULT_PIXELS_PER_UNIT),
             SvgImage::PixelsFor(svg->Height(), Sprite::DEFAULT_PIXELS_PER_UNIT), decoder);
-#endif
     SDL_Surface* surface = svg ? svg->Rasterise(Sprite::DEFAULT_PIXELS_PER_UNIT, error) : nullptr;
     if (!surface) {
         Log::Error("Sprite: cannot load \"{0}\": {1}", fullPath, error);

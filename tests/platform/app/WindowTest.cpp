@@ -1,6 +1,7 @@
 // The game in a real window: an X server with no screen (Xvfb), the demo scene opened by the program,
 // a screenshot of its window checked against what the scene must show; and the same for the headless
-// renderer and for a drag made by a script.
+// renderer and for a drag made by a script; and the window's close button and SIGTERM answered while a
+// pack's pictures are slow to draw.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,10 +12,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
 
+#include "platform/app/WindowCloseRequest.h"
 #include "platform/media/ImageInfo.h"
 #include "platform/ui/DemoSceneCheck.h"
 #include "support/Files.h"
@@ -98,10 +101,11 @@ protected:
     /// Starts the game in its window with these stored ints, to run until it is stopped; the window's
     /// geometry once it stands (after a moment for the restore to reach the X server). A loaded machine
     /// can take many seconds to show the window, so the game is not given a time of its own to quit.
-    std::string OpenWith(const std::map<std::string, int>& ints, pid_t* pid) {
+    std::string OpenWith(const std::map<std::string, int>& ints, pid_t* pid,
+                         const std::string& arguments = "") {
         run.StoreInts(ints);
         const fs::path pidFile = run.Folder() / "pid";
-        if (RunCommand(run.Command("--seconds 3000",
+        if (RunCommand(run.Command("--seconds 3000 " + arguments,
                                    "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " + Display()) +
                        " & echo $! > " + pidFile.string()) != 0)
             return "";
@@ -314,6 +318,56 @@ TEST_F(WindowTest, SigtermAndSighupCloseTheWindowKeepingTheMix) {
         EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
             return line.find("MixRecorder => kept the mix") != std::string::npos;
         })) << game.Output();
+    }
+}
+
+// A pack whose backgrounds and two bodies each take seconds to draw (a thousand translucent squares at
+// 4096x4096 pixels, within every limit of the check; about 7 s each with rsvg-convert): the window answers
+// its close button and SIGTERM while the drawing goes on, and the game ends as a quit ends it. Drawn on
+// the tick thread, as pack pictures once were, they held the World's lock and the window answered nothing
+// until they were done; a decoder's thread still drawing must not keep the program from ending either.
+TEST_F(WindowTest, TheCloseButtonAndSigtermEndTheGameWhileAPackPictureIsDrawn) {
+    ASSERT_TRUE(StartX()) << "Xvfb must be installed (scripts/setup.sh installs it)";
+    const fs::path pack = run.Data() / "packs" / "slow";
+    fs::create_directories(pack.parent_path());
+    fs::copy(fs::path(QUIBBLO_BUILD_DIR) / "packs/coral-cove", pack, fs::copy_options::recursive);
+    std::string slow = R"(<svg xmlns="http://www.w3.org/2000/svg" width="4096" height="4096">)";
+    for (int i = 0; i < 1000; ++i)
+        slow += "<rect x=\"" + std::to_string(i % 1000) + "\" y=\"" + std::to_string(i * 7 % 1000) +
+                R"(" width="3000" height="3000" fill="#3080C0" opacity="0.5"/>)" + "\n";
+    slow += "</svg>\n";
+    for (const char* picture :
+         {"backgrounds/bg1.svg", "backgrounds/bg2.svg", "characters/p01/body.svg", "characters/p02/body.svg"})
+        std::ofstream(pack / picture) << slow;
+    const std::map<std::string, int> gate = {{"GDPR", 1}, {"PLAYER_YEAR_OLD", 30}};
+    for (const bool button : {true, false}) {
+        SCOPED_TRACE(button ? "the close button" : "SIGTERM");
+        pid_t pid = 0;
+        ASSERT_NE(OpenWith(gate, &pid, "--pack 1"), "") << run.Output();
+        ASSERT_TRUE(Said("[info] Stage packs => slow: no errors, no warnings: ready to play"))
+            << run.Output();
+        if (button) {
+            const fs::path found = run.Folder() / "window.txt";
+            ASSERT_EQ(RunCommand(Display() + " xdotool search --name '^Quibblo$' > " + found.string()), 0);
+            ASSERT_TRUE(platform::test::SendWindowCloseRequest(
+                display, std::stoul(platform::test::ReadLines(found).at(0))));
+        } else {
+            ::kill(pid, SIGTERM);
+        }
+        // A generous bound: the drawing alone would take many seconds more.
+        bool ended = false;
+        for (int i = 0; i < 200 && !ended; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ended = ::kill(pid, 0) != 0;
+        }
+        EXPECT_TRUE(ended) << "still running 10 s after it was told to end";
+        if (!ended)
+            Stop(pid, SIGKILL);
+        // It ended as a quit ends it: its sound clock's report is the run's last word.
+        EXPECT_NE(run.Output().find("[info] AudioEngine => after the first second"), std::string::npos)
+            << run.Output();
+        EXPECT_EQ(run.Output().find("was not drawn within"), std::string::npos)
+            << "ended before the time limit";
     }
 }
 

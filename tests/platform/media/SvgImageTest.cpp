@@ -78,7 +78,7 @@ TEST(SvgImageTest, FaultsAreNamed) {
     const Case cases[] = {
         {"<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"5\" height=\"5\"/></svg>",
          "gives no size (set its width and height)"},
-        {"<svg", "is not a readable SVG: "},
+        {"<svg", "line 1: is not an XML document that can be read"},
     };
     for (const Case& c : cases) {
         std::string error;
