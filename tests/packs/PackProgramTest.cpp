@@ -261,7 +261,7 @@ TEST_F(PackProgramTest, AMonoLoopIsHeardAsItsStereoCopyAtTheSameSpeedAndLevel) {
                                            SF_FORMAT_FLAC | SF_FORMAT_PCM_24, packtest::RATE, 1,
                                            packtest::LOOP_FRAMES, tone));
     ASSERT_TRUE(platform::test::WriteSound(
-        (stereo.folder / "loops/kick_a.flac").string(), SF_FORMAT_WAV | SF_FORMAT_FLOAT, packtest::RATE, 2,
+        (stereo.folder / "loops/kick_a.flac").string(), SF_FORMAT_FLAC | SF_FORMAT_PCM_24, packtest::RATE, 2,
         packtest::LOOP_FRAMES, [&](long i, int c) { return tone(i, c) * 0.70710678f; }));
     for (packtest::PackFixture* p : {&mono, &stereo}) {
         p->manifest["performers"][0]["loops"][0] = "loops/kick_a.flac";
@@ -285,6 +285,31 @@ TEST_F(PackProgramTest, AMonoLoopIsHeardAsItsStereoCopyAtTheSameSpeedAndLevel) {
     EXPECT_NEAR(Decibels(heard[0]), level, 0.5);
     // At the same speed, on the same samples: what differs is far below what is heard.
     EXPECT_LT(Decibels(heard[0], &heard[1]), level - 60.0);
+
+    // Mono packs in every format in packs/, each played: listed, and (in the sanitizer build) no report.
+    const std::pair<const char*, int> formats[] = {{"mono.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                                                   {"mono.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+                                                   {"mono.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}};
+    for (const auto& [file, format] : formats) {
+        packtest::PackFixture p(run.Data() / "packs" / file);
+        for (int k = 0; k < 2; ++k) {
+            const std::string loop = "loops/" + std::to_string(k) + "_" + file;
+            packtest::WriteLoop(p.folder / loop, packtest::LOOP_FRAMES, format, packtest::RATE, 1);
+            p.manifest["performers"][0]["loops"][k] = loop;
+        }
+        p.WriteManifest();
+    }
+    for (const char* pack : {"1", "2", "3"}) {
+        EXPECT_EQ(run.Play("wait 1\ndrag \"LoopIcon 1\" \"IdleGuy 1\" 0.2\nwait 5\nquit\n",
+                           std::string("--pack ") + pack),
+                  0)
+            << run.Output();
+        EXPECT_EQ(run.Output().find("Sanitizer"), std::string::npos) << run.Output();
+        EXPECT_TRUE(HasLineStarting(run.Log(), "[info] Drop Loop 1 to  guy 1")) << pack;
+    }
+    const Lines log = run.Log();
+    for (const auto& [file, format] : formats)
+        EXPECT_TRUE(HasLineStarting(log, std::string("[info] Stage packs => ") + file)) << file;
 }
 
 TEST_F(PackProgramTest, ASecondStartChecksNoUnchangedPackAndNoStartLeavesAnUnpackFolderBehind) {
