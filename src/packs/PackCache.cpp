@@ -180,6 +180,20 @@ bool Whole(const fs::path& folder, const platform::ZipArchive& archive) {
     return true;
 }
 
+// Whether a record in `checks` other than `record`'s names `folder` (two copies of one zip share theirs).
+bool NamedInAnotherRecord(const fs::path& checks, const fs::path& record, const std::string& folder) {
+    std::error_code ec;
+    const std::string own = record.filename().string() + ".json";
+    for (const fs::directory_entry& e : fs::directory_iterator(checks, ec)) {
+        std::string text;
+        if (e.path().extension() == ".json" && e.path().filename() != own &&
+            platform::ReadTextFile(e.path().string(), text) &&
+            text.find(json(folder).dump()) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 std::optional<json> ReadRecord(const fs::path& file) {
     std::error_code ec;
     const auto size = fs::file_size(file, ec);
@@ -248,6 +262,8 @@ std::optional<PackCache::Stored> PackCache::Find(const fs::path& path, int mixRa
                              [&](const fs::path& f) { return Inside(*file, f); }))
                 return std::nullopt;
         stored.pack = std::move(pack);
+        for (std::size_t i = 1; i < folders.size(); ++i)
+            inUse.insert(folders[i].string());
         return stored;
     } catch (const std::exception&) {
         return std::nullopt;
@@ -263,6 +279,13 @@ void PackCache::Keep(const fs::path& path, int mixRate, const PackReport& report
                      std::optional<StagePack>& pack) {
     std::error_code ec;
     const fs::path record = RecordOf(path);
+    const std::optional<std::string> files = Listing(path);
+    if (!files) {
+        // Not kept: its copies stay where they are, for this run.
+        if (checking)
+            kept.push_back(std::move(checking));
+        return;
+    }
     fs::path copies;
     // The work folder's own random name makes the names of the copies' folder and the record's new file
     // new ones.
@@ -283,9 +306,6 @@ void PackCache::Keep(const fs::path& path, int mixRate, const PackReport& report
                     *file = copies.string() + file->substr(from.size());
     }
     checking.reset();
-    const std::optional<std::string> files = Listing(path);
-    if (!files)
-        return;
     const auto zip = unpacked.find(FullPath(path).string());
     const fs::path unpackedFolder = zip != unpacked.end() ? zip->second : fs::path();
     json lines = json::array();
@@ -309,7 +329,8 @@ void PackCache::Keep(const fs::path& path, int mixRate, const PackReport& report
             const json& was = (*old)[part];
             const fs::path within = root / (part == std::string("unpacked") ? "zips" : "checks");
             if (was.is_string() && !was.get<std::string>().empty() && was != r[part] &&
-                Inside(was.get<std::string>(), within))
+                Inside(was.get<std::string>(), within) && inUse.count(was.get<std::string>()) == 0 &&
+                !NamedInAnotherRecord(root / "checks", record, was.get<std::string>()))
                 fs::remove_all(was.get<std::string>(), ec);
         }
     }
@@ -349,6 +370,7 @@ bool PackCache::Unpack(const fs::path& zip, platform::ZipArchive& archive, fs::p
     }
     folder = final;
     unpacked[FullPath(zip).string()] = final;
+    inUse.insert(final.string());
     return true;
 }
 

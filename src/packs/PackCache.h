@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<platform::WorkFolder> checking;           // the check under way
     std::vector<std::unique_ptr<platform::WorkFolder>> kept;  // copies that could not be kept for good
     std::map<std::string, std::filesystem::path> unpacked;    // a zip's full path: its folder, this start
+    std::set<std::string> inUse;  // the unpacked zips and copies this start's packs play from
 };
 
 }  // namespace quibblo

@@ -129,6 +129,22 @@ TEST_F(PackCacheTest, AStoredCheckWhoseCopiesOrUnpackedZipAreGoneIsMadeAgain) {
         << "only the broken pack's lines";
 }
 
+TEST_F(PackCacheTest, TwoCopiesOfAZipShareTheirUnpackedFilesAndAChangedOneTakesNothingFromTheOther) {
+    fs::copy_file(packs / "zipped.zip", packs / "zipped-too.zip");
+    Start(4);
+    EXPECT_EQ(FoldersStarting(cache / "packs/zips", "").size(), 1u);
+    // The second copy changes: the first, unchanged, still plays from the files they shared (Start looks).
+    PackFixture changed(temp / "changed");
+    changed.manifest["name"] = "Changed";
+    changed.WriteManifest();
+    fs::remove(packs / "zipped-too.zip");
+    fs::rename(changed.Zip("zipped/"), packs / "zipped-too.zip");
+    const auto again = Start(4);
+    EXPECT_EQ(Count(again, "Stage packs => zipped.zip: unchanged"), 1);
+    EXPECT_EQ(Count(again, "Stage packs => zipped-too.zip: unchanged"), 0);
+    EXPECT_EQ(FoldersStarting(cache / "packs/zips", "").size(), 2u);
+}
+
 TEST(WorkFolders, AStartRemovesTheOnesEarlierRunsLeftAndNoneARunningCopyHolds) {
     platform::test::TempFolder temp{"work-folders"};
     const platform::test::ScopedEnv tmp("TMPDIR", temp.Path().string());
