@@ -23,6 +23,7 @@
 #include "platform/audio/ExportRenderer.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/files/CacheFolder.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Template.h"
 #include "platform/services/FilePreferenceStore.h"
@@ -138,10 +139,14 @@ std::optional<int> CheckPack(const platform::AppOptions&) {
 // main menu before the scene is built.
 void ListPacks(platform::World& world, const platform::AppOptions& options) {
     auto* audio = world.GetService<platform::AudioEngine>();
-    gPacks = std::make_unique<quibblo::PackLibrary>(audio ? audio->SampleRate() : 48000);
     const std::string data = options.dataFolder.empty()
                                  ? platform::FilePreferenceStore::DefaultFolder(ORGANISATION, NAME)
                                  : options.dataFolder;
+    // A data folder of its own (--data) keeps its cache with it, so that a run on one touches no other.
+    const std::filesystem::path cache = options.dataFolder.empty()
+                                            ? platform::CacheFolder::Default(ORGANISATION, NAME)
+                                            : std::filesystem::path(options.dataFolder) / "cache";
+    gPacks = std::make_unique<quibblo::PackLibrary>(audio ? audio->SampleRate() : 48000, cache);
     if (!data.empty())
         gPacks->AddFolder(std::filesystem::path(data) / "packs", true);
     for (const std::string& folder : gPackFolders)

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "MouthEnvelope.h"
+#include "packs/PackCache.h"
 #include "packs/PackReport.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDecoder.h"
@@ -33,24 +34,32 @@ std::string MiB(std::uint64_t bytes) {
 
 }  // namespace
 
-PackChecker::PackChecker(int mixRate, fs::path workFolder)
-    : mixRate(mixRate), workRoot(std::move(workFolder)) {}
+PackChecker::PackChecker(int mixRate, fs::path workFolder, PackCache* cache)
+    : mixRate(mixRate), workRoot(std::move(workFolder)), cache(cache) {}
 
 const fs::path& PackChecker::WorkFolder() {
     // With no work folder to write below (none could be made), nothing is written anywhere.
-    if (work.empty() && !workRoot.empty()) {
+    if (work.empty() && !workRoot.empty())
         work = workRoot / std::to_string(++checks);
+    if (!work.empty() && !workMade) {
         std::error_code ec;
         fs::create_directories(work, ec);
+        workMade = true;
     }
     return work;
 }
 
 std::optional<StagePack> PackChecker::Check(const fs::path& path, PackReport& out) {
+    return Check(path, out, fs::path());
+}
+
+std::optional<StagePack> PackChecker::Check(const fs::path& path, PackReport& out,
+                                            const fs::path& workFolder) {
     StagePack result;
     report = &out;
     pack = &result;
-    work.clear();
+    work = workFolder;
+    workMade = false;
     counted.clear();
     result.label = path.filename().string();
     result.sampleRate = mixRate;
@@ -112,10 +121,16 @@ bool PackChecker::Open(const fs::path& path, fs::path& folder) {
     limits.unpackedBytes = MAX_PACK_BYTES;
     std::string error;
     std::unique_ptr<platform::ZipArchive> zip = platform::ZipArchive::FromFile(path, limits, error);
-    if (zip && WorkFolder().empty())
+    fs::path unpacked;
+    if (zip && cache) {
+        cache->Unpack(path, *zip, unpacked, error);
+    } else if (zip && WorkFolder().empty()) {
         error = "cannot be unpacked: the game has no work folder";
-    const fs::path unpacked = work / "unpacked";
-    if (!zip || !error.empty() || !zip->ExtractTo(unpacked, error)) {
+    } else if (zip) {
+        unpacked = work / "unpacked";
+        zip->ExtractTo(unpacked, error);
+    }
+    if (!zip || !error.empty()) {
         report->Error(name, "", error);
         return false;
     }
@@ -256,8 +271,13 @@ bool PackChecker::CheckLoop(const std::string& relative, const std::string& fiel
     if (!FindOfKind(relative, field, "a WAV, FLAC or Ogg file", {".wav", ".flac", ".ogg", ".oga", ".opus"},
                     file))
         return false;
+    // In the mixer's layout from the start: every check below reads the clip as it will be heard.
+    platform::AudioDecoder::Options options;
+    options.maxSeconds = PackManifest::MAX_LOOP_SECONDS;
+    options.stereo = true;
+    options.formats = LOOP_FORMATS;
     platform::AudioClip clip;
-    if (!platform::AudioDecoder::DecodeFile(file.string(), mixRate, clip, PackManifest::MAX_LOOP_SECONDS)) {
+    if (!platform::AudioDecoder::DecodeFile(file.string(), mixRate, clip, options)) {
         report->Error(relative, field, "cannot be played: " + clip.Error());
         return false;
     }
@@ -268,36 +288,49 @@ bool PackChecker::CheckLoop(const std::string& relative, const std::string& fiel
         fmt::format("{0:.3f} s long, {1:.1f}% {2} a loop ({3:.3f} s at {4} bpm and {5} beats)", clip.Length(),
                     share * 100, off < 0 ? "short of" : "longer than", pack->manifest.LoopSeconds(),
                     pack->manifest.tempo, pack->manifest.beatsPerLoop);
-    std::vector<float> samples(clip.Data(), clip.Data() + 2 * frames);
+    const bool fit = std::fabs(off) > LOOP_TOLERANCE;
+    if (fit && share > LOOP_FIT + 1e-9) {
+        report->Error(relative, field, measure + ": make it one loop long");
+        return false;
+    }
+    std::vector<float> samples(clip.Data(), clip.Data() + frames * clip.Channels());
     out.file = file.string();
-    if (std::fabs(off) > LOOP_TOLERANCE) {
-        if (share > LOOP_FIT + 1e-9) {
-            report->Error(relative, field, measure + ": make it one loop long");
-            return false;
-        }
+    // A loop that is not stereo at the mixer's rate, or not one loop long, plays from a copy that is: what
+    // the decoder made of it, fitted, so that the game never converts it again.
+    if (fit || clip.SourceChannels() != 2 || clip.SourceRate() != mixRate) {
         samples.resize(static_cast<std::size_t>(loop) * 2, 0.0f);
-        if (WorkFolder().empty()) {
-            report->Error(relative, field, measure + ", and there is no work folder for a fitted copy");
+        std::string why;
+        if (!WriteCopy(relative, samples, out.file, why)) {
+            report->Error(relative, field, (fit ? measure + ", and the" : "The") + why);
             return false;
         }
-        // Numbered by the files counted so far, so that two loops of one name in two folders do not meet.
-        const fs::path fitted =
-            WorkFolder() / "fitted" /
-            (std::to_string(counted.size()) + "_" + fs::path(relative).stem().string() + ".wav");
-        std::error_code ec;
-        fs::create_directories(fitted.parent_path(), ec);
-        platform::WavWriter writer;
-        if (!writer.Open(fitted.string(), mixRate, platform::WavWriter::Encoding::FLOAT_32) ||
-            !writer.Write(samples.data(), loop) || !writer.Close()) {
-            report->Error(relative, field,
-                          measure + ", and the fitted copy cannot be written: " + writer.Error());
-            return false;
-        }
-        report->Warning(relative, field,
-                        measure + (off < 0 ? ": padded with silence" : ": trimmed") + " to one loop");
-        out.file = fitted.string();
+        if (fit)
+            report->Warning(relative, field,
+                            measure + (off < 0 ? ": padded with silence" : ": trimmed") + " to one loop");
     }
     out.mouth = tools::MouthEnvelope::Compute(samples, 2, mixRate);
+    return true;
+}
+
+bool PackChecker::WriteCopy(const std::string& relative, const std::vector<float>& samples, std::string& out,
+                            std::string& why) {
+    if (WorkFolder().empty()) {
+        why = " copy it plays from cannot be made: there is no work folder";
+        return false;
+    }
+    // Numbered by the files counted so far, so that two loops of one name in two folders do not meet.
+    const fs::path copy =
+        WorkFolder() / "loops" /
+        (std::to_string(counted.size()) + "_" + fs::path(relative).stem().string() + ".wav");
+    std::error_code ec;
+    fs::create_directories(copy.parent_path(), ec);
+    platform::WavWriter writer;
+    if (!writer.Open(copy.string(), mixRate, platform::WavWriter::Encoding::FLOAT_32) ||
+        !writer.Write(samples.data(), static_cast<std::int64_t>(samples.size() / 2)) || !writer.Close()) {
+        why = " copy it plays from cannot be written: " + writer.Error();
+        return false;
+    }
+    out = copy.string();
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // StagePack: a stage pack that passed its check, with everything the stage builder needs found and
 // measured: the full path of every picture and loop it plays (a loop that had to be fitted to the loop
-// length is a fitted copy), and each loop's mouth envelope, measured as the build measures ours.
+// length, or that was not stereo at the mixer's rate, is a copy that is), and each loop's mouth envelope,
+// measured as the build measures ours.
 #include <array>
 #include <cstdint>
 #include <filesystem>

@@ -94,6 +94,25 @@ inline std::vector<BrokenPack> BrokenPacks() {
          },
          false,
          "loops/kick_a.wav: performers/0/loops/0: cannot be played: too long (600 s, the limit is 60 s)"},
+        {"six-channel-loop",
+         [](PackFixture& p) {
+             WriteLoop(p.folder / "loops/kick_b.flac", LOOP_FRAMES, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, RATE,
+                       6);
+             return p.folder;
+         },
+         false,
+         "loops/kick_b.flac: performers/0/loops/1: cannot be played: unsupported channel count 6 (mono or "
+         "stereo "
+         "only)"},
+        {"aiff-named-wav",
+         [](PackFixture& p) {
+             WriteLoop(p.folder / "loops/kick_a.wav", LOOP_FRAMES, SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
+             return p.folder;
+         },
+         false,
+         "loops/kick_a.wav: performers/0/loops/0: cannot be played: AIFF (Apple/SGI) audio, not WAV, FLAC, "
+         "Ogg "
+         "Vorbis or Ogg Opus"},
         {"truncated-ogg",
          [](PackFixture& p) {
              const fs::path ogg = p.folder / "loops/hum_a.ogg";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "packs/BrokenPacks.h"
 #include "packs/PackChecker.h"
@@ -139,5 +140,78 @@ TEST_F(PackCheckerTest, ALoopCloseToOneLoopPlaysAsACopyFittedToIt) {
     EXPECT_EQ(clip.Data()[2 * (packtest::LOOP_FRAMES - 1)], 0.0f) << "padded with silence";
     EXPECT_EQ(pack->performers[1].loops[1].file, fs::canonical(fixture.folder / "loops/hum_b.flac").string());
 }
+
+// The RMS of one channel of interleaved samples.
+double Rms(const float* samples, std::int64_t frames, int channels, int channel) {
+    double sum = 0;
+    for (std::int64_t i = 0; i < frames; ++i) {
+        const double v = samples[i * channels + channel];
+        sum += v * v;
+    }
+    return std::sqrt(sum / static_cast<double>(frames));
+}
+
+// A mono loop in every format a pack takes, one loop long or fitted to it: the checker reads only what the
+// decoded clip holds, and the loop plays on both sides at -3 dB, at its own speed and one loop long.
+struct MonoCase {
+    const char* file;
+    int format;
+    std::int64_t frames;
+    double tolerance;  // dB: lossy codecs only come close
+};
+
+class MonoLoopTest : public PackCheckerTest, public ::testing::WithParamInterface<MonoCase> {};
+
+TEST_P(MonoLoopTest, PlaysOnBothSidesAtMinusThreeDecibelsOneLoopLong) {
+    const MonoCase& c = GetParam();
+    PackFixture fixture(temp.Path() / "packs" / "mono");
+    const std::string relative = std::string("loops/") + c.file;
+    packtest::WriteLoop(fixture.folder / relative, c.frames, c.format, packtest::RATE, 1);
+    fixture.manifest["performers"][0]["loops"][0] = relative;
+    fixture.WriteManifest();
+    platform::AudioClip source;
+    ASSERT_TRUE(
+        platform::AudioDecoder::DecodeFile((fixture.folder / relative).string(), packtest::RATE, source));
+    ASSERT_EQ(source.Channels(), 1);
+
+    std::optional<quibblo::StagePack> pack = checker.Check(fixture.folder, report);
+    ASSERT_TRUE(pack) << Lines();
+    EXPECT_EQ(report.Warnings(), c.frames == packtest::LOOP_FRAMES ? 0 : 1) << Lines();
+    platform::AudioClip played;
+    ASSERT_TRUE(platform::AudioDecoder::DecodeFile(pack->performers[0].loops[0].file, packtest::RATE, played))
+        << played.Error();
+    ASSERT_EQ(played.Channels(), 2) << "played in the mixer's layout";
+    EXPECT_EQ(played.Frames(), packtest::LOOP_FRAMES);
+    const std::int64_t common = std::min(source.Frames(), played.Frames());
+    const double want = 20 * std::log10(Rms(source.Data(), common, 1, 0)) - 3.0103;
+    for (int side = 0; side < 2; ++side)
+        EXPECT_NEAR(20 * std::log10(Rms(played.Data(), common, 2, side)), want, c.tolerance) << side;
+    // The same samples on both sides, at the source's speed: frame i is the source's frame i.
+    for (std::int64_t i = 0; i < common; i += 997) {
+        ASSERT_EQ(played.Data()[2 * i], played.Data()[2 * i + 1]) << i;
+        ASSERT_NEAR(played.Data()[2 * i], source.Data()[i] * 0.70710678f, 1e-5f) << i;
+    }
+    // The mouth moves with the loop as it is heard.
+    ASSERT_EQ(pack->performers[0].loops[0].mouth.size(), 120u);
+    EXPECT_GT(*std::max_element(pack->performers[0].loops[0].mouth.begin(),
+                                pack->performers[0].loops[0].mouth.end()),
+              0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, MonoLoopTest,
+    ::testing::Values(
+        MonoCase{"mono.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, packtest::LOOP_FRAMES, 0.01},
+        MonoCase{"mono.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, packtest::LOOP_FRAMES, 0.01},
+        MonoCase{"mono.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, packtest::LOOP_FRAMES, 0.1},
+        // 1% long: trimmed to one loop.
+        MonoCase{"long.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, packtest::LOOP_FRAMES * 101 / 100, 0.01},
+        // 1.5% short: padded with silence (the RMS is taken over the source's frames).
+        MonoCase{"short.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, packtest::LOOP_FRAMES * 985 / 1000, 0.01}),
+    [](const ::testing::TestParamInfo<MonoCase>& info) {
+        std::string name = info.param.file;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
 
 }  // namespace

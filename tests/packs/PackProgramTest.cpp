@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <csignal>
 #include <map>
 #include <set>
 #include <tuple>
@@ -12,6 +14,7 @@
 #include "packs/BrokenPacks.h"
 #include "support/Files.h"
 #include "support/GameRun.h"
+#include "support/SoundFiles.h"
 
 namespace {
 
@@ -234,6 +237,116 @@ TEST_F(PackProgramTest, OurStageFourFromAPackPlaysTheSameToTheSample) {
         EXPECT_EQ(std::tie(a.sample, a.what, a.clip), std::tie(b.sample, b.what, b.clip)) << i;
         EXPECT_EQ(a.path.substr(a.path.find("/Guys/")), b.path.substr(b.path.find("/Guys/"))) << i;
     }
+}
+
+// The RMS in dB of every sample of a recording, and of the difference of two.
+double Decibels(const std::vector<float>& a, const std::vector<float>* minus = nullptr) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const double v = a[i] - (minus ? (*minus)[i] : 0.0f);
+        sum += v * v;
+    }
+    return 10 * std::log10(sum / static_cast<double>(a.size()) + 1e-30);
+}
+
+TEST_F(PackProgramTest, AMonoLoopIsHeardAsItsStereoCopyAtTheSameSpeedAndLevel) {
+    // The same pack twice: a performer's first loop a mono FLAC in one, in the other its stereo copy as
+    // the mixer's centre puts it (each side at -3 dB).
+    const auto tone = [](long i, int) {
+        return static_cast<float>(0.5 * std::sin(2 * M_PI * 330.0 * i / packtest::RATE) *
+                                  (0.6 + 0.4 * ((i / 4800) % 2)));
+    };
+    packtest::PackFixture mono(dir / "mono/pack"), stereo(dir / "stereo/pack");
+    ASSERT_TRUE(platform::test::WriteSound((mono.folder / "loops/kick_a.flac").string(),
+                                           SF_FORMAT_FLAC | SF_FORMAT_PCM_24, packtest::RATE, 1,
+                                           packtest::LOOP_FRAMES, tone));
+    ASSERT_TRUE(platform::test::WriteSound(
+        (stereo.folder / "loops/kick_a.flac").string(), SF_FORMAT_FLAC | SF_FORMAT_PCM_24, packtest::RATE, 2,
+        packtest::LOOP_FRAMES, [&](long i, int c) { return tone(i, c) * 0.70710678f; }));
+    for (packtest::PackFixture* p : {&mono, &stereo}) {
+        p->manifest["performers"][0]["loops"][0] = "loops/kick_a.flac";
+        p->WriteManifest();
+    }
+    const std::string script = "wait 1\ndrag \"LoopIcon 1\" \"IdleGuy 1\" 0.2\nwait 7\nquit\n";
+    std::vector<float> heard[2];
+    for (int k = 0; k < 2; ++k) {
+        const fs::path packs = dir / (k == 0 ? "mono" : "stereo");
+        const fs::path wav = dir / (k == 0 ? "mono.wav" : "stereo.wav");
+        ASSERT_EQ(
+            run.Play(script, "--seed 5 --packs " + packs.string() + " --pack 1 --record " + wav.string()), 0);
+        EXPECT_TRUE(
+            HasLineStarting(run.Log(), "[info] Stage packs => pack: no errors, no warnings: ready to play"));
+        heard[k] = platform::test::ReadSound(wav.string());
+    }
+    ASSERT_EQ(heard[0].size(), heard[1].size()) << "as long";
+    ASSERT_GT(heard[0].size(), 2u * 48000 * 7);
+    const double level = Decibels(heard[1]);
+    EXPECT_GT(level, -30.0) << "the loop is heard";
+    EXPECT_NEAR(Decibels(heard[0]), level, 0.5);
+    // At the same speed, on the same samples: what differs is far below what is heard.
+    EXPECT_LT(Decibels(heard[0], &heard[1]), level - 60.0);
+
+    // Mono packs in every format in packs/, each played: listed, and (in the sanitizer build) no report.
+    const std::pair<const char*, int> formats[] = {{"mono.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                                                   {"mono.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+                                                   {"mono.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}};
+    for (const auto& [file, format] : formats) {
+        packtest::PackFixture p(run.Data() / "packs" / file);
+        for (int k = 0; k < 2; ++k) {
+            const std::string loop = "loops/" + std::to_string(k) + "_" + file;
+            packtest::WriteLoop(p.folder / loop, packtest::LOOP_FRAMES, format, packtest::RATE, 1);
+            p.manifest["performers"][0]["loops"][k] = loop;
+        }
+        p.WriteManifest();
+    }
+    for (const char* pack : {"1", "2", "3"}) {
+        EXPECT_EQ(run.Play("wait 1\ndrag \"LoopIcon 1\" \"IdleGuy 1\" 0.2\nwait 5\nquit\n",
+                           std::string("--pack ") + pack),
+                  0)
+            << run.Output();
+        EXPECT_EQ(run.Output().find("Sanitizer"), std::string::npos) << run.Output();
+        EXPECT_TRUE(HasLineStarting(run.Log(), "[info] Drop Loop 1 to  guy 1")) << pack;
+    }
+    const Lines log = run.Log();
+    for (const auto& [file, format] : formats)
+        EXPECT_TRUE(HasLineStarting(log, std::string("[info] Stage packs => ") + file)) << file;
+}
+
+TEST_F(PackProgramTest, ASecondStartChecksNoUnchangedPackAndNoStartLeavesAnUnpackFolderBehind) {
+    packtest::PackFixture folder(run.Data() / "packs/tones");
+    packtest::PackFixture zipped(run.Data() / "packs/zipped");
+    zipped.Zip("zipped/");
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    const std::string environment =
+        std::string("TMPDIR=") + tmp.string() + " " + platform::test::GameRun::NO_DEVICES;
+    const std::string arguments = run.ScriptedArguments("wait 0.5\nquit\n", "");
+    ASSERT_EQ(run.Run(arguments, environment), 0);
+    EXPECT_TRUE(HasLineStarting(run.Log(), "[info] Stage packs => " + (run.Data() / "packs").string() +
+                                               ": 2 pack(s), 2 checked, 0 unchanged since their last check"));
+
+    // Killed at a few moments of a long run, from its start to after its packs are listed.
+    const std::string longRun = run.ScriptedArguments("wait 2990\nquit\n", "--seconds 3000");
+    for (const char* after : {"0.05", "0.15", "0.3", "0.6"})
+        EXPECT_EQ(run.Run(longRun, environment + " timeout -s KILL " + after), 128 + SIGKILL) << after;
+
+    ASSERT_EQ(run.Run(run.ScriptedArguments("wait 0.5\nquit\n", ""), environment), 0);
+    const Lines log = run.Log();
+    for (const char* pack : {"tones", "zipped.zip"})
+        EXPECT_TRUE(HasLineStarting(log, std::string("[info] Stage packs => ") + pack +
+                                             ": unchanged since its last check, not checked again"))
+            << pack;
+    EXPECT_TRUE(HasLineStarting(log, "[info] Stage packs => " + (run.Data() / "packs").string() +
+                                         ": 2 pack(s), 0 checked, 2 unchanged since their last check"));
+    // Nothing in the temporary folder, and in the cache only the zip, unpacked once.
+    EXPECT_TRUE(fs::is_empty(tmp));
+    std::vector<std::string> zips;
+    for (const fs::directory_entry& e : fs::directory_iterator(run.Data() / "cache/packs/zips"))
+        zips.push_back(e.path().filename().string());
+    ASSERT_EQ(zips.size(), 1u);
+    EXPECT_EQ(zips[0].size(), 64u) << zips[0];
+    for (const fs::directory_entry& e : fs::directory_iterator(run.Data() / "cache/packs/checks"))
+        EXPECT_EQ(e.path().filename().string().rfind("checking-", 0), std::string::npos) << e.path();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -76,8 +77,47 @@ std::vector<float> Resample(const std::vector<float>& in, int channels, int from
     return out;
 }
 
+// The Format of a libsndfile format; 0 for one that has none.
+unsigned FormatOf(int sndfileFormat) {
+    const int major = sndfileFormat & SF_FORMAT_TYPEMASK, codec = sndfileFormat & SF_FORMAT_SUBMASK;
+    if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX)
+        return AudioDecoder::WAV;
+    if (major == SF_FORMAT_FLAC)
+        return AudioDecoder::FLAC;
+    if (major == SF_FORMAT_OGG && codec == SF_FORMAT_VORBIS)
+        return AudioDecoder::OGG_VORBIS;
+    if (major == SF_FORMAT_OGG && codec == SF_FORMAT_OPUS)
+        return AudioDecoder::OGG_OPUS;
+    return 0;
+}
+
+// libsndfile's own name of a major format or a codec; empty when it has none.
+std::string SndfileName(int format) {
+    SF_FORMAT_INFO info{};
+    info.format = format;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) != 0 || info.name == nullptr)
+        return "";
+    return info.name;
+}
+
+// Stereo from mono, each side at MONO_TO_STEREO_GAIN.
+std::vector<float> MonoToStereo(const std::vector<float>& mono) {
+    std::vector<float> stereo(mono.size() * 2);
+    for (std::size_t i = 0; i < mono.size(); ++i)
+        stereo[2 * i] = stereo[2 * i + 1] = mono[i] * AudioDecoder::MONO_TO_STEREO_GAIN;
+    return stereo;
+}
+
 // Decodes an open file; throws std::runtime_error with the reason on bad input.
-std::vector<float> DecodeOpen(SNDFILE* file, const SF_INFO& info, int mixRate, double maxSeconds) {
+std::vector<float> DecodeOpen(SNDFILE* file, const SF_INFO& info, int mixRate,
+                              const AudioDecoder::Options& options) {
+    // What the file is comes from its content, as libsndfile found it on opening: its readers of the
+    // formats a caller does not take read no further than the header.
+    if (options.formats != AudioDecoder::ANY_FORMAT && (FormatOf(info.format) & options.formats) == 0) {
+        throw std::runtime_error(AudioDecoder::FormatName(info.format) + " audio, not " +
+                                 AudioDecoder::FormatNames(options.formats));
+    }
+    const double maxSeconds = options.maxSeconds;
     if (info.channels < 1)
         throw std::runtime_error("no audio channels");
     if (info.channels > AudioDecoder::MAX_CHANNELS) {
@@ -128,6 +168,8 @@ std::vector<float> DecodeOpen(SNDFILE* file, const SF_INFO& info, int mixRate, d
     }
     if (info.samplerate != mixRate)
         samples = Resample(samples, channels, info.samplerate, mixRate);
+    if (options.stereo && channels == 1)
+        samples = MonoToStereo(samples);
     return samples;
 }
 
@@ -137,14 +179,64 @@ std::string AudioDecoder::StemOf(const std::string& path) {
     return std::filesystem::path(path).stem().string();
 }
 
+std::string AudioDecoder::FormatName(int sndfileFormat) {
+    switch (FormatOf(sndfileFormat)) {
+        case WAV:
+            return "WAV";
+        case FLAC:
+            return "FLAC";
+        case OGG_VORBIS:
+            return "Ogg Vorbis";
+        case OGG_OPUS:
+            return "Ogg Opus";
+        default:
+            break;
+    }
+    const int major = sndfileFormat & SF_FORMAT_TYPEMASK;
+    std::string name = SndfileName(major);
+    if (name.empty())
+        name = "an unknown format";
+    if (major == SF_FORMAT_OGG) {
+        const std::string codec = SndfileName(sndfileFormat & SF_FORMAT_SUBMASK);
+        name = "Ogg " + (codec.empty() ? std::string("of an unknown codec") : codec);
+    }
+    return name;
+}
+
+std::string AudioDecoder::FormatNames(unsigned formats) {
+    std::vector<std::string> names;
+    using Known = std::pair<unsigned, int>;
+    for (const auto& [format, sndfile] : {Known{WAV, SF_FORMAT_WAV}, Known{FLAC, SF_FORMAT_FLAC},
+                                          Known{OGG_VORBIS, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+                                          Known{OGG_OPUS, SF_FORMAT_OGG | SF_FORMAT_OPUS}})
+        if ((formats & format) != 0)
+            names.push_back(FormatName(sndfile));
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return text;
+}
+
 bool AudioDecoder::DecodeFile(const std::string& path, int mixRate, AudioClip& clip, double maxSeconds) {
+    Options options;
+    options.maxSeconds = maxSeconds;
+    return DecodeFile(path, mixRate, clip, options);
+}
+
+bool AudioDecoder::DecodeFile(const std::string& path, int mixRate, AudioClip& clip, const Options& options) {
     clip.name = StemOf(path);
     clip.filePath = path;
     clip.sampleRate = mixRate;
-    return Decode(path, clip, maxSeconds);
+    return Decode(path, clip, options);
 }
 
 bool AudioDecoder::Decode(const std::string& path, AudioClip& clip, double maxSeconds) {
+    Options options;
+    options.maxSeconds = maxSeconds;
+    return Decode(path, clip, options);
+}
+
+bool AudioDecoder::Decode(const std::string& path, AudioClip& clip, const Options& options) {
     const int mixRate = clip.sampleRate;
     std::string error;
     std::vector<float> samples;
@@ -162,17 +254,24 @@ bool AudioDecoder::Decode(const std::string& path, AudioClip& clip, double maxSe
             throw std::runtime_error(std::string("not a readable sound file: ") + sf_strerror(nullptr));
         clip.sourceRate = info.samplerate;
         clip.sourceChannels = info.channels;
-        samples = DecodeOpen(file.get(), info, mixRate, maxSeconds);
+        samples = DecodeOpen(file.get(), info, mixRate, options);
     } catch (const std::bad_alloc&) {
         error = "out of memory";
     } catch (const std::exception& e) {
         error = e.what();
     }
-    return Publish(clip, std::move(samples), std::move(error));
+    return Publish(clip, std::move(samples), std::move(error), options.stereo);
 }
 
 bool AudioDecoder::DecodeMemory(const void* data, std::size_t size, const std::string& name, int mixRate,
                                 AudioClip& clip, double maxSeconds) {
+    Options options;
+    options.maxSeconds = maxSeconds;
+    return DecodeMemory(data, size, name, mixRate, clip, options);
+}
+
+bool AudioDecoder::DecodeMemory(const void* data, std::size_t size, const std::string& name, int mixRate,
+                                AudioClip& clip, const Options& options) {
     clip.name = name;
     clip.sampleRate = mixRate;
     std::string error;
@@ -188,20 +287,20 @@ bool AudioDecoder::DecodeMemory(const void* data, std::size_t size, const std::s
             throw std::runtime_error(std::string("not a readable sound file: ") + sf_strerror(nullptr));
         clip.sourceRate = info.samplerate;
         clip.sourceChannels = info.channels;
-        samples = DecodeOpen(file.get(), info, mixRate, maxSeconds);
+        samples = DecodeOpen(file.get(), info, mixRate, options);
     } catch (const std::bad_alloc&) {
         error = "out of memory";
     } catch (const std::exception& e) {
         error = e.what();
     }
-    return Publish(clip, std::move(samples), std::move(error));
+    return Publish(clip, std::move(samples), std::move(error), options.stereo);
 }
 
-bool AudioDecoder::Publish(AudioClip& clip, std::vector<float>&& samples, std::string&& error) {
+bool AudioDecoder::Publish(AudioClip& clip, std::vector<float>&& samples, std::string&& error, bool stereo) {
     const bool ok = error.empty();
     if (!ok)
         samples.clear();
-    clip.Publish(ok ? clip.sourceChannels : 2, std::move(samples), std::move(error));
+    clip.Publish(ok && !stereo ? clip.sourceChannels : 2, std::move(samples), std::move(error));
     return ok;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/files/SafePath.h"
+#include "platform/files/Sha256.h"
 
 namespace platform {
 
@@ -227,6 +228,10 @@ bool ZipArchive::ExtractTo(const std::filesystem::path& folder, std::string& err
         }
     }
     return true;
+}
+
+std::string ZipArchive::Digest() const {
+    return Sha256::Of(bytes);
 }
 
 }  // namespace platform

@@ -42,6 +42,8 @@ public:
                                                 std::string& error);
 
     const std::vector<Entry>& Entries() const { return entries; }
+    /// The SHA-256 digest of the archive's bytes (64 hex digits): what names its contents.
+    std::string Digest() const;
     /// Inflates entry `index` into `out`. False, with `error` naming the entry, when it is damaged, holds
     /// more than its directory declares, or would take the archive past limits.unpackedBytes.
     bool Read(std::size_t index, std::string& out, std::string& error);

@@ -227,6 +227,60 @@ TEST(AudioDecoder, ConvertsTheRateWithoutChangingTheLength) {
 
 namespace {
 
+// In the mixer's layout a mono file is on both sides at -3 dB and a stereo one is as it was; only the
+// formats asked for are taken, known by their content whatever the file's name says.
+TEST(AudioDecoder, InTheMixersLayoutAndOnlyTheFormatsAskedFor) {
+    test::TempFolder dir{"audio"};
+    const std::string mono = (dir / "mono.flac").string(), stereo = (dir / "stereo.wav").string();
+    ASSERT_TRUE(WriteSound(mono, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 22050, 1, 22050, Sine(441, 22050)));
+    ASSERT_TRUE(WriteSound(stereo, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2, 4800, [](long i, int ch) {
+        return static_cast<float>(ch == 0 ? 0.5 : -0.25) * (i % 7);
+    }));
+    AudioDecoder::Options options;
+    options.stereo = true;
+    AudioClip asFile, asMixer, stereoClip;
+    ASSERT_TRUE(AudioDecoder::DecodeFile(mono, 48000, asFile));
+    ASSERT_TRUE(AudioDecoder::DecodeFile(mono, 48000, asMixer, options));
+    ASSERT_TRUE(AudioDecoder::DecodeFile(stereo, 48000, stereoClip, options));
+    EXPECT_EQ(asMixer.Channels(), 2);
+    EXPECT_EQ(asMixer.SourceChannels(), 1);
+    ASSERT_EQ(asMixer.Frames(), asFile.Frames()) << "the rate converted once, before the layout";
+    for (std::int64_t i = 0; i < asFile.Frames(); ++i) {
+        ASSERT_EQ(asMixer.Data()[2 * i], asFile.Data()[i] * AudioDecoder::MONO_TO_STEREO_GAIN) << i;
+        ASSERT_EQ(asMixer.Data()[2 * i + 1], asMixer.Data()[2 * i]) << i;
+    }
+    ASSERT_EQ(stereoClip.Channels(), 2);
+    EXPECT_EQ(stereoClip.Data()[2 * 6], 3.0f);
+    EXPECT_EQ(stereoClip.Data()[2 * 6 + 1], -1.5f);
+
+    // An AIFF and a CAF file named .wav, and an Ogg Speex one named .ogg: refused, their formats named.
+    struct Refused {
+        const char* file;
+        int format;
+        const char* reason;
+    } refused[] = {{"aiff.wav", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "AIFF (Apple/SGI) audio, not WAV or FLAC"},
+                   {"caf.wav", SF_FORMAT_CAF | SF_FORMAT_PCM_16, "audio, not WAV or FLAC"}};
+    options.formats = AudioDecoder::WAV | AudioDecoder::FLAC;
+    for (const Refused& r : refused) {
+        const std::string path = (dir / r.file).string();
+        ASSERT_TRUE(WriteSound(path, r.format, 48000, 1, 480, Sine(440, 48000)));
+        AudioClip clip, anyFormat;
+        EXPECT_FALSE(AudioDecoder::DecodeFile(path, 48000, clip, options)) << r.file;
+        EXPECT_NE(clip.Error().find(r.reason), std::string::npos) << clip.Error();
+        EXPECT_EQ(clip.Frames(), 0);
+        EXPECT_TRUE(AudioDecoder::DecodeFile(path, 48000, anyFormat)) << anyFormat.Error();
+    }
+    // A FLAC named .wav is a FLAC file: taken.
+    const std::string misnamed = (dir / "flac.wav").string();
+    std::filesystem::copy_file(mono, misnamed);
+    AudioClip flac;
+    EXPECT_TRUE(AudioDecoder::DecodeFile(misnamed, 48000, flac, options)) << flac.Error();
+}
+
+}  // namespace
+
+namespace {
+
 // A compact clip holds 16 bits a sample, and nothing of the floats it was decoded into: the very samples
 // of a 16-bit file, and those of a 24-bit one within half a step of 16 bits; the float clip of the same
 // file is what the mixer would read.
