@@ -26,6 +26,10 @@ struct AppOptions {
     bool headless = false;
     double dt = 1.0 / 240.0;
     std::uint64_t seed = 0;
+    /// --seed was on the command line. Without it a window's run draws a seed of its own, so that a
+    /// player's games differ (the die, the stages' looks, the grown-up's question); a headless run keeps 0,
+    /// so that it is the same run every time.
+    bool seedGiven = false;
     std::string dataFolder;  // empty: the user's preference folder
     std::string logFile;
     std::string scriptFile;

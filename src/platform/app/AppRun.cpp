@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "platform/app/WindowMemory.h"
 #include "platform/audio/AudioEngine.h"
@@ -111,6 +112,11 @@ bool AppRun::StartWorld(const char* argv0) {
     World::Settings ws;
     ws.fixedStep = o.dt;
     ws.seed = o.seed;
+    if (!o.seedGiven && !o.headless) {
+        ws.seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+        Log::Info("App => the shared random generator's seed is {0} (--seed {0} plays the same run again)",
+                  ws.seed);
+    }
     world = std::make_unique<World>(ws);
     pictures = std::make_unique<SpriteDecoder>(2);
     world->SetService<SpriteDecoder>(pictures.get());

@@ -50,7 +50,10 @@ void AddRunOptions(CLI::App& cli, AppOptions& o, std::string& size, std::vector<
     cli.add_flag("--headless", o.headless, "run without a window or audio device, as fast as the ticks run");
     cli.add_option("--dt", o.dt, "the logic step in seconds (default 1/240, at most 0.25)")
         ->check(Seconds(AppOptions::MIN_STEP, AppOptions::MAX_STEP, false));
-    cli.add_option("--seed", o.seed, "seed of the shared random generator, for a repeatable run");
+    cli.add_option(
+        "--seed", o.seed,
+        "seed of the shared random generator, for a repeatable run (default: 0 headless, a new one "
+        "each time in a window)");
     cli.add_option("--data", o.dataFolder,
                    "folder of the stored preferences (default: the user's data folder)");
     cli.add_option("--log", o.logFile, "write every log line to this file");
@@ -121,6 +124,7 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, const GameSetup& ga
         return cli.exit(e) == 0 ? 0 : 1;
     }
     o.sizeGiven = cli.count("--size") > 0;
+    o.seedGiven = cli.count("--seed") > 0;
     if (!CheckText(size, screenshotAt, o))
         return 1;
     return std::nullopt;

@@ -159,6 +159,29 @@ TEST_F(WindowTest, TheDemoSceneInARealWindow) {
     EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
 
+// A player's games differ: without --seed a window's run draws its own seed (and says which), so that the
+// die, the stages' looks and the grown-up's question are not the same at every launch; --seed, and any
+// headless run, keep a run that can be played again.
+TEST_F(WindowTest, EachWindowedRunDrawsItsOwnSeedUnlessOneIsGiven) {
+    ASSERT_TRUE(StartX()) << "Xvfb must be installed (scripts/setup.sh installs it)";
+    const std::string env = "ASAN_OPTIONS=detect_leaks=0 " + Display() + " SDL_AUDIODRIVER=dummy";
+    const std::string line = "App => the shared random generator's seed is ";
+    auto seedOf = [&](const std::string& args, const std::string& environment) {
+        EXPECT_EQ(run.Run("--demo ui --size 320x180 --seconds 0.2 " + args, environment), 0) << run.Output();
+        const std::string out = run.Output();
+        const std::size_t at = out.find(line);
+        return at == std::string::npos
+                   ? std::string()
+                   : out.substr(at + line.size(), out.find(' ', at + line.size()) - at - line.size());
+    };
+    const std::string first = seedOf("", env);
+    const std::string second = seedOf("", env);
+    EXPECT_FALSE(first.empty()) << "the seed is written down";
+    EXPECT_NE(first, second);
+    EXPECT_EQ(seedOf("--seed 7", env), "") << "a given seed is the seed";
+    EXPECT_EQ(seedOf("--headless", ""), "") << "a headless run keeps its seed";
+}
+
 // A script's screenshots in a window are taken by the drawing thread, beside its frames: taken by the
 // tick thread they raced the frame being presented, and on a stage, whose frames take long to present, the
 // program crashed in about half such runs.
