@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "flow/GameManager.h"
+#include "platform/services/FileReplacer.h"
 #include "platform/services/UserFolders.h"
 
 namespace quibblo {
@@ -71,12 +72,23 @@ std::optional<fs::path> MixLibrary::Keep(const fs::path& folder, const MixFile& 
     std::replace(stem.begin(), stem.end(), 'T', '_');
     std::replace(stem.begin(), stem.end(), ':', '-');
     stem += "_stage" + std::to_string(mix.stage);
-    fs::path path = folder / (stem + ".json");
-    for (int n = 2; fs::exists(path, ec) && n < 1000; ++n)
-        path = folder / fmt::format("{0}-{1}.json", stem, n);
-    if (!mix.Save(path, error))
-        return std::nullopt;
-    return path;
+    // Two copies of the game may keep a mix in the same second: a name is taken only where none stands.
+    const std::string bytes = mix.ToJson();
+    for (int n = 1; n < 1000; ++n) {
+        const fs::path path = folder / (n == 1 ? stem + ".json" : fmt::format("{0}-{1}.json", stem, n));
+        if (fs::exists(fs::symlink_status(path, ec)))
+            continue;  // the quick look; WriteNew is what makes sure
+        bool taken = false;
+        std::string reason;
+        if (platform::FileReplacer::WriteNew(path, bytes, taken, reason))
+            return path;
+        if (!taken) {
+            error = fmt::format("Cannot save the mix {0}: {1}", path.string(), reason);
+            return std::nullopt;
+        }
+    }
+    error = fmt::format("Cannot keep the mix: every name for {0} in {1} is taken", stem, folder.string());
+    return std::nullopt;
 }
 
 std::string MixLibrary::Clock(double seconds) {
@@ -109,7 +121,7 @@ fs::path MixLibrary::SongPath(const MixFile& mix, const fs::path& folder) {
     std::string when = mix.created.substr(0, 16);
     std::replace(when.begin(), when.end(), 'T', ' ');
     std::replace(when.begin(), when.end(), ':', '-');
-    std::string stem = "Quibblo - " + StageName(mix) + (when.empty() ? "" : " - " + when);
+    std::string stem = SONG_PREFIX + StageName(mix) + (when.empty() ? "" : " - " + when);
     // The name and the date come from a file: nothing of them may lead out of the folder or upset a desktop.
     for (char& c : stem)
         if (static_cast<unsigned char>(c) < 0x20 ||

@@ -17,6 +17,8 @@ namespace quibblo {
 
 class MixLibrary {
 public:
+    /// How the name of every song made from a mix begins.
+    static constexpr const char* SONG_PREFIX = "Quibblo - ";
     struct Entry {
         std::filesystem::path path;
         /// The mix, when the file can be played.

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "support/Files.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST_F(MixExporterTest, FailsWithTheReasonOrEndsHalfWayLeavingNothing) {
     exporter.Cancel();
     EXPECT_EQ(exporter.GetState(), State::IDLE);
     EXPECT_FALSE(fs::exists(dir / "song.wav"));
-    EXPECT_FALSE(fs::exists(dir / "song.wav.tmp"));
+    EXPECT_TRUE(platform::test::TemporariesOf(dir / "song.wav").empty());
 
     exporter.program = (dir / "not-a-program").string();
     EXPECT_FALSE(exporter.Start(mix, dir / "song.wav", ""));
