@@ -17,11 +17,13 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 
 #include "platform/core/Log.h"
+#include "platform/files/FolderLock.h"
 #include "platform/services/FilePreferenceStore.h"
 #include "support/Files.h"
 #include "support/LogCapture.h"
@@ -499,6 +501,57 @@ TEST_F(FilePreferenceStoreTest, ATemporaryThatIsALinkIsNeverWrittenThrough) {
     EXPECT_EQ(test::ReadFile(elsewhere), "not the game's");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(PrefsPath())));
     EXPECT_EQ(FilePreferenceStore(folder.Path()).GetInt("PLAYER_YEAR_OLD", -1), 9);
+}
+
+TEST_F(FilePreferenceStoreTest, ASecondStoreOnTheFolderReadsItAndSavesNothingUntilTheFirstLetsGo) {
+    test::WriteFile(PrefsPath(), WHOLE);
+    auto first = std::make_unique<FilePreferenceStore>(folder.Path());
+    EXPECT_FALSE(first->ReadsOnly());
+    EXPECT_TRUE(log.lines.empty());
+
+    FilePreferenceStore second(folder.Path());
+    EXPECT_TRUE(second.ReadsOnly());
+    const auto warnings = log.Texts(LogLevel::WARNING);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Another copy of the game is using the data folder " + folder.Path().string()),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_EQ(second.GetInt("PLAYER_YEAR_OLD", -1), 9);
+    second.SetFloat("MusicVolume", 0.25f);
+    log.Clear();
+    EXPECT_FALSE(second.TrySave());
+    EXPECT_TRUE(log.lines.empty()) << "a refused save is not an error";
+    EXPECT_EQ(test::ReadFile(PrefsPath()), WHOLE);
+
+    // The first copy goes on saving; then it ends, and the second takes the folder over at its next save,
+    // on the file as the first left it.
+    first->SetInt("PLAYER_YEAR_OLD", 10);
+    ASSERT_TRUE(first->TrySave());
+    first.reset();
+    second.SetInt("MixMusicCount", 3);
+    EXPECT_TRUE(second.TrySave());
+    EXPECT_FALSE(second.ReadsOnly());
+    EXPECT_EQ(second.GetInt("PLAYER_YEAR_OLD", -1), 10);
+    FilePreferenceStore third(folder.Path());
+    EXPECT_TRUE(third.ReadsOnly());
+    EXPECT_EQ(third.GetInt("PLAYER_YEAR_OLD", -1), 10);
+    EXPECT_EQ(third.GetInt("SafeMode", 0), 1);
+    EXPECT_EQ(third.GetInt("MixMusicCount", 0), 3);
+    EXPECT_EQ(third.GetFloat("MusicVolume", 1.0f), 0.25f);
+}
+
+TEST_F(FilePreferenceStoreTest, AReaderRecoversADamagedFileInMemoryAndMovesNothing) {
+    test::WriteFile(PrefsPath(), HALF);
+    const fs::path temp = folder.Path() / "prefs.json.0a1b2c3d.tmp";
+    test::WriteFile(temp, WHOLE);
+    FolderLock other(folder.Path());
+    ASSERT_TRUE(other.Take());
+    FilePreferenceStore store(folder.Path());
+    EXPECT_TRUE(store.ReadsOnly());
+    EXPECT_EQ(store.GetInt("PLAYER_YEAR_OLD", -1), 9);
+    EXPECT_EQ(test::ReadFile(PrefsPath()), HALF);
+    EXPECT_EQ(test::ReadFile(temp), WHOLE);
+    EXPECT_FALSE(fs::exists(BadPath()));
 }
 
 // Runs `scenario` as an unprivileged user, in a child process when the tests run as root (root reads any
