@@ -6,6 +6,7 @@
 
 #include "mix/MixLibrary.h"
 #include "platform/audio/ExportRenderer.h"
+#include "platform/core/Log.h"
 
 #include "platform/services/FileReplacer.h"
 
@@ -81,6 +82,9 @@ int MixExporter::RemoveLeftovers(const fs::path& folder) {
     int removed = 0;
     for (const fs::path& song : songs)
         removed += platform::FileReplacer::RemoveLeftovers(song, true);
+    if (removed > 0)
+        platform::Log::Info("MixExporter => removed {0} unfinished song files from {1}", removed,
+                            folder.string());
     return removed;
 }
 
