@@ -78,6 +78,17 @@ TEST_F(MixExporterTest, FailsWithTheReasonOrEndsHalfWayLeavingNothing) {
     EXPECT_NE(exporter.Error().find("cannot start"), std::string::npos) << exporter.Error();
 }
 
+TEST_F(MixExporterTest, ATemporaryThatIsALinkIsNeverWrittenThrough) {
+    const fs::path elsewhere = dir.Write("elsewhere.txt", "not the game's");
+    fs::create_symlink(elsewhere, dir / "song.wav.tmp");
+    ASSERT_TRUE(exporter.Start(mix, dir / "song.wav", QUIBBLO_BUILD_DIR "/assets")) << exporter.Error();
+    exporter.Update(true);
+    EXPECT_EQ(exporter.GetState(), State::DONE) << exporter.Error();
+    EXPECT_EQ(dir.Read("elsewhere.txt"), "not the game's");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "song.wav")));
+    EXPECT_TRUE(fs::is_symlink(dir / "song.wav.tmp")) << "not ours to remove either";
+}
+
 // Runs `--export MIX SONG --progress` and kills it with SIGKILL once it has made some of the song, as a
 // kill of the game or of the render would; true when it was killed half way.
 bool KillExportHalfWay(const fs::path& mix, const fs::path& song) {
