@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <set>
 #include <string_view>
 
 #include "flow/GameManager.h"
@@ -67,6 +68,7 @@ std::optional<fs::path> MixLibrary::Keep(const fs::path& folder, const MixFile& 
                             ec.message());
         return std::nullopt;
     }
+    RemoveLeftovers(folder);
     // "2025-06-01_12-30-05_stage1.json", then "..._stage1-2.json" for a second one in the same second.
     std::string stem = mix.created.substr(0, 19);
     std::replace(stem.begin(), stem.end(), 'T', '_');
@@ -89,6 +91,16 @@ std::optional<fs::path> MixLibrary::Keep(const fs::path& folder, const MixFile& 
     }
     error = fmt::format("Cannot keep the mix: every name for {0} in {1} is taken", stem, folder.string());
     return std::nullopt;
+}
+
+void MixLibrary::RemoveLeftovers(const fs::path& folder) {
+    std::set<fs::path> mixes;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (const auto mix = platform::FileReplacer::TargetOf(it->path()); mix && mix->extension() == ".json")
+            mixes.insert(*mix);
+    for (const fs::path& mix : mixes)
+        platform::FileReplacer::RemoveLeftovers(mix, true);
 }
 
 std::string MixLibrary::Clock(double seconds) {

@@ -115,4 +115,14 @@ TEST(MixLibrary, ATemporaryThatIsALinkIsNeverWrittenThrough) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(*kept)));
 }
 
+TEST(MixLibrary, WhatAKilledKeepLeftGoesWithTheNextKeep) {
+    platform::test::TempFolder dir("mixlibrary");
+    const fs::path left = dir.Write("2025-05-01_10-00-00_stage2.json.0a1b2c3d.tmp", "{\"game\": \"Qui");
+    const fs::path notOurs = dir.Write("notes.txt.0a1b2c3d.tmp", "kept");
+    std::string error;
+    ASSERT_TRUE(MixLibrary::Keep(dir.Path(), MixOfTheSecond(1), error)) << error;
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(notOurs));
+}
+
 }  // namespace
