@@ -15,6 +15,7 @@
 #include "flow/GameManager.h"
 #include "flow/MixShortcut.h"
 #include "flow/StageShortcut.h"
+#include "mix/MixExporter.h"
 #include "mix/MixLibrary.h"
 #include "packs/PackLibrary.h"
 #include "platform/app/App.h"
@@ -27,6 +28,7 @@
 #include "platform/scene/Assets.h"
 #include "platform/scene/Template.h"
 #include "platform/services/FilePreferenceStore.h"
+#include "platform/services/FileReplacer.h"
 #include "platform/services/StandInInAppReview.h"
 #include "platform/services/UserFolders.h"
 #include "ui/MobileDebug.h"
@@ -61,6 +63,9 @@ namespace fs = std::filesystem;
 // The game's part of the command line: the mix of --replay or --export is read and checked here, so that
 // a bad one stops the program before anything plays or is written.
 bool Configure(platform::AppOptions& o) {
+    // What renders killed before their end left beside the songs (never a file a render still writes).
+    if (gExport.empty())
+        quibblo::MixExporter::RemoveLeftovers(platform::UserFolders::Music());
     if (!gReplay.empty() && !gExport.empty()) {
         platform::Log::Error("--replay and --export: give one of them");
         return false;
@@ -95,6 +100,8 @@ bool Configure(platform::AppOptions& o) {
                                  out.string());
             return false;
         }
+        quibblo::MixExporter::RemoveLeftovers(out.has_parent_path() ? out.parent_path() : fs::path("."));
+        platform::FileReplacer::RemoveLeftovers(out, true);
         // An export is offline and keeps nothing of the player's: not their volumes, not their prefs.
         o.headless = true;
         o.memoryOnly = true;

@@ -49,3 +49,36 @@ Module['quibbloStorage'] = {
   });
   window.addEventListener('pagehide', flush);
 })();
+
+// One tab stores at a time. The first tab takes the browser's lock on the game's storage and holds it
+// until it is closed; another tab plays on what was stored and stores nothing (the game reads `writer`
+// and says so on its menu), waiting in line for the lock. When the lock comes to it, it first reads what
+// the closed tab stored last, and only then stores: the game's next save lays its own changes over that.
+Module['preRun'].push(function () {
+  const storage = Module['quibbloStorage'];
+  const save = storage.save;
+  storage.save = function () {
+    if (storage.writer !== false) save();
+  };
+  if (!navigator.locks) {
+    storage.writer = true;
+    return;
+  }
+  const hold = function () {
+    return new Promise(function () {});
+  };
+  addRunDependency('quibblo-storage-lock');
+  navigator.locks.request('quibblo-storage', { ifAvailable: true }, function (lock) {
+    storage.writer = !!lock;
+    removeRunDependency('quibblo-storage-lock');
+    if (lock) return hold();
+    navigator.locks.request('quibblo-storage', function () {
+      FS.syncfs(true, function (e) {
+        if (e) err("[warning] The page's stored preferences cannot be read: " + e);
+        storage.writer = true;
+      });
+      return hold();
+    });
+    return undefined;
+  });
+});

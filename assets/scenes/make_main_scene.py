@@ -226,6 +226,13 @@ def main_menu():
             {"name": "ShareNotice", "rect": rect((620, -400), (340, 72)),
              "components": [{"type": "Image", "sprite": "art/menu/notice.png", "raycastTarget": False}],
              "children": [text("Label", "Link copied!", (24, 2), (260, 56), 30, "#FFFFFF")]},
+            # Over the title while another copy of the game writes the data folder.
+            {"name": "SharedFolder", "rect": {"stretch": True},
+             "components": [{"type": "SharedFolderNotice", "notice": "UI/MainMenu/Content/SharedFolder/OpenTwiceNotice"}],
+             "children": [{"name": "OpenTwiceNotice", "rect": rect((0, 474), (860, 64)),
+                           "components": [{"type": "Image", "color": "#1B1430D8", "raycastTarget": False}],
+                           "children": [text("Label", "The game is open twice: nothing is saved here",
+                                             (0, 2), (820, 56), 30, "#FFE9C7")]}]},
             settings_panels.settings_button(),
         ],
     }

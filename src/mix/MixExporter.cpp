@@ -1,6 +1,12 @@
 #include "mix/MixExporter.h"
 
 #include <cstdlib>
+#include <optional>
+#include <set>
+
+#include "mix/MixLibrary.h"
+#include "platform/audio/ExportRenderer.h"
+#include "platform/core/Log.h"
 
 #include "platform/services/FileReplacer.h"
 
@@ -61,10 +67,27 @@ void MixExporter::Cancel() {
     if (state == State::RENDERING) {
         child.Kill();
         // The render writes beside the song and renames it only when whole: what it left goes too.
-        std::error_code ec;
-        fs::remove(platform::FileReplacer::TempBeside(song), ec);
+        platform::FileReplacer::RemoveLeftovers(song, false);
     }
     state = State::IDLE;
+}
+
+int MixExporter::RemoveLeftovers(const fs::path& folder) {
+    std::set<fs::path> songs;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::optional<fs::path> song = platform::FileReplacer::TargetOf(it->path());
+        if (song && song->filename().string().rfind(MixLibrary::SONG_PREFIX, 0) == 0 &&
+            platform::ExportRenderer::FormatOf(*song))
+            songs.insert(*song);
+    }
+    int removed = 0;
+    for (const fs::path& song : songs)
+        removed += platform::FileReplacer::RemoveLeftovers(song, true);
+    if (removed > 0)
+        platform::Log::Info("MixExporter => removed {0} unfinished song files from {1}", removed,
+                            folder.string());
+    return removed;
 }
 
 }  // namespace quibblo

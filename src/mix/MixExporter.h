@@ -28,6 +28,10 @@ public:
     void Update(bool untilDone = false);
     /// Ends a render under way: no song is written and nothing is left beside its name.
     void Cancel();
+    /// Removes what renders killed before they ended left in `folder` beside songs named as the game
+    /// names them: their temporaries, when no render still writes them and the song is not older; how
+    /// many went.
+    static int RemoveLeftovers(const std::filesystem::path& folder);
 
     State GetState() const { return state; }
     /// From 0 to 1 while rendering.

@@ -239,7 +239,7 @@ std::string MixFile::ToJson() const {
 
 bool MixFile::Save(const fs::path& path, std::string& error) const {
     std::string reason;
-    if (platform::FileReplacer::Write(path, platform::FileReplacer::TempBeside(path), ToJson(), reason))
+    if (platform::FileReplacer::Write(path, ToJson(), reason))
         return true;
     error = fmt::format("Cannot save the mix {0}: {1}", path.string(), reason);
     return false;

@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <set>
 #include <string_view>
 
 #include "flow/GameManager.h"
 #include "platform/core/NameText.h"
+#include "platform/services/FileReplacer.h"
 #include "platform/services/UserFolders.h"
 
 namespace quibblo {
@@ -67,17 +69,39 @@ std::optional<fs::path> MixLibrary::Keep(const fs::path& folder, const MixFile& 
                             ec.message());
         return std::nullopt;
     }
+    RemoveLeftovers(folder);
     // "2025-06-01_12-30-05_stage1.json", then "..._stage1-2.json" for a second one in the same second.
     std::string stem = mix.created.substr(0, 19);
     std::replace(stem.begin(), stem.end(), 'T', '_');
     std::replace(stem.begin(), stem.end(), ':', '-');
     stem += "_stage" + std::to_string(mix.stage);
-    fs::path path = folder / (stem + ".json");
-    for (int n = 2; fs::exists(path, ec) && n < 1000; ++n)
-        path = folder / fmt::format("{0}-{1}.json", stem, n);
-    if (!mix.Save(path, error))
-        return std::nullopt;
-    return path;
+    // Two copies of the game may keep a mix in the same second: a name is taken only where none stands.
+    const std::string bytes = mix.ToJson();
+    for (int n = 1; n < 1000; ++n) {
+        const fs::path path = folder / (n == 1 ? stem + ".json" : fmt::format("{0}-{1}.json", stem, n));
+        if (fs::exists(fs::symlink_status(path, ec)))
+            continue;  // the quick look; WriteNew is what makes sure
+        bool taken = false;
+        std::string reason;
+        if (platform::FileReplacer::WriteNew(path, bytes, taken, reason))
+            return path;
+        if (!taken) {
+            error = fmt::format("Cannot save the mix {0}: {1}", path.string(), reason);
+            return std::nullopt;
+        }
+    }
+    error = fmt::format("Cannot keep the mix: every name for {0} in {1} is taken", stem, folder.string());
+    return std::nullopt;
+}
+
+void MixLibrary::RemoveLeftovers(const fs::path& folder) {
+    std::set<fs::path> mixes;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (const auto mix = platform::FileReplacer::TargetOf(it->path()); mix && mix->extension() == ".json")
+            mixes.insert(*mix);
+    for (const fs::path& mix : mixes)
+        platform::FileReplacer::RemoveLeftovers(mix, true);
 }
 
 std::string MixLibrary::Clock(double seconds) {
@@ -111,7 +135,7 @@ fs::path MixLibrary::SongPath(const MixFile& mix, const fs::path& folder) {
     std::replace(when.begin(), when.end(), 'T', ' ');
     std::replace(when.begin(), when.end(), ':', '-');
     std::string stem =
-        "Quibblo - " + platform::CleanName(StageName(mix), 80) + (when.empty() ? "" : " - " + when);
+        SONG_PREFIX + platform::CleanName(StageName(mix), 80) + (when.empty() ? "" : " - " + when);
     // The name and the date come from a file: nothing of them may lead out of the folder or upset a desktop.
     for (char& c : stem)
         if (static_cast<unsigned char>(c) < 0x20 ||

@@ -17,6 +17,8 @@ namespace quibblo {
 
 class MixLibrary {
 public:
+    /// How the name of every song made from a mix begins.
+    static constexpr const char* SONG_PREFIX = "Quibblo - ";
     struct Entry {
         std::filesystem::path path;
         /// The mix, when the file can be played.
@@ -33,6 +35,9 @@ public:
     /// with the reason in error.
     static std::optional<std::filesystem::path> Keep(const std::filesystem::path& folder, const MixFile& mix,
                                                      std::string& error);
+    /// Removes what kept mixes that were killed before their end left in the folder (their temporaries,
+    /// none a writer still holds or newer than its mix); Keep does it before it keeps one.
+    static void RemoveLeftovers(const std::filesystem::path& folder);
     /// "Sunset Hills, 1 Jun 12:30, 1:05": what a list shows of a mix.
     static std::string Describe(const MixFile& mix);
     /// The stage's name, or "Stage N" for a mix that has none.

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/Reflector.h"
+#include "platform/services/UserFolders.h"
 #include "stage/Beatboxer.h"
 #include "stage/IdleGuy.h"
 #include "stage/LoopIcon.h"
@@ -160,6 +161,11 @@ void MixRecorder::End() {
     const std::filesystem::path folder = MixLibrary::Folder(GetWorld());
     if (folder.empty()) {
         platform::Log::Warning("MixRecorder => no data folder: the mix is not kept");
+        return;
+    }
+    if (!platform::UserFolders::MayWrite(GetWorld())) {
+        platform::Log::Warning(
+            "MixRecorder => another copy of the game keeps the mixes: this one is not kept");
         return;
     }
     std::string error;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/Files.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -163,7 +164,7 @@ TEST_F(MixFileFolder, AMixSavedIsTheMixLoadedAndNoTemporaryIsLeft) {
                    {9600, MixAction::Kind::END, 0, 0}};
     std::string error;
     ASSERT_TRUE(mix.Save(dir / "mix.json", error)) << error;
-    EXPECT_FALSE(fs::exists(dir / "mix.json.tmp"));
+    EXPECT_TRUE(platform::test::TemporariesOf(dir / "mix.json").empty());
     std::optional<MixFile> back = MixFile::Load(dir / "mix.json", STAGES, error);
     ASSERT_TRUE(back.has_value()) << error;
     EXPECT_EQ(back->stage, 2);

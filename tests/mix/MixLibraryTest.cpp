@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "support/Files.h"
 
 #include "support/TempFolder.h"
 
@@ -64,6 +69,63 @@ TEST(MixLibrary, ASongIsNamedForItsMixAndNeverReplacesAFileOrLeavesItsFolder) {
     mix.stageName.clear();
     mix.stage = 4;
     EXPECT_EQ(MixLibrary::StageName(mix), "Stage 4");
+}
+
+quibblo::MixFile MixOfTheSecond(int drop) {
+    quibblo::MixFile mix;
+    mix.stage = 1;
+    mix.seed = 7;
+    mix.created = "2025-06-01T12:30:05Z";
+    mix.actions = {{0, quibblo::MixAction::Kind::DROP, drop % 8 + 1, 3},
+                   {2400, quibblo::MixAction::Kind::END, 0, 0}};
+    return mix;
+}
+
+TEST(MixLibrary, MixesKeptInTheSameSecondByTwoCopiesOfTheGameAreAllListed) {
+    platform::test::TempFolder dir("mixlibrary");
+    constexpr int EACH = 30;
+    std::vector<std::string> errors[2];
+    auto keepMany = [&](int copy) {
+        for (int i = 0; i < EACH; ++i) {
+            std::string error;
+            if (!MixLibrary::Keep(dir.Path(), MixOfTheSecond(copy * EACH + i), error))
+                errors[copy].push_back(error);
+        }
+    };
+    std::thread first(keepMany, 0), second(keepMany, 1);
+    first.join();
+    second.join();
+    EXPECT_TRUE(errors[0].empty()) << errors[0].front();
+    EXPECT_TRUE(errors[1].empty()) << errors[1].front();
+    const std::vector<MixLibrary::Entry> list = MixLibrary::List(dir.Path());
+    EXPECT_EQ(list.size(), 2u * EACH);
+    for (const MixLibrary::Entry& e : list)
+        EXPECT_TRUE(e.mix) << e.error;
+    EXPECT_TRUE(std::any_of(list.begin(), list.end(), [](const MixLibrary::Entry& e) {
+        return e.path.filename() == "2025-06-01_12-30-05_stage1.json";
+    }));
+}
+
+TEST(MixLibrary, ATemporaryThatIsALinkIsNeverWrittenThrough) {
+    platform::test::TempFolder dir("mixlibrary");
+    const fs::path elsewhere = dir.Write("elsewhere.txt", "not the game's");
+    fs::create_directories(dir / "mixes");
+    fs::create_symlink(elsewhere, dir / "mixes" / "2025-06-01_12-30-05_stage1.json.tmp");
+    std::string error;
+    const auto kept = MixLibrary::Keep(dir / "mixes", MixOfTheSecond(1), error);
+    ASSERT_TRUE(kept) << error;
+    EXPECT_EQ(dir.Read("elsewhere.txt"), "not the game's");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(*kept)));
+}
+
+TEST(MixLibrary, WhatAKilledKeepLeftGoesWithTheNextKeep) {
+    platform::test::TempFolder dir("mixlibrary");
+    const fs::path left = dir.Write("2025-05-01_10-00-00_stage2.json.0a1b2c3d.tmp", "{\"game\": \"Qui");
+    const fs::path notOurs = dir.Write("notes.txt.0a1b2c3d.tmp", "kept");
+    std::string error;
+    ASSERT_TRUE(MixLibrary::Keep(dir.Path(), MixOfTheSecond(1), error)) << error;
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(notOurs));
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_F(MixProgram, ARecordedMixPlaysBackToTheSampleAndExportsAsThoseSamples) {
     for (const char* song : {"song.wav", "song.flac", "song.ogg"}) {
         SCOPED_TRACE(song);
         ASSERT_EQ(Run("--export " + kept[0].string() + " " + (dir / song).string()), 0) << output;
-        EXPECT_FALSE(fs::exists(dir / (std::string(song) + ".tmp")));
+        EXPECT_TRUE(platform::test::TemporariesOf(dir / song).empty());
         EXPECT_EQ(Tag(dir / song, SF_STR_TITLE), "Sunset Hills");
         EXPECT_EQ(Tag(dir / song, SF_STR_ARTIST), "Quibblo");
     }
@@ -299,7 +299,7 @@ TEST_F(MixProgram, ABadMixFileStopsTheRunWithItsReasonBeforeAnythingPlaysOrIsWri
         EXPECT_EQ(Run("--export " + file.string() + " " + (dir / "song.wav").string()), 1);
         EXPECT_NE(output.find(said), std::string::npos) << output;
         EXPECT_FALSE(fs::exists(dir / "song.wav"));
-        EXPECT_FALSE(fs::exists(dir / "song.wav.tmp"));
+        EXPECT_TRUE(platform::test::TemporariesOf(dir / "song.wav").empty());
     }
     EXPECT_EQ(Read(dir / "data" / "prefs.json"), prefs) << "nothing else is lost";
     EXPECT_TRUE(Mixes().empty());
@@ -313,9 +313,8 @@ TEST_F(MixProgram, ASongThatCannotBeWrittenLeavesNothingUnderItsName) {
     Write("file", "");
     for (const fs::path& song : {dir / "missing" / "song.wav", dir / "file" / "song.flac"}) {
         EXPECT_EQ(Run("--export " + mix.string() + " " + song.string()), 1);
-        EXPECT_NE(
-            output.find("Cannot export to " + song.string() + ": cannot create " + song.string() + ".tmp"),
-            std::string::npos)
+        EXPECT_NE(output.find("Cannot export to " + song.string() + ": cannot create " + song.string() + "."),
+                  std::string::npos)
             << output;
     }
     EXPECT_EQ(Run("--export " + mix.string() + " " + (dir / "song.mp3").string()), 1);
@@ -329,7 +328,7 @@ TEST_F(MixProgram, ASongThatCannotBeWrittenLeavesNothingUnderItsName) {
               std::string::npos)
         << output;
     EXPECT_FALSE(fs::exists(dir / "song.wav"));
-    EXPECT_FALSE(fs::exists(dir / "song.wav.tmp"));
+    EXPECT_TRUE(platform::test::TemporariesOf(dir / "song.wav").empty());
 }
 
 TEST_F(MixProgram, AMixFromAStageThatChangedPlaysWhatItCanAndSaysWhatItSkipped) {

@@ -28,6 +28,20 @@ std::vector<std::string> ReadLines(const std::filesystem::path& path) {
     return lines;
 }
 
+std::vector<std::filesystem::path> TemporariesOf(const std::filesystem::path& file) {
+    std::vector<std::filesystem::path> found;
+    const std::string name = file.filename().string() + ".";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string other = it->path().filename().string();
+        if (other.size() >= name.size() + 3 && other.rfind(name, 0) == 0 &&
+            other.substr(other.size() - 4) == ".tmp")
+            found.push_back(it->path());
+    }
+    return found;
+}
+
 std::size_t CountOf(std::string_view text, std::string_view piece) {
     std::size_t n = 0;
     for (std::size_t at = text.find(piece); !piece.empty() && at != std::string_view::npos;

@@ -14,6 +14,9 @@ std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, std::string_view text);
 /// The file's lines without their line ends (none when it cannot be read).
 std::vector<std::string> ReadLines(const std::filesystem::path& path);
+/// The temporaries a save of `file` makes beside it ("NAME.XXXXXXXX.tmp", and an older run's "NAME.tmp")
+/// that are there now.
+std::vector<std::filesystem::path> TemporariesOf(const std::filesystem::path& file);
 /// How many times `piece` stands in `text`, not overlapping.
 std::size_t CountOf(std::string_view text, std::string_view piece);
 

@@ -106,7 +106,9 @@ bool AppRun::StartWorld(const char* argv0) {
         Log::Warning("No folder for the stored preferences; settings will not be kept");
         prefs = std::make_unique<MemoryPreferenceStore>();
     } else {
-        prefs = std::make_unique<FilePreferenceStore>(data);
+        auto store = std::make_unique<FilePreferenceStore>(data);
+        folders.writer = &store->Lock();  // the store is the data folder's writer, or only its reader
+        prefs = std::move(store);
     }
     DiskSync::SetBeforePageLeaves([this] { prefs->Save(); });  // a browser tab hidden or closed
     World::Settings ws;

@@ -70,12 +70,9 @@ bool ExportRenderer::Open(const fs::path& out, int sampleRate, const Tags& tags,
     }
     format = *wanted;
     path = out;
-    temp = FileReplacer::TempBeside(out);
-    file = std::fopen(temp.string().c_str(), "w+b");
-    if (!file) {
-        error = fmt::format("cannot create {0}: {1}", temp.string(), std::strerror(errno));
+    file = FileReplacer::CreateTemp(out, temp, error);
+    if (!file)
         return false;
-    }
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = 2;

@@ -5,8 +5,8 @@
 // The 16-bit samples are rounded by libsndfile exactly as "--record" rounds them, so a WAV or a FLAC holds
 // the very samples of a recording of the same run.
 //
-// The file is written beside its place (NAME.tmp) and renamed there only when the run went to its end:
-// a failure, a full disk or a kill never leaves half a song under the name.
+// The file is written beside its place (NAME.XXXXXXXX.tmp, a new file of its own) and renamed there only
+// when the run went to its end: a failure, a full disk or a kill never leaves half a song under the name.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/core/Log.h"
@@ -116,7 +117,19 @@ std::string Excerpt(const nlohmann::json& value) {
 }  // namespace
 
 FilePreferenceStore::FilePreferenceStore(const fs::path& folder)
-    : folder(folder), filePath(folder / FILE_NAME), tempPath(folder / (std::string(FILE_NAME) + ".tmp")) {
+    : folder(folder), filePath(folder / FILE_NAME), lock(folder) {
+    lock.Take();
+    readsOnly = lock.TakenElsewhere();
+    if (readsOnly)
+        Log::Warning(
+            fmt::format("Another copy of the game is using the data folder {0}: this one reads the "
+                        "settings and keeps nothing",
+                        folder.string()));
+    else if (!lock.Problem().empty())
+        Log::Warning(
+            fmt::format("Cannot lock the data folder ({0}); saving as if this were the only copy "
+                        "of the game",
+                        lock.Problem()));
     Load();
 }
 
@@ -127,6 +140,7 @@ int FilePreferenceStore::GetInt(const std::string& key, int defaultValue) const 
 
 void FilePreferenceStore::SetInt(const std::string& key, int value) {
     ints[key] = value;
+    changedInts.insert(key);
 }
 
 float FilePreferenceStore::GetFloat(const std::string& key, float defaultValue) const {
@@ -136,44 +150,116 @@ float FilePreferenceStore::GetFloat(const std::string& key, float defaultValue) 
 
 void FilePreferenceStore::SetFloat(const std::string& key, float value) {
     floats[key] = value;
+    changedFloats.insert(key);
 }
 
 void FilePreferenceStore::Load() {
     std::error_code ec;
-    // Left by a save that was killed before its rename; the file it was about to replace is whole.
-    if (fs::is_regular_file(fs::symlink_status(tempPath, ec)))
-        fs::remove(tempPath, ec);
-
     fs::file_status status = fs::status(filePath, ec);
-    if (status.type() == fs::file_type::not_found)
+    if (status.type() == fs::file_type::not_found) {
+        RecoverOrStartFresh("");
         return;
+    }
     if (ec) {
         LeaveUnreadFile(ec.message());
         return;
     }
     if (!fs::is_regular_file(status)) {
-        KeepBadFile("it is not a regular file");
+        RecoverOrStartFresh("it is not a regular file");
         return;
     }
     std::string text, reason;
-    if (!ReadFile(text, reason)) {
+    if (!ReadFile(filePath, text, reason)) {
         LeaveUnreadFile(reason);
         return;
     }
     if (text.size() > MAX_FILE_BYTES) {
-        KeepBadFile(fmt::format("it is larger than {0} bytes", MAX_FILE_BYTES));
+        RecoverOrStartFresh(fmt::format("it is larger than {0} bytes", MAX_FILE_BYTES));
         return;
     }
-    if (!Parse(text, reason)) {
+    if (!Parse(text, ints, floats, reason)) {
         // Half a file is worse than none: start on the defaults, as on a fresh installation.
         ints.clear();
         floats.clear();
-        KeepBadFile(reason);
+        RecoverOrStartFresh(text.empty() ? "it is empty" : reason);
+        return;
     }
+    // Left by saves that were killed before their rename; a newer one may be a save under way.
+    if (!readsOnly)
+        FileReplacer::RemoveLeftovers(filePath, true);
 }
 
-bool FilePreferenceStore::ReadFile(std::string& text, std::string& reason) const {
-    std::FILE* file = std::fopen(filePath.string().c_str(), "rb");
+fs::path FilePreferenceStore::ReadNewestWholeTemp(Ints& tempInts, Floats& tempFloats) const {
+    fs::path newest;
+    fs::file_time_type newestTime{};
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& file = it->path();
+        std::error_code fileEc;
+        const std::optional<fs::path> target = FileReplacer::TargetOf(file);
+        if (!target || target->filename() != FILE_NAME ||
+            !fs::is_regular_file(fs::symlink_status(file, fileEc)))
+            continue;
+        const fs::file_time_type time = fs::last_write_time(file, fileEc);
+        if (fileEc || (!newest.empty() && time <= newestTime) || FileReplacer::InUse(file))
+            continue;
+        std::string text, reason;
+        Ints i;
+        Floats f;
+        if (fs::file_size(file, fileEc) > MAX_FILE_BYTES || !ReadFile(file, text, reason) ||
+            !Parse(text, i, f, reason))
+            continue;
+        newest = file;
+        newestTime = time;
+        tempInts = std::move(i);
+        tempFloats = std::move(f);
+    }
+    return newest;
+}
+
+void FilePreferenceStore::RecoverOrStartFresh(const std::string& damage) {
+    Ints tempInts;
+    Floats tempFloats;
+    const fs::path temp = ReadNewestWholeTemp(tempInts, tempFloats);
+    if (readsOnly) {
+        // Not this copy's files to move: it reads what it can and leaves them as they are.
+        if (!temp.empty()) {
+            ints = std::move(tempInts);
+            floats = std::move(tempFloats);
+        }
+        if (!damage.empty())
+            Log::Warning(fmt::format("The preferences file {0} is damaged ({1}); reading {2}",
+                                     filePath.string(), damage,
+                                     temp.empty() ? std::string("the defaults") : temp.string()));
+        return;
+    }
+    if (temp.empty()) {
+        if (!damage.empty())
+            KeepBadFile(damage);
+        FileReplacer::RemoveLeftovers(filePath, true);
+        return;
+    }
+    std::error_code ec;
+    // An empty file holds nothing to keep aside; a damaged one is kept as it always was.
+    if (!damage.empty() && fs::is_regular_file(fs::symlink_status(filePath, ec)) &&
+        fs::file_size(filePath, ec) == 0)
+        fs::remove(filePath, ec);
+    else if (!damage.empty())
+        KeepBadFile(damage);
+    ints = std::move(tempInts);
+    floats = std::move(tempFloats);
+    std::string reason;
+    if (!FileReplacer::Commit(temp, filePath, reason))
+        Log::Error("Could not put the recovered preferences {0} in place of {1}: {2}", temp.string(),
+                   filePath.string(), reason);
+    Log::Warning(fmt::format(
+        "The preferences file {0} was {1}; the settings are recovered from {2}", filePath.string(),
+        damage.empty() ? std::string("missing") : "damaged (" + damage + ")", temp.string()));
+    FileReplacer::RemoveLeftovers(filePath, true);
+}
+
+bool FilePreferenceStore::ReadFile(const fs::path& path, std::string& text, std::string& reason) {
+    std::FILE* file = std::fopen(path.string().c_str(), "rb");
     if (!file) {
         reason = std::strerror(errno);
         return false;
@@ -190,9 +276,9 @@ bool FilePreferenceStore::ReadFile(std::string& text, std::string& reason) const
     return !failed;
 }
 
-bool FilePreferenceStore::Parse(const std::string& text, std::string& reason) {
+bool FilePreferenceStore::Parse(const std::string& text, Ints& ints, Floats& floats, std::string& reason) {
     try {
-        ParseDocument(text);
+        ParseDocument(text, ints, floats);
         return true;
     } catch (const std::exception& e) {
         // Whatever the reader throws (a syntax error, a number beyond a double, a nesting too deep), the
@@ -202,7 +288,7 @@ bool FilePreferenceStore::Parse(const std::string& text, std::string& reason) {
     }
 }
 
-void FilePreferenceStore::ParseDocument(const std::string& text) {
+void FilePreferenceStore::ParseDocument(const std::string& text, Ints& ints, Floats& floats) {
     // The reader builds the tree without recursion; refusing deep nesting as it goes keeps every later
     // walk of the tree (the excerpt, the destructor) shallow too.
     auto bounded = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
@@ -309,7 +395,7 @@ void FilePreferenceStore::Save() {
 }
 
 bool FilePreferenceStore::TrySave() {
-    if (!keepsSettings)
+    if (!keepsSettings || (readsOnly && !TakeOver()))
         return false;
     std::string reason;
     if (!folder.empty()) {
@@ -318,11 +404,46 @@ bool FilePreferenceStore::TrySave() {
         if (ec)
             reason = fmt::format("cannot create the folder {0}: {1}", folder.string(), ec.message());
     }
+    // A folder made just now: the lock is taken with the first save, unless another copy was quicker.
+    if (reason.empty() && !lock.Held() && !lock.TakenElsewhere() && !lock.Take() && lock.TakenElsewhere()) {
+        readsOnly = true;
+        Log::Warning(
+            fmt::format("Another copy of the game is using the data folder {0}: this one keeps "
+                        "nothing",
+                        folder.string()));
+        return false;
+    }
     // The rename is atomic, so the file's name always points at one whole file.
-    if (reason.empty() && FileReplacer::Write(filePath, tempPath, Serialize(), reason))
+    if (reason.empty() && FileReplacer::Write(filePath, Serialize(), reason)) {
+        if (!leftoversSwept)
+            FileReplacer::RemoveLeftovers(filePath, true);
+        leftoversSwept = true;
         return true;
+    }
     Log::Error("Could not save the preferences file {0}: {1}", filePath.string(), reason);
     return false;
+}
+
+bool FilePreferenceStore::TakeOver() {
+    if (!lock.Take())
+        return false;
+    Ints mineInts;
+    Floats mineFloats;
+    for (const std::string& key : changedInts)
+        mineInts[key] = ints[key];
+    for (const std::string& key : changedFloats)
+        mineFloats[key] = floats[key];
+    readsOnly = false;
+    ints.clear();
+    floats.clear();
+    Load();
+    for (const auto& [key, value] : mineInts)
+        ints[key] = value;
+    for (const auto& [key, value] : mineFloats)
+        floats[key] = value;
+    Log::Info("The other copy of the game has let go of the data folder {0}: this one keeps the settings now",
+              folder.string());
+    return keepsSettings;
 }
 
 std::string FilePreferenceStore::DefaultFolder(const std::string& organisation,

@@ -5,45 +5,167 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <random>
+#include <thread>
 
 #include "platform/services/DiskSync.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#define PLATFORM_POSIX_TEMP_FILES 1
+#endif
 
 namespace platform {
 
 namespace fs = std::filesystem;
 
-fs::path FileReplacer::TempBeside(const fs::path& path) {
-    return fs::path(path).concat(".tmp");
+namespace {
+
+constexpr std::string_view TEMP_END = ".tmp";
+constexpr std::size_t TOKEN_LENGTH = 8;
+constexpr std::string_view TOKEN_LETTERS = "0123456789abcdefghijklmnopqrstuvwxyz";
+// Names taken by chance are tried again; so many in a row means something else is wrong.
+constexpr int NAME_TRIES = 100;
+
+std::string NewToken() {
+    thread_local std::mt19937_64 rng = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(),
+                           static_cast<unsigned>(std::hash<std::thread::id>()(std::this_thread::get_id()))};
+        return std::mt19937_64(seed);
+    }();
+    std::uniform_int_distribution<std::size_t> letter(0, TOKEN_LETTERS.size() - 1);
+    std::string token(TOKEN_LENGTH, '0');
+    for (char& c : token)
+        c = TOKEN_LETTERS[letter(rng)];
+    return token;
 }
 
-bool FileReplacer::Write(const fs::path& path, const fs::path& temp, std::string_view bytes,
-                         std::string& reason) {
-    auto fail = [&](bool removeTemp) {
-        if (removeTemp) {
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-        }
+bool IsToken(std::string_view text) {
+    return text.size() == TOKEN_LENGTH && text.find_first_not_of(TOKEN_LETTERS) == std::string_view::npos;
+}
+
+void RemoveQuietly(const fs::path& path) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+}
+
+// Opens a file that was not there, never through a link, held for this writer while it is open.
+std::FILE* OpenNew(const fs::path& path, int& error) {
+#ifdef PLATFORM_POSIX_TEMP_FILES
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = errno;
+        return nullptr;
+    }
+    // Nobody else can hold a file this new; the lock only tells later starts that it is being written.
+    flock(fd, LOCK_EX | LOCK_NB);
+    std::FILE* file = fdopen(fd, "w+b");
+    if (!file) {
+        error = errno;
+        close(fd);
+        RemoveQuietly(path);
+    }
+    return file;
+#else
+    // "x": made new or not at all, which is also never through a link.
+    std::FILE* file = std::fopen(path.string().c_str(), "w+bx");
+    if (!file)
+        error = errno;
+    return file;
+#endif
+}
+
+// Writes and flushes bytes to a new temporary beside path, closed again; false with the reason.
+bool WriteTemp(const fs::path& path, std::string_view bytes, fs::path& temp, std::string& reason) {
+    std::FILE* file = FileReplacer::CreateTemp(path, temp, reason);
+    if (!file)
+        return false;
+    auto fail = [&](const std::string& why) {
+        reason = why;
+        RemoveQuietly(temp);
         return false;
     };
-    std::FILE* file = std::fopen(temp.string().c_str(), "wb");
-    if (!file) {
-        reason = fmt::format("cannot create {0}: {1}", temp.string(), std::strerror(errno));
-        return fail(false);
-    }
     if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-        reason = fmt::format("cannot write {0}: {1}", temp.string(), std::strerror(errno));
+        const std::string why = fmt::format("cannot write {0}: {1}", temp.string(), std::strerror(errno));
         std::fclose(file);
-        return fail(true);
+        return fail(why);
     }
     std::string syncReason;
     if (!DiskSync::FlushFile(file, syncReason)) {
-        reason = fmt::format("cannot flush {0}: {1}", temp.string(), syncReason);
         std::fclose(file);
-        return fail(true);
+        return fail(fmt::format("cannot flush {0}: {1}", temp.string(), syncReason));
     }
-    if (std::fclose(file) != 0) {
-        reason = fmt::format("cannot close {0}: {1}", temp.string(), std::strerror(errno));
-        return fail(true);
+    if (std::fclose(file) != 0)
+        return fail(fmt::format("cannot close {0}: {1}", temp.string(), std::strerror(errno)));
+    return true;
+}
+
+bool FlushFolderOf(const fs::path& path, std::string& reason) {
+    // Without this the rename itself may be lost in a power cut, and the old file come back.
+    const fs::path folder = path.parent_path();
+    std::string syncReason;
+    if (!DiskSync::FlushFolder(folder.empty() ? fs::path(".") : folder, syncReason)) {
+        reason = fmt::format("cannot flush the folder {0}: {1}", folder.string(), syncReason);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::FILE* FileReplacer::CreateTemp(const fs::path& path, fs::path& temp, std::string& reason) {
+    int error = 0;
+    for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
+        temp = fs::path(path).concat("." + NewToken() + std::string(TEMP_END));
+        if (std::FILE* file = OpenNew(temp, error))
+            return file;
+        if (error != EEXIST)
+            break;
+    }
+    reason = fmt::format("cannot create {0}: {1}", temp.string(), std::strerror(error));
+    return nullptr;
+}
+
+bool FileReplacer::Write(const fs::path& path, std::string_view bytes, std::string& reason) {
+    fs::path temp;
+    return WriteTemp(path, bytes, temp, reason) && Commit(temp, path, reason);
+}
+
+bool FileReplacer::WriteNew(const fs::path& path, std::string_view bytes, bool& taken, std::string& reason) {
+    taken = false;
+    fs::path temp;
+    if (!WriteTemp(path, bytes, temp, reason))
+        return false;
+#ifdef PLATFORM_POSIX_TEMP_FILES
+    // A hard link is made only where no name stands: two writers can never both get the same name.
+    if (link(temp.c_str(), path.c_str()) == 0) {
+        RemoveQuietly(temp);
+        return FlushFolderOf(path, reason);
+    }
+    const int error = errno;
+    if (error == EEXIST) {
+        taken = true;
+        RemoveQuietly(temp);
+        reason = fmt::format("{0} is there already", path.string());
+        return false;
+    }
+    // Some file systems have no hard links (and a page's has none): there, the name is looked at first.
+    if (error != EPERM && error != ENOTSUP && error != ENOSYS && error != EOPNOTSUPP && error != EMLINK) {
+        RemoveQuietly(temp);
+        reason = fmt::format("cannot put it in place: {0}", std::strerror(error));
+        return false;
+    }
+#endif
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec))) {
+        taken = true;
+        RemoveQuietly(temp);
+        reason = fmt::format("{0} is there already", path.string());
+        return false;
     }
     return Commit(temp, path, reason);
 }
@@ -56,14 +178,61 @@ bool FileReplacer::Commit(const fs::path& temp, const fs::path& path, std::strin
         fs::remove(temp, ec);
         return false;
     }
-    // Without this the rename itself may be lost in a power cut, and the old file come back.
-    const fs::path folder = path.parent_path();
-    std::string syncReason;
-    if (!DiskSync::FlushFolder(folder.empty() ? fs::path(".") : folder, syncReason)) {
-        reason = fmt::format("cannot flush the folder {0}: {1}", folder.string(), syncReason);
-        return false;
+    return FlushFolderOf(path, reason);
+}
+
+std::optional<fs::path> FileReplacer::TargetOf(const fs::path& file) {
+    const std::string name = file.filename().string();
+    if (name.size() <= TEMP_END.size() ||
+        name.compare(name.size() - TEMP_END.size(), TEMP_END.size(), TEMP_END) != 0)
+        return std::nullopt;
+    std::string_view rest(name.data(), name.size() - TEMP_END.size());
+    const std::size_t dot = rest.rfind('.');
+    if (dot != std::string_view::npos && dot > 0 && IsToken(rest.substr(dot + 1)))
+        rest = rest.substr(0, dot);
+    return file.parent_path() / std::string(rest);
+}
+
+bool FileReplacer::InUse(const fs::path& temp) {
+#ifdef PLATFORM_POSIX_TEMP_FILES
+    const int fd = open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return true;
+    int result;
+    while ((result = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
-    return true;
+    close(fd);
+    return result != 0;
+#else
+    // A file another program has open cannot be removed there anyway.
+    (void)temp;
+    return false;
+#endif
+}
+
+int FileReplacer::RemoveLeftovers(const fs::path& target, bool keepNewer) {
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code ec;
+    const fs::file_time_type targetTime = fs::last_write_time(target, ec);
+    const bool targetThere = !ec;
+    int removed = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& file = it->path();
+        std::error_code fileEc;
+        // Only plain files: a link or a folder under such a name is not one of ours.
+        if (!fs::is_regular_file(fs::symlink_status(file, fileEc)))
+            continue;
+        const std::optional<fs::path> of = TargetOf(file);
+        if (!of || of->filename() != target.filename())
+            continue;
+        if (keepNewer && targetThere && fs::last_write_time(file, fileEc) > targetTime)
+            continue;
+        if (InUse(file))
+            continue;
+        if (fs::remove(file, fileEc))
+            ++removed;
+    }
+    return removed;
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/World.h"
+#include "platform/files/FolderLock.h"
 
 namespace platform {
 
@@ -43,6 +44,11 @@ fs::path FromUserDirs(const std::string& home) {
 fs::path UserFolders::DataOf(World& world) {
     const UserFolders* folders = world.GetService<UserFolders>();
     return folders ? folders->data : fs::path();
+}
+
+bool UserFolders::MayWrite(World& world) {
+    const UserFolders* folders = world.GetService<UserFolders>();
+    return !folders || !folders->writer || folders->writer->Held() || !folders->writer->TakenElsewhere();
 }
 
 fs::path UserFolders::Music() {

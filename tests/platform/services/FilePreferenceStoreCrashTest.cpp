@@ -159,7 +159,7 @@ TEST(FilePreferenceStoreCrash, AKillDuringSavesAlwaysLeavesTheLastOrTheNextWhole
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "round " << round << ": the child stopped by itself with status " << WEXITSTATUS(status);
 
-        if (fs::exists(folder.Path() / "prefs.json.tmp"))
+        if (static_cast<int>(test::TemporariesOf(file).size()) > 0)
             ++killsInsideAWrite;
         std::string problem;
         std::optional<int> generation = ReadGeneration(file, problem);
@@ -177,8 +177,9 @@ TEST(FilePreferenceStoreCrash, AKillDuringSavesAlwaysLeavesTheLastOrTheNextWhole
         ASSERT_TRUE(log.lines.empty()) << log.Texts().front();
         EXPECT_EQ(store.GetInt(CountKey(KEYS - 1), -1), IntOf(fileGeneration, KEYS - 1));
         EXPECT_EQ(store.GetFloat(LevelKey(KEYS - 1), -1), FloatOf(fileGeneration, KEYS - 1));
-        // The half-written file of a killed save is gone with the first start after it.
-        EXPECT_FALSE(fs::exists(folder.Path() / "prefs.json.tmp")) << "round " << round;
+        // The half-written file of a killed save is gone with the first save after it (the child's first
+        // save took the one of the kill before): it never piles up.
+        EXPECT_LE(static_cast<int>(test::TemporariesOf(file).size()), 1) << "round " << round;
     }
     EXPECT_FALSE(fs::exists(folder.Path() / "prefs.json.bad"));
     RecordProperty("Kills", ROUNDS);
@@ -190,6 +191,159 @@ TEST(FilePreferenceStoreCrash, AKillDuringSavesAlwaysLeavesTheLastOrTheNextWhole
         "%d elsewhere\n",
         ROUNDS, saveMicros, killsInsideAWrite, killsAfterARename,
         ROUNDS - killsInsideAWrite - killsAfterARename);
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// What a family set once and every start must find again, whoever saved last and however it ended.
+constexpr const char* AGE = "PLAYER_YEAR_OLD";
+constexpr const char* ANSWERED = "GDPR";
+constexpr const char* SAFE_MODE = "SafeMode";
+constexpr int SAVES_EACH = 10000;
+constexpr int KILLS = 100;
+
+bool KeepsTheFamilysSettings(const PreferenceStore& store) {
+    return store.GetInt(AGE, -1) == 7 && store.GetInt(ANSWERED, 0) == 1 && store.GetInt(SAFE_MODE, 0) == 1;
+}
+
+// One copy of the game: starts on the folder as the game does, stops at once (status 7) when the start
+// lost what the family set, and then saves a changing count again and again, saying each save on the pipe.
+// A save refused while the other copy writes takes as long as one made, so that both copies go on saving
+// side by side for the whole run.
+[[noreturn]] void RunCopy(const fs::path& folder, int savesLeft, long saveMicros, int reportFd) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    FilePreferenceStore store(folder);
+    if (!KeepsTheFamilysSettings(store))
+        _exit(7);
+    for (int n = 0; n < savesLeft; ++n) {
+        store.SetInt("MixMusicCount", n);
+        store.SetFloat("MusicVolume", static_cast<float>(n % 100) / 100.0f);
+        const char saved = store.TrySave() ? 1 : 2;
+        if (saved == 2)
+            std::this_thread::sleep_for(std::chrono::microseconds(saveMicros));
+        if (write(reportFd, &saved, 1) != 1)
+            _exit(4);
+    }
+    _exit(0);
+}
+
+struct Copy {
+    pid_t pid = -1;
+    int fd = -1;
+    int saves = 0;    // asked for
+    int written = 0;  // that reached the disk; the others were refused while the other copy wrote
+};
+
+void StartCopy(Copy& copy, const fs::path& folder, long saveMicros) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    copy.pid = fork();
+    ASSERT_GE(copy.pid, 0);
+    if (copy.pid == 0) {
+        close(fds[0]);
+        RunCopy(folder, SAVES_EACH - copy.saves, saveMicros, fds[1]);
+    }
+    close(fds[1]);
+    copy.fd = fds[0];
+    fcntl(copy.fd, F_SETFL, O_NONBLOCK);
+}
+
+void Count(Copy& copy) {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(copy.fd, buffer, sizeof buffer)) > 0) {
+        copy.saves += static_cast<int>(n);
+        copy.written += static_cast<int>(std::count(buffer, buffer + n, 1));
+    }
+}
+
+// Counts what the copy said; the status it ended with once it has (-1 while it runs).
+int Drain(Copy& copy, bool wait) {
+    Count(copy);
+    int status = 0;
+    const pid_t ended = waitpid(copy.pid, &status, wait ? 0 : WNOHANG);
+    if (ended != copy.pid)
+        return -1;
+    Count(copy);
+    close(copy.fd);
+    copy.pid = -1;
+    return status;
+}
+
+TEST(FilePreferenceStoreCrash, TwoCopiesSavingOnOneFolderAndKilledAtRandomKeepTheFamilysSettings) {
+    test::TempFolder folder{"prefs"};
+    {
+        FilePreferenceStore store(folder.Path());
+        store.SetInt(AGE, 7);
+        store.SetInt(ANSWERED, 1);
+        store.SetInt(SAFE_MODE, 1);
+        ASSERT_TRUE(store.TrySave());
+    }
+    // How long a save takes here, so that the kills are spread over the copies' work whatever the disk.
+    const auto started = std::chrono::steady_clock::now();
+    {
+        FilePreferenceStore store(folder.Path());
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(store.TrySave());
+    }
+    const long saveMicros = std::max<long>(
+        1, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+                   .count() /
+               20);
+    std::mt19937 rng(25);
+    std::uniform_int_distribution<int> which(0, 1);
+    // A kill falls at any moment of a copy's life (its start, a save, between two saves), at random
+    // pauses that spread the hundred kills over about half of the copies' saves.
+    std::uniform_int_distribution<long> pauseMicros(0, saveMicros * SAVES_EACH / KILLS);
+    Copy copies[2];
+    for (Copy& copy : copies)
+        StartCopy(copy, folder.Path(), saveMicros);
+    int kills = 0, lostStarts = 0, lostReads = 0;
+    // Once the settings are lost every later start loses them too: a handful is enough to say so.
+    while ((copies[0].pid > 0 || copies[1].pid > 0) && lostStarts + lostReads < 20) {
+        std::this_thread::sleep_for(std::chrono::microseconds(pauseMicros(rng)));
+        Copy& chosen = copies[which(rng)];
+        Copy& victim = chosen.pid > 0 ? chosen : copies[&chosen == copies ? 1 : 0];
+        if (kills < KILLS && victim.pid > 0) {
+            kill(victim.pid, SIGKILL);
+            ++kills;
+        }
+        for (Copy& copy : copies) {
+            if (copy.pid <= 0)
+                continue;
+            const int status = Drain(copy, false);
+            if (status < 0)
+                continue;
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 7)
+                ++lostStarts;
+            else
+                ASSERT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) == 0) << "status " << status;
+            if (copy.saves < SAVES_EACH)
+                StartCopy(copy, folder.Path(), saveMicros);
+        }
+        // A third start, as a launch from the desktop would make it in the middle of all this.
+        if (!KeepsTheFamilysSettings(FilePreferenceStore(folder.Path())))
+            ++lostReads;
+    }
+    for (Copy& copy : copies)
+        if (copy.pid > 0) {
+            kill(copy.pid, SIGKILL);
+            Drain(copy, true);
+        }
+    EXPECT_EQ(kills, KILLS);
+    EXPECT_EQ(lostStarts, 0) << "starts of a copy that found the age, the answer or safe mode gone";
+    EXPECT_EQ(lostReads, 0) << "reads between kills that found them gone";
+    EXPECT_TRUE(KeepsTheFamilysSettings(FilePreferenceStore(folder.Path())));
+    std::printf(
+        "%d saves asked by each copy (%d and %d written, a save taking %ld us), %d kills: %d starts and %d "
+        "reads lost the settings\n",
+        SAVES_EACH, copies[0].written, copies[1].written, saveMicros, kills, lostStarts, lostReads);
+    RecordProperty("Kills", kills);
+    RecordProperty("SaveMicros", static_cast<int>(saveMicros));
 }
 
 }  // namespace

@@ -1,20 +1,29 @@
 // The preference file on disk: reading it back, its format, damaged files and failed saves.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 
 #include "platform/core/Log.h"
+#include "platform/files/FolderLock.h"
 #include "platform/services/FilePreferenceStore.h"
 #include "support/Files.h"
 #include "support/LogCapture.h"
@@ -40,6 +49,14 @@ class FilePreferenceStoreTest : public ::testing::Test {
 protected:
     fs::path PrefsPath() const { return folder.Path() / "prefs.json"; }
     fs::path BadPath() const { return folder.Path() / "prefs.json.bad"; }
+    /// The names in the folder, in order.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     test::TempFolder folder{"prefs"};
     LogCapture log;
@@ -50,8 +67,8 @@ TEST_F(FilePreferenceStoreTest, AMissingFileIsAFreshInstallation) {
     EXPECT_EQ(store.GetInt("GDPR", 0), 0);
     EXPECT_EQ(store.GetFloat("MasterVolume", 1.0f), 1.0f);
     EXPECT_TRUE(log.lines.empty());
-    // Reading alone leaves no trace on the disk.
-    EXPECT_TRUE(fs::is_empty(folder.Path()));
+    // Reading alone leaves no trace on the disk but the folder's lock.
+    EXPECT_EQ(Names(), std::vector<std::string>{"writer.lock"});
     EXPECT_EQ(store.FilePath(), PrefsPath());
 }
 
@@ -101,7 +118,7 @@ TEST_F(FilePreferenceStoreTest, TheFileHoldsAnIntSectionAndAFloatSection) {
               nlohmann::json::parse(
                   R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 16}, "float": {"MasterVolume": 0.5}})"));
     // No temporary file is left beside it.
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"prefs.json", "writer.lock"}));
 }
 
 TEST_F(FilePreferenceStoreTest, FloatsAndIntsReadBackBitForBit) {
@@ -207,18 +224,27 @@ TEST_F(FilePreferenceStoreTest, AFailedSaveLeavesTheOldFileInPlace) {
     ASSERT_TRUE(store.TrySave());
     std::string before = test::ReadFile(PrefsPath());
 
-    // A folder in the way of the temporary file makes the next save fail before it touches prefs.json.
-    fs::create_directory(folder.Path() / "prefs.json.tmp");
+    // A disk that takes no more than a few bytes of a file makes the next save fail before it touches
+    // prefs.json.
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit full = limit;
+    limit.rlim_cur = 8;
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     store.SetInt("MixMusicCount", 2);
-    EXPECT_FALSE(store.TrySave());
+    const bool saved = store.TrySave();
+    setrlimit(RLIMIT_FSIZE, &full);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
     auto errors = log.Texts(LogLevel::ERROR);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(PrefsPath().string()), std::string::npos) << errors[0];
     EXPECT_EQ(test::ReadFile(PrefsPath()), before);
     EXPECT_EQ(FilePreferenceStore(folder.Path()).GetInt("MixMusicCount", 0), 1);
 
-    // Once the way is clear the same store saves again.
-    fs::remove(folder.Path() / "prefs.json.tmp");
+    // Once the disk has room the same store saves again, and left nothing of the failed save.
+    EXPECT_EQ(Names(), (std::vector<std::string>{"prefs.json", "writer.lock"}));
     EXPECT_TRUE(store.TrySave());
     EXPECT_EQ(FilePreferenceStore(folder.Path()).GetInt("MixMusicCount", 0), 2);
 }
@@ -305,7 +331,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(BadPreferenceFile, WarnsStartsOnDefaultsAndKeepsTheFileAside) {
     test::WriteFile(PrefsPath(), GetParam().text);
-    FilePreferenceStore store(folder.Path());
+    std::optional<FilePreferenceStore> store;
+    store.emplace(folder.Path());
 
     auto warnings = log.Texts(LogLevel::WARNING);
     ASSERT_EQ(warnings.size(), 1u);
@@ -313,15 +340,16 @@ TEST_P(BadPreferenceFile, WarnsStartsOnDefaultsAndKeepsTheFileAside) {
     EXPECT_NE(warnings[0].find(PrefsPath().string()), std::string::npos) << warnings[0];
     // The reason is quoted in short, however large the offending value.
     EXPECT_LT(warnings[0].size(), PrefsPath().string().size() * 2 + 400) << warnings[0].substr(0, 1000);
-    EXPECT_EQ(store.GetInt("GDPR", 0), 0);
-    EXPECT_EQ(store.GetFloat("MasterVolume", 1.0f), 1.0f);
+    EXPECT_EQ(store->GetInt("GDPR", 0), 0);
+    EXPECT_EQ(store->GetFloat("MasterVolume", 1.0f), 1.0f);
     EXPECT_FALSE(fs::exists(PrefsPath()));
     EXPECT_EQ(test::ReadFile(BadPath()), GetParam().text);
 
     // The next save writes a good file and leaves the damaged one where the player can find it.
-    store.SetInt("PLAYER_YEAR_OLD", 30);
-    ASSERT_TRUE(store.TrySave());
+    store->SetInt("PLAYER_YEAR_OLD", 30);
+    ASSERT_TRUE(store->TrySave());
     EXPECT_EQ(test::ReadFile(BadPath()), GetParam().text);
+    store.reset();  // the run ends
     log.Clear();
     FilePreferenceStore next(folder.Path());
     EXPECT_TRUE(log.lines.empty());
@@ -363,14 +391,167 @@ TEST_F(FilePreferenceStoreTest, EachDamagedFileIsKeptBesideTheOnesBeforeItUpToAH
     }
 }
 
-TEST_F(FilePreferenceStoreTest, ATemporaryFileLeftByAKilledSaveIsRemovedAtStart) {
+TEST_F(FilePreferenceStoreTest, TemporariesLeftByKilledSavesGoWhenNoWriterHoldsThemAndTheFileIsNewer) {
     test::WriteFile(PrefsPath(), R"({"int": {"GDPR": 1}})");
-    test::WriteFile(folder.Path() / "prefs.json.tmp", R"({"int": {"GDP)");
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(PrefsPath(), now - std::chrono::seconds(20));
+    // An older one of each kind, the newer one a kill just left, and one another writer still holds.
+    const fs::path older = folder.Path() / "prefs.json.tmp",
+                   olderOwn = folder.Path() / "prefs.json.0a1b2c3d.tmp";
+    const fs::path newer = folder.Path() / "prefs.json.k3xz9q0w.tmp",
+                   held = folder.Path() / "prefs.json.zz00zz00.tmp";
+    const fs::path notOurs = folder.Path() / "prefs.json.notes.tmp",
+                   other = folder.Path() / "other.json.0a1b2c3d.tmp";
+    for (const fs::path& temp : {older, olderOwn, notOurs, other, held})
+        test::WriteFile(temp, R"({"int": {"GDP)");
+    test::WriteFile(newer, R"({"int": {"GDP)");
+    for (const fs::path& temp : {older, olderOwn, notOurs, other, held})
+        fs::last_write_time(temp, now - std::chrono::seconds(30));
+    fs::last_write_time(newer, now - std::chrono::seconds(10));
+    const int holder = open(held.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+
     FilePreferenceStore store(folder.Path());
     EXPECT_EQ(store.GetInt("GDPR", 0), 1);
-    EXPECT_FALSE(fs::exists(folder.Path() / "prefs.json.tmp"));
+    EXPECT_FALSE(fs::exists(older));
+    EXPECT_FALSE(fs::exists(olderOwn));
+    EXPECT_TRUE(fs::exists(newer)) << "it may be a save under way";
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_TRUE(fs::exists(notOurs));
+    EXPECT_TRUE(fs::exists(other));
+    // The first save makes the file newer than what a kill left.
+    EXPECT_TRUE(store.TrySave());
+    EXPECT_FALSE(fs::exists(newer));
+    EXPECT_TRUE(fs::exists(held));
+    close(holder);
     EXPECT_TRUE(log.Texts(LogLevel::WARNING).empty());
     EXPECT_TRUE(log.Texts(LogLevel::ERROR).empty());
+}
+
+// What a killed save (or two copies sharing one temporary) can leave beside the file, and what the next
+// start makes of it: a whole temporary saves the settings of a file that is empty, damaged or missing; a
+// leftover is removed only when it is not newer than the file; a damaged file is still kept aside.
+struct LeftoverCase {
+    const char* name;
+    std::optional<std::string> file;  // prefs.json, or none
+    std::string temp;                 // the temporary beside it
+    bool tempNewer;
+    int age;           // what the start finds
+    bool tempRemains;  // whether the temporary is still there after the start
+    bool badKept;      // whether the file was kept aside as prefs.json.bad
+};
+
+void PrintTo(const LeftoverCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::string WHOLE = R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 9, "SafeMode": 1}})";
+const std::string OLDER = R"({"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 8, "SafeMode": 1}})";
+const std::string HALF = R"({"int": {"GDPR": 1, "PLAY)";
+
+class LeftoverTemporary : public FilePreferenceStoreTest, public ::testing::WithParamInterface<LeftoverCase> {
+protected:
+    fs::path TempPath() const { return folder.Path() / "prefs.json.tmp"; }
+};
+
+TEST_P(LeftoverTemporary, IsRecoveredRemovedOrLeftAsItsAgeAndWholenessSay) {
+    const LeftoverCase& c = GetParam();
+    if (c.file)
+        test::WriteFile(PrefsPath(), *c.file);
+    test::WriteFile(TempPath(), c.temp);
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(TempPath(), now + std::chrono::seconds(c.tempNewer ? 10 : -10));
+    if (c.file)
+        fs::last_write_time(PrefsPath(), now);
+    {
+        FilePreferenceStore store(folder.Path());
+        EXPECT_EQ(store.GetInt("PLAYER_YEAR_OLD", -1), c.age);
+        EXPECT_EQ(store.GetInt("GDPR", 0), c.age < 0 ? 0 : 1);
+        EXPECT_EQ(store.GetInt("SafeMode", 0), c.age < 0 ? 0 : 1);
+        EXPECT_EQ(fs::exists(TempPath()), c.tempRemains);
+        EXPECT_EQ(fs::exists(BadPath()), c.badKept);
+        EXPECT_TRUE(log.Texts(LogLevel::ERROR).empty());
+    }
+    // What was recovered is the file now: the start after it finds it without a temporary's help.
+    fs::remove(TempPath());
+    EXPECT_EQ(FilePreferenceStore(folder.Path()).GetInt("PLAYER_YEAR_OLD", -1), c.age);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, LeftoverTemporary,
+    ::testing::Values(LeftoverCase{"EmptyFileWholeTemporary", "", WHOLE, true, 9, false, false},
+                      LeftoverCase{"DamagedFileWholeTemporary", HALF, WHOLE, true, 9, false, true},
+                      LeftoverCase{"DamagedFileOlderWholeTemporary", HALF, WHOLE, false, 9, false, true},
+                      LeftoverCase{"NoFileWholeTemporary", std::nullopt, WHOLE, true, 9, false, false},
+                      LeftoverCase{"WholeFileOlderDamagedTemporary", OLDER, HALF, false, 8, false, false},
+                      LeftoverCase{"WholeFileOlderWholeTemporary", OLDER, WHOLE, false, 8, false, false},
+                      LeftoverCase{"WholeFileNewerTemporary", OLDER, WHOLE, true, 8, true, false},
+                      LeftoverCase{"DamagedFileDamagedTemporary", HALF, HALF, false, -1, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FilePreferenceStoreTest, ATemporaryThatIsALinkIsNeverWrittenThrough) {
+    const fs::path elsewhere = folder.Path() / "elsewhere.txt";
+    test::WriteFile(elsewhere, "not the game's");
+    fs::create_symlink(elsewhere, folder.Path() / "prefs.json.tmp");
+    {
+        FilePreferenceStore store(folder.Path());
+        store.SetInt("PLAYER_YEAR_OLD", 9);
+        EXPECT_TRUE(store.TrySave());
+    }
+    EXPECT_EQ(test::ReadFile(elsewhere), "not the game's");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(PrefsPath())));
+    EXPECT_EQ(FilePreferenceStore(folder.Path()).GetInt("PLAYER_YEAR_OLD", -1), 9);
+}
+
+TEST_F(FilePreferenceStoreTest, ASecondStoreOnTheFolderReadsItAndSavesNothingUntilTheFirstLetsGo) {
+    test::WriteFile(PrefsPath(), WHOLE);
+    auto first = std::make_unique<FilePreferenceStore>(folder.Path());
+    EXPECT_FALSE(first->ReadsOnly());
+    EXPECT_TRUE(log.lines.empty());
+
+    FilePreferenceStore second(folder.Path());
+    EXPECT_TRUE(second.ReadsOnly());
+    const auto warnings = log.Texts(LogLevel::WARNING);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Another copy of the game is using the data folder " + folder.Path().string()),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_EQ(second.GetInt("PLAYER_YEAR_OLD", -1), 9);
+    second.SetFloat("MusicVolume", 0.25f);
+    log.Clear();
+    EXPECT_FALSE(second.TrySave());
+    EXPECT_TRUE(log.lines.empty()) << "a refused save is not an error";
+    EXPECT_EQ(test::ReadFile(PrefsPath()), WHOLE);
+
+    // The first copy goes on saving; then it ends, and the second takes the folder over at its next save,
+    // on the file as the first left it.
+    first->SetInt("PLAYER_YEAR_OLD", 10);
+    ASSERT_TRUE(first->TrySave());
+    first.reset();
+    second.SetInt("MixMusicCount", 3);
+    EXPECT_TRUE(second.TrySave());
+    EXPECT_FALSE(second.ReadsOnly());
+    EXPECT_EQ(second.GetInt("PLAYER_YEAR_OLD", -1), 10);
+    FilePreferenceStore third(folder.Path());
+    EXPECT_TRUE(third.ReadsOnly());
+    EXPECT_EQ(third.GetInt("PLAYER_YEAR_OLD", -1), 10);
+    EXPECT_EQ(third.GetInt("SafeMode", 0), 1);
+    EXPECT_EQ(third.GetInt("MixMusicCount", 0), 3);
+    EXPECT_EQ(third.GetFloat("MusicVolume", 1.0f), 0.25f);
+}
+
+TEST_F(FilePreferenceStoreTest, AReaderRecoversADamagedFileInMemoryAndMovesNothing) {
+    test::WriteFile(PrefsPath(), HALF);
+    const fs::path temp = folder.Path() / "prefs.json.0a1b2c3d.tmp";
+    test::WriteFile(temp, WHOLE);
+    FolderLock other(folder.Path());
+    ASSERT_TRUE(other.Take());
+    FilePreferenceStore store(folder.Path());
+    EXPECT_TRUE(store.ReadsOnly());
+    EXPECT_EQ(store.GetInt("PLAYER_YEAR_OLD", -1), 9);
+    EXPECT_EQ(test::ReadFile(PrefsPath()), HALF);
+    EXPECT_EQ(test::ReadFile(temp), WHOLE);
+    EXPECT_FALSE(fs::exists(BadPath()));
 }
 
 // Runs `scenario` as an unprivileged user, in a child process when the tests run as root (root reads any
