@@ -79,29 +79,35 @@ std::FILE* OpenNew(const fs::path& path, int& error) {
 #endif
 }
 
-// Writes and flushes bytes to a new temporary beside path, closed again; false with the reason.
-bool WriteTemp(const fs::path& path, std::string_view bytes, fs::path& temp, std::string& reason) {
+// Writes and flushes bytes to a new temporary beside path and hands it back still open, so that its
+// writer's lock holds until the caller has put it in place (a start that looked in between would take a
+// closed one for a leftover and remove it); null with the reason, and nothing left behind, on failure.
+std::FILE* WriteTemp(const fs::path& path, std::string_view bytes, fs::path& temp, std::string& reason) {
     std::FILE* file = FileReplacer::CreateTemp(path, temp, reason);
     if (!file)
-        return false;
-    auto fail = [&](const std::string& why) {
+        return nullptr;
+    auto fail = [&](const std::string& why) -> std::FILE* {
         reason = why;
+        std::fclose(file);
         RemoveQuietly(temp);
-        return false;
+        return nullptr;
     };
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-        const std::string why = fmt::format("cannot write {0}: {1}", temp.string(), std::strerror(errno));
-        std::fclose(file);
-        return fail(why);
-    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        return fail(fmt::format("cannot write {0}: {1}", temp.string(), std::strerror(errno)));
     std::string syncReason;
-    if (!DiskSync::FlushFile(file, syncReason)) {
-        std::fclose(file);
+    if (!DiskSync::FlushFile(file, syncReason))
         return fail(fmt::format("cannot flush {0}: {1}", temp.string(), syncReason));
+    return file;
+}
+
+// Closes a temporary handed back by WriteTemp once it is in place (or gone); false with the reason when
+// the close reports a fault.
+bool CloseTemp(std::FILE* file, const fs::path& temp, bool& ok, std::string& reason) {
+    if (std::fclose(file) != 0 && ok) {
+        reason = fmt::format("cannot close {0}: {1}", temp.string(), std::strerror(errno));
+        ok = false;
     }
-    if (std::fclose(file) != 0)
-        return fail(fmt::format("cannot close {0}: {1}", temp.string(), std::strerror(errno)));
-    return true;
+    return ok;
 }
 
 bool FlushFolderOf(const fs::path& path, std::string& reason) {
@@ -132,14 +138,24 @@ std::FILE* FileReplacer::CreateTemp(const fs::path& path, fs::path& temp, std::s
 
 bool FileReplacer::Write(const fs::path& path, std::string_view bytes, std::string& reason) {
     fs::path temp;
-    return WriteTemp(path, bytes, temp, reason) && Commit(temp, path, reason);
+    std::FILE* file = WriteTemp(path, bytes, temp, reason);
+    if (!file)
+        return false;
+    bool ok = Commit(temp, path, reason);
+    return CloseTemp(file, temp, ok, reason);
 }
 
 bool FileReplacer::WriteNew(const fs::path& path, std::string_view bytes, bool& taken, std::string& reason) {
     taken = false;
     fs::path temp;
-    if (!WriteTemp(path, bytes, temp, reason))
+    std::FILE* file = WriteTemp(path, bytes, temp, reason);
+    if (!file)
         return false;
+    bool ok = PutNew(temp, path, taken, reason);
+    return CloseTemp(file, temp, ok, reason);
+}
+
+bool FileReplacer::PutNew(const fs::path& temp, const fs::path& path, bool& taken, std::string& reason) {
 #ifdef PLATFORM_POSIX_TEMP_FILES
     // A hard link is made only where no name stands: two writers can never both get the same name.
     if (link(temp.c_str(), path.c_str()) == 0) {

@@ -29,6 +29,9 @@ public:
     /// taken set (and nothing left behind), so that the caller can try another name.
     static bool WriteNew(const std::filesystem::path& path, std::string_view bytes, bool& taken,
                          std::string& reason);
+    /// WriteNew's last step: the temporary put at path only where no name stands.
+    static bool PutNew(const std::filesystem::path& temp, const std::filesystem::path& path, bool& taken,
+                       std::string& reason);
     /// The last two steps for a temporary written and flushed by the caller: the rename over path and
     /// the folder's flush. The temporary is removed when the rename fails.
     static bool Commit(const std::filesystem::path& temp, const std::filesystem::path& path,
