@@ -14,6 +14,7 @@
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #define PLATFORM_POSIX_TEMP_FILES 1
 #endif
@@ -54,6 +55,24 @@ void RemoveQuietly(const fs::path& path) {
 }
 
 // Opens a file that was not there, never through a link, held for this writer while it is open.
+#ifdef PLATFORM_POSIX_TEMP_FILES
+// Whether the open file is the one under the name.
+bool StillNamed(int fd, const fs::path& path) {
+    struct stat open {
+    }, named{};
+    return fstat(fd, &open) == 0 && lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+// Takes the writer's lock (waiting out another's look at it) and tells whether the file is still there.
+bool LockAndStillNamed(int fd, const fs::path& path) {
+    int result;
+    while ((result = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    return result == 0 && StillNamed(fd, path);
+}
+#endif
+
 std::FILE* OpenNew(const fs::path& path, int& error) {
 #ifdef PLATFORM_POSIX_TEMP_FILES
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -61,8 +80,14 @@ std::FILE* OpenNew(const fs::path& path, int& error) {
         error = errno;
         return nullptr;
     }
-    // Nobody else can hold a file this new; the lock only tells later starts that it is being written.
-    flock(fd, LOCK_EX | LOCK_NB);
+    // The lock tells others that it is being written. One that looked in the instant before it was taken
+    // may have found it unheld and removed it (holding the lock, see RemoveUnheld): then it is no longer
+    // under its name, and a new name is tried.
+    if (!LockAndStillNamed(fd, path)) {
+        close(fd);
+        error = EEXIST;
+        return nullptr;
+    }
     std::FILE* file = fdopen(fd, "w+b");
     if (!file) {
         error = errno;
@@ -226,6 +251,25 @@ bool FileReplacer::InUse(const fs::path& temp) {
 #endif
 }
 
+bool FileReplacer::RemoveUnheld(const fs::path& temp) {
+#ifdef PLATFORM_POSIX_TEMP_FILES
+    // Removed while this look holds its lock, so that a writer that locks it after finds it gone rather
+    // than writing on into a file with no name.
+    const int fd = open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int result;
+    while ((result = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    const bool removed = result == 0 && StillNamed(fd, temp) && unlink(temp.c_str()) == 0;
+    close(fd);
+    return removed;
+#else
+    std::error_code ec;
+    return fs::remove(temp, ec);
+#endif
+}
+
 int FileReplacer::RemoveLeftovers(const fs::path& target, bool keepNewer) {
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::error_code ec;
@@ -243,9 +287,7 @@ int FileReplacer::RemoveLeftovers(const fs::path& target, bool keepNewer) {
             continue;
         if (keepNewer && targetThere && fs::last_write_time(file, fileEc) > targetTime)
             continue;
-        if (InUse(file))
-            continue;
-        if (fs::remove(file, fileEc))
+        if (RemoveUnheld(file))
             ++removed;
     }
     return removed;

@@ -42,6 +42,8 @@ public:
     static std::optional<std::filesystem::path> TargetOf(const std::filesystem::path& file);
     /// Whether a writer still has the temporary open. A file that cannot be opened to tell counts as in use.
     static bool InUse(const std::filesystem::path& temp);
+    /// Removes a temporary that no writer holds; whether it went.
+    static bool RemoveUnheld(const std::filesystem::path& temp);
     /// Removes the temporaries of ours beside `target` that no writer holds, leaving one newer than the
     /// file at target when `keepNewer`; how many went.
     static int RemoveLeftovers(const std::filesystem::path& target, bool keepNewer);
