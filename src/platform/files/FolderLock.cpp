@@ -29,7 +29,8 @@ FolderLock::~FolderLock() {
 bool FolderLock::Take() {
     held = EM_ASM_INT({
                const storage = Module["quibbloStorage"];
-               return storage && storage.writer == = false ? 0 : 1;
+               // "==", not "===": the formatter would cut "===" in two inside this macro.
+               return storage && storage.writer == false ? 0 : 1;
            }) != 0;
     takenElsewhere = !held;
     return held;
