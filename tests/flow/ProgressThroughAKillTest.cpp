@@ -18,6 +18,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+const std::string PROMPT = "[info] GameManger => Show Review Panel";
+
 // Stage 1, one performer, the stop-all button: one end of a mix, at about 4.5 s.
 const std::string MIX = R"(wait 1
 tap Stage1Button
@@ -46,15 +48,17 @@ protected:
         return ints.count(key) ? ints.at(key) : -1;
     }
     /// Starts the game on `script` in the background, waits (at most 15 s) until the preference file holds
-    /// `value` under `key`, and kills it. False when the game was not running any more to be killed (it
-    /// would have quit and saved on its own).
+    /// `value` under `key` and the log has the review prompt's line, and kills it. False when the game was
+    /// not running any more to be killed (it would have quit and saved on its own).
     bool PlayAndKillOnceStored(const std::string& script, const std::string& key, int value) const {
         const std::filesystem::path pidFile = run.Folder() / "pid";
         const std::string command =
             run.Command(run.ScriptedArguments(script, "--seed 5")) + " & echo $! > " + pidFile.string();
         if (std::system(command.c_str()) != 0)
             return false;
-        for (int i = 0; i < 1500 && StoredInt(key) != value; ++i)
+        // The prompt follows the count by a tick or more: a slow build (the sanitizers') is killed only
+        // once it is up, so that the log shows it.
+        for (int i = 0; i < 1500 && (StoredInt(key) != value || Count(run.Log(), PROMPT) == 0); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const int pid = std::stoi(platform::test::ReadLines(pidFile).at(0));
         const bool killed = Running(pid) && ::kill(pid, SIGKILL) == 0;
@@ -75,7 +79,7 @@ TEST_F(ProgressThroughAKillTest, TheTenthMixAndTheAnswerAreKeptWhenTheGameIsKill
 
     // The tenth counted mix brings the prompt; the game is killed with the prompt up, unanswered.
     ASSERT_TRUE(PlayAndKillOnceStored(MIX + THEN_NOTHING, "MixMusicCount", 10)) << run.Output();
-    EXPECT_EQ(Count(run.Log(), "[info] GameManger => Show Review Panel"), 1u);
+    EXPECT_EQ(Count(run.Log(), PROMPT), 1u);
     EXPECT_EQ(StoredInt("MixMusicCount"), 10) << "the tenth mix is kept";
     EXPECT_EQ(StoredInt("REVIEW"), -1);
 
@@ -83,13 +87,13 @@ TEST_F(ProgressThroughAKillTest, TheTenthMixAndTheAnswerAreKeptWhenTheGameIsKill
     // the game killed right after it.
     ASSERT_TRUE(PlayAndKillOnceStored(MIX + "tap DislikeButton\n" + THEN_NOTHING, "REVIEW", 1))
         << run.Output();
-    EXPECT_EQ(Count(run.Log(), "[info] GameManger => Show Review Panel"), 1u);
+    EXPECT_EQ(Count(run.Log(), PROMPT), 1u);
     EXPECT_EQ(StoredInt("REVIEW"), 1) << "the answer is kept";
     EXPECT_EQ(StoredInt("MixMusicCount"), 11);
 
     // The next start after that: a mix counts on, and the prompt never comes back.
     ASSERT_EQ(run.Play(MIX + "quit\n", "--seed 5"), 0) << run.Output();
-    EXPECT_EQ(Count(run.Log(), "[info] GameManger => Show Review Panel"), 0u);
+    EXPECT_EQ(Count(run.Log(), PROMPT), 0u);
     EXPECT_EQ(StoredInt("MixMusicCount"), 12);
     EXPECT_EQ(StoredInt("REVIEW"), 1);
 }
