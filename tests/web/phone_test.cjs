@@ -150,6 +150,12 @@ run('phone test', outDir, async (browser, check, log) => {
       const r = Module.canvas.getBoundingClientRect();
       return { width: w * r.width / Module.canvas.width, height: h * r.height / Module.canvas.height };
     }, name).catch(() => null);
+    // The settings are still open from the full-screen checks: closed with the card's own button.
+    if (await finger.locate('FullscreenToggle')) {
+      await finger.tap('CloseButton');
+      await waitFor(async () => (await finger.locate('FullscreenToggle')) === null, 5000);
+      await sleep(500);
+    }
     if (!(await finger.locate('LoopIcon 1'))) await finger.tap('Stage1Button');
     await finger.find('LoopIcon 1');
     await sleep(1000);
