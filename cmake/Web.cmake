@@ -32,7 +32,7 @@ target_link_options(quibblo PRIVATE
   # The page asks where objects are drawn and the game's clock (PageLocator), for the browser tests; the
   # page test puts a stage pack into the stored folder (FS), as a player's would be. The page has the
   # preferences saved when its tab is hidden or closed (quibblo_flush, DiskSync).
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_quibblo_locate,_quibblo_game_time,_quibblo_flush
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_quibblo_locate,_quibblo_touch_size,_quibblo_game_time,_quibblo_flush
   -sEXPORTED_RUNTIME_METHODS=ccall,HEAPF32,FS
   # SHELL: keeps each pair together (CMake drops repeated options).
   "SHELL:--shell-file ${QUIBBLO_ROOT}/web/shell.html"

@@ -201,7 +201,8 @@ def main_menu():
         "name": "Content",
         "rect": {"stretch": True},
         "children": [
-            image("Background", "art/menu/background.png", raycast=True),
+            # Covers the screen at any aspect (the menu's canvas grows to it).
+            image("Background", "art/menu/background.png", raycast=True, extra={"cover": True}),
             image("Title", "art/menu/title.png", rect((0, 268), (880, 240))),
             text("Tagline", "Drag a loop onto a friend and build a mix that stays in time!", (0, 158), (1200, 44),
                  30, "#FFE9C7", bold=False),
@@ -471,7 +472,7 @@ def screen_blocker():
             "name": "Content",
             "rect": {"stretch": True},
             "children": [
-                image("Cover", "art/ui/blocker.png", raycast=True),
+                image("Cover", "art/ui/blocker.png", raycast=True, extra={"cover": True}),
                 image("Eyes", "art/ui/blocker_eyes.png", rect((0, 40), (360, 140))),
                 # While the dark stage's files come in (the page): a ring under the eyes, and words.
                 {"name": "Progress", "rect": rect((0, -190), (1200, 260)), "active": False, "children": [

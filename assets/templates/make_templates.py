@@ -8,7 +8,14 @@ only copies it):
 
 With --out DIR it writes the same files below DIR instead of assets/ (the tests compare the two).
 
-Units are those of the 1920x1080 reference canvas, y up, (0, 0) at the centre of the screen.
+Units are those of the 1920x1080 reference canvas, y up, (0, 0) at the centre of the screen. The canvas
+grows to the screen's aspect (2520x1080 at 21:9, 1920x1440 at 4:3): the buttons are anchored to the screen's
+sides, the background covers the screen about the floor line, and the characters and the loop bar are
+anchored to that line (FLOOR_ANCHOR), so that they stand on the floor at every aspect.
+
+On a small screen (a phone held sideways, Screen::SMALL_SCREEN_POINTS) the loop bar, the badges and the
+buttons take the layout of their SmallScreenLayout: every touch area at least SMALL_TOUCH units, 48 points
+on a 393-point-tall phone (a thumb wants 44).
 """
 import argparse
 import json
@@ -46,9 +53,12 @@ CHARACTER_SIZE = [200, 300]
 FEET_PIVOT = [0.5, round(16 / 300, 4)]
 MOUTH_PIVOT = [0.5, 0.387]  # the open mouth's centre, (100, 184) from the top left
 
+# The floor's back edge: y = -260 on the backgrounds, 280 of 1080 from their bottom. The background covers
+# the screen about that line and the row and the loop bar are anchored to it.
+FLOOR_Y = -260
+FLOOR_ANCHOR = [0.5, round((540 + FLOOR_Y) / 1080, 4)]
 # The row: the characters' anchored y is 500..549 relative to the container's centre, so the container
-# sits 790 below the screen's centre and the feet land on the floor's back edge (y = -260 on the
-# backgrounds), just above the loop bar.
+# sits 790 below the screen's centre and the feet land on the floor's back edge, just above the loop bar.
 GUYS_Y = -790
 # The loop bar: two rows of two groups of five on the floor, the horror icon at its left end.
 ICON_SIZE = 96
@@ -61,6 +71,15 @@ ROW_COLUMNS = (-(GROUP_WIDTH + GROUP_GAP) / 2, (GROUP_WIDTH + GROUP_GAP) / 2)
 HORROR_ICON_X = -(GROUP_WIDTH + GROUP_GAP) - 70
 ICON_ENABLE = "#FFFFFF"
 ICON_DISABLE = [0.42, 0.42, 0.45, 0.85]
+# The small screen's loop bar: two rows of touch areas SMALL_TOUCH apart, from just under the feet (whose
+# rect ends 16 below them) down to the bottom edge at 16:9.
+SMALL_TOUCH = 132
+SMALL_ICON_SIZE = 112
+SMALL_ROW_DY = SMALL_TOUCH // 2
+SMALL_BAR_Y = FLOOR_Y - 16 - SMALL_TOUCH
+SMALL_GROUP_WIDTH = 5 * SMALL_TOUCH
+SMALL_ROW_COLUMNS = (-(SMALL_GROUP_WIDTH + GROUP_GAP) / 2, (SMALL_GROUP_WIDTH + GROUP_GAP) / 2)
+SMALL_HORROR_ICON_X = -(SMALL_GROUP_WIDTH + GROUP_GAP) - 90
 # What belongs to horror mode only (the horror icons and the horror icon's plate): gone in safe mode.
 HORROR_ONLY = {"type": "HorrorOnly"}
 # The horror icon is dark already: greyed out, it also fades.
@@ -97,6 +116,21 @@ def image(name, sprite, rect=None, raycast=False, active=True, enabled=True, ext
     if not active:
         node["active"] = False
     return node
+
+
+def small_screen(pos, size=None, touch=None):
+    """The SmallScreenLayout of an object: its place, size and touch area on a small screen."""
+    comp = {"type": "SmallScreenLayout", "pos": list(pos)}
+    if size:
+        comp["size"] = list(size)
+    if touch:
+        comp["touchSize"] = [touch, touch]
+    return comp
+
+
+def floor_rect(y, size):
+    """A rect anchored to the floor line, y above it."""
+    return {"anchor": FLOOR_ANCHOR, "pos": [0, y], "size": size}
 
 
 def rgba(hex_colour, alpha):
@@ -317,6 +351,7 @@ def performer(stage, n):
             {"type": "MuteBadge", "icon": "MuteBadge", "holdRing": "MuteBadge/Hold",
              "heardSprite": "art/ui/mute_badge_heard.png", "mutedSprite": "art/ui/mute_badge_muted.png",
              "soloSprite": "art/ui/mute_badge_solo.png", "silencedSprite": "art/ui/mute_badge_silenced.png"},
+            small_screen([0, 34], touch=SMALL_TOUCH),
         ],
         "children": [image("Hold", "art/ui/mute_badge_ring.png", rect={"anchor": [0.5, 0.5], "size": [76, 76]},
                            enabled=False, extra={"imageType": 1, "fillMethod": 2, "fillOrigin": 2,
@@ -339,7 +374,8 @@ def performer(stage, n):
 
 # ---- the stage -----------------------------------------------------------------------------------------
 
-def loop_icon(stage, icon_id, x, y, sprite, size=ICON_SIZE, disable=ICON_DISABLE, horror=False, close_up=None):
+def loop_icon(stage, icon_id, x, y, sprite, size=ICON_SIZE, disable=ICON_DISABLE, horror=False, close_up=None,
+              small=None):
     close_up = close_up or {}
     components = [
         {"type": "Image", "sprite": sprite, "raycastTarget": True, "preserveAspect": True},
@@ -348,6 +384,8 @@ def loop_icon(stage, icon_id, x, y, sprite, size=ICON_SIZE, disable=ICON_DISABLE
     ]
     if horror:
         components.append(dict(HORROR_ONLY, **close_up))  # safe mode takes it off the bar
+    if small:
+        components.append(small)
     return {
         "name": f"LoopIcon {icon_id}",
         "rect": {"anchor": [0.5, 0.5], "pos": [x, y], "size": [size, size]},
@@ -360,16 +398,21 @@ def loop_bar(stage):
     icons = []
     plate_w = GROUP_WIDTH + 8
     plate_h = ICON_SIZE + 14
+    small_plate_w, small_plate_h = SMALL_GROUP_WIDTH + 8, SMALL_TOUCH - 2
     children.append({"name": "Plate", "rect": {"anchor": [0.5, 0.5], "size": [2 * plate_w + GROUP_GAP + 12, plate_h + 2 * ROW_DY + 12]},
-                     "components": [{"type": "Image", "color": [0.08, 0.04, 0.08, 0.5], "raycastTarget": False}]})
+                     "components": [{"type": "Image", "color": [0.08, 0.04, 0.08, 0.5], "raycastTarget": False},
+                                    small_screen([0, 0], [2 * small_plate_w + GROUP_GAP + 12, 2 * SMALL_TOUCH + 10])]})
     for g in range(4):
         row, col = divmod(g, 2)
         cx = ROW_COLUMNS[col]
         cy = ROW_DY if row == 0 else -ROW_DY
+        small_cx = SMALL_ROW_COLUMNS[col]
+        small_cy = SMALL_ROW_DY if row == 0 else -SMALL_ROW_DY
         children.append({"name": ["Beats", "Effects", "Melodies", "Voices"][g],
                          "rect": {"anchor": [0.5, 0.5], "pos": [cx, cy], "size": [plate_w, plate_h]},
                          "components": [{"type": "Image", "color": rgba(GROUP_COLOURS[stage][g], 0.6),
-                                         "raycastTarget": False}]})
+                                         "raycastTarget": False},
+                                        small_screen([small_cx, small_cy], [small_plate_w, small_plate_h])]})
         for k in range(5):
             n = g * 5 + k + 1
             sprite = f"art/stage{stage}/icons/icon_p{n:02d}.png"
@@ -384,15 +427,18 @@ def loop_bar(stage):
                 assert k == 4, "the horror performer's icon closes its row"
                 close_up = {"closeUp": [f"LoopBar/LoopIcon {m}" for m in range(n - 4, n)],
                             "closeUpShift": [ICON_STEP / 2, 0]}
+            small = small_screen([small_cx + (k - 2) * SMALL_TOUCH, small_cy], [SMALL_ICON_SIZE] * 2, SMALL_TOUCH)
             icons.append(loop_icon(stage, n, cx + (k - 2) * ICON_STEP, cy, sprite, disable=disable, horror=horror,
-                                   close_up=close_up))
+                                   close_up=close_up, small=small))
     if stage in HORROR_ICON_STAGES:
         children.append({"name": "HorrorPlate", "rect": {"anchor": [0.5, 0.5], "pos": [HORROR_ICON_X, 0], "size": [128, 128]},
                          "components": [{"type": "Image", "color": [0.05, 0.02, 0.08, 0.5], "raycastTarget": False},
-                                        HORROR_ONLY]})
+                                        HORROR_ONLY, small_screen([SMALL_HORROR_ICON_X, 0], [140, 140])]})
         icons.append(loop_icon(stage, 999, HORROR_ICON_X, 0, f"art/stage{stage}/icons/icon_horror.png", 112,
-                               HORROR_ICON_DISABLE, horror=True))
-    return {"name": "LoopBar", "rect": {"anchor": [0.5, 0.5], "pos": [0, BAR_Y], "size": [1100, 220]},
+                               HORROR_ICON_DISABLE, horror=True,
+                               small=small_screen([SMALL_HORROR_ICON_X, 0], [120, 120], SMALL_TOUCH)))
+    return {"name": "LoopBar", "rect": floor_rect(BAR_Y - FLOOR_Y, [1100, 220]),
+            "components": [small_screen([0, SMALL_BAR_Y - FLOOR_Y])],
             "children": children + icons}
 
 
@@ -405,7 +451,8 @@ def text(name, value, rect, font_size, colour="#FFFFFF", alignment=4):
 def round_button(name, sprite, x):
     """A 110-unit round button in the top row, counted from the right edge."""
     return {"name": name, "rect": {"anchor": [1, 1], "pos": [x, -228], "size": [110, 110]},
-            "components": [{"type": "Image", "sprite": sprite}, {"type": "Button", "fadeDuration": 0.08}]}
+            "components": [{"type": "Image", "sprite": sprite}, {"type": "Button", "fadeDuration": 0.08},
+                           small_screen([x, -228], touch=SMALL_TOUCH)]}
 
 
 def mix_controls():
@@ -464,7 +511,7 @@ def replay_cover():
                   extra={"imageType": 1, "fillMethod": 0, "fillOrigin": 0, "fillAmount": 0}),
             {"name": "LeaveButton", "rect": {"anchor": [1, 0.5], "pos": [-56, 0], "size": [80, 80]},
              "components": [{"type": "Image", "sprite": "art/ui/close_button.png"},
-                            {"type": "Button", "fadeDuration": 0.08}]},
+                            {"type": "Button", "fadeDuration": 0.08}, small_screen([-56, 0], touch=SMALL_TOUCH)]},
         ],
     }
     return {"name": "ReplayCover", "rect": {"stretch": True},
@@ -512,7 +559,8 @@ def stage_template(stage):
         ],
     }
     exit_button = {"name": "ExitButton", "rect": {"anchor": [0, 1], "pos": [90, -228], "size": [110, 110]},
-                   "components": [{"type": "Image", "sprite": "art/ui/exit_button.png"}, {"type": "Button"}]}
+                   "components": [{"type": "Image", "sprite": "art/ui/exit_button.png"}, {"type": "Button"},
+                                  small_screen([90, -228], touch=SMALL_TOUCH)]}
     player = {"type": "MixPlayer", "cover": "ReplayCover", "titleText": "ReplayCover/Bar/Title",
               "timeText": "ReplayCover/Bar/Time", "progressFill": "ReplayCover/Bar/Fill",
               "leaveButton": "ReplayCover/Bar/LeaveButton", "skippedNotice": "SkippedNotice",
@@ -524,8 +572,9 @@ def stage_template(stage):
         "components": [{"type": "Conductor", "debug": False}, stage_fields, {"type": "MixDesk"},
                        {"type": "MixRecorder", "stageName": cfg["name"]}, player, combos],
         "children": [
-            image("Background", f"art/stage{stage}/backgrounds/bg1.png"),
-            {"name": "Guys", "rect": {"anchor": [0.5, 0.5], "pos": [0, GUYS_Y], "size": [0, 0]}},
+            image("Background", f"art/stage{stage}/backgrounds/bg1.png", rect={"stretch": True, "pivot": FLOOR_ANCHOR},
+                  extra={"cover": True}),
+            {"name": "Guys", "rect": floor_rect(GUYS_Y - FLOOR_Y, [0, 0])},
             exit_button,
             stop_all,
         ] + mix_controls() + combo_objects + [

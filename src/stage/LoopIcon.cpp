@@ -28,6 +28,7 @@ void LoopIcon::Awake() {
 
 void LoopIcon::Start() {
     originalPosition = rectTransform->GetWorldPosition().XY();
+    homeAnchoredPosition = rectTransform->anchoredPosition;
 }
 
 void LoopIcon::Enable() {
@@ -45,7 +46,7 @@ void LoopIcon::Disable() {
 }
 
 void LoopIcon::MoveToOriginalPosition(float time) {
-    GetWorld().Tweens().WorldPosition(GetGameObject(), {originalPosition.x, originalPosition.y, 0}, time);
+    GetWorld().Tweens().AnchoredPosition(GetGameObject(), homeAnchoredPosition, time);
 }
 
 platform::Vector2 LoopIcon::ScreenPointToAnchoredPosition(platform::Vector2 screenPoint) const {

@@ -31,6 +31,9 @@ public:
     platform::Color disableColor{0.4f, 0.4f, 0.4f, 1.0f};
     /// The x and y of the world position before the first frame: the icon's home in the bar.
     platform::Vector2 originalPosition;
+    /// The same home as an anchored position in the bar, which holds when the screen changes its size or
+    /// aspect (the bar keeps to the floor, whose place on the screen follows the aspect).
+    platform::Vector2 homeAnchoredPosition;
     platform::RectTransform* rectTransform = nullptr;
 
     void Enable();

@@ -123,15 +123,21 @@ TEST_F(StageDropTest, DropOnEmptySpaceSendsTheIconHomeOverAThirdOfASecond) {
     EXPECT_EQ(stage->selectedLoopIcon, icon);
 }
 
-TEST_F(StageDropTest, AnIconFliesToTheHomeItCapturedBeforeItsFirstFrameEvenWhenItsBarMovesLater) {
+// The bar keeps to the floor, whose place on the screen follows the screen's aspect: when the screen
+// changes (a window resized, a phone's browser bar hidden), an icon flies home to its place in the bar.
+TEST_F(StageDropTest, AnIconFliesToItsPlaceInTheBarEvenWhenTheBarMovesLater) {
     world.Tick(0.1f);  // the icons' first frame
     quibblo::LoopIcon* icon = Icon(1);
-    const Vector2 home = icon->GetTransform().GetWorldPosition().XY();
+    const Vector2 home = icon->GetTransform().anchoredPosition;
+    const Vector2 world0 = icon->GetTransform().GetWorldPosition().XY();
     loopBar->GetTransform().anchoredPosition += Vector2{0, 120};
     BeginDrag(icon);
+    icon->GetTransform().anchoredPosition = {300, 500};
     EndDrag(icon);
     Run(0.4f, 0.1f);
-    EXPECT_EQ(icon->GetTransform().GetWorldPosition().XY(), home);
+    EXPECT_EQ(icon->GetTransform().anchoredPosition, home);
+    EXPECT_EQ(icon->GetTransform().GetWorldPosition().XY(), (world0 + Vector2{0, 120}))
+        << "where the bar is now";
 }
 
 // Stages built with their own options.

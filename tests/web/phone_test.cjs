@@ -130,4 +130,48 @@ run('phone test', outDir, async (browser, check, log) => {
   await page.setViewport(PIXEL_5_LANDSCAPE);
   await sleep(500);
   check(!(await turnShown()), 'turned back, the game is there again');
+
+  // ---- the screen filled, the stage laid out for thumbs -----------------------------------------------------------
+  {
+    const box = await page.evaluate(() => {
+      const r = Module.canvas.getBoundingClientRect();
+      return { x: r.left, y: r.top, width: r.width, height: r.height, viewW: innerWidth, viewH: innerHeight };
+    });
+    check(Math.abs(box.x) < 1 && Math.abs(box.y) < 1 && Math.abs(box.width - box.viewW) < 1 && Math.abs(box.height - box.viewH) < 1,
+      'the canvas fills the ' + box.viewW + 'x' + box.viewH + ' viewport (' + JSON.stringify(box) + ')');
+    // The size of an object's touch area in CSS px; null while it is not there.
+    const touchSize = (name) => page.evaluate((name) => {
+      const wh = Module._malloc(8);
+      const found = Module.ccall('quibblo_touch_size', 'number', ['string', 'number'], [name, wh]);
+      const w = Module.HEAPF32[wh >> 2];
+      const h = Module.HEAPF32[(wh >> 2) + 1];
+      Module._free(wh);
+      if (!found) return null;
+      const r = Module.canvas.getBoundingClientRect();
+      return { width: w * r.width / Module.canvas.width, height: h * r.height / Module.canvas.height };
+    }, name).catch(() => null);
+    // The settings are still open from the full-screen checks: closed with the card's own button.
+    if (await finger.locate('FullscreenToggle')) {
+      await finger.tap('CloseButton');
+      await waitFor(async () => (await finger.locate('FullscreenToggle')) === null, 5000);
+      await sleep(500);
+    }
+    if (!(await finger.locate('LoopIcon 1'))) await finger.tap('Stage1Button');
+    await finger.find('LoopIcon 1');
+    await sleep(1000);
+    let smallest = Infinity;
+    let measured = 0;
+    for (const name of [...Array.from({ length: 20 }, (_, i) => 'LoopIcon ' + (i + 1)), 'LoopIcon 999', 'ExitButton',
+      'RecordButton', 'AutoMixButton']) {
+      const size = await touchSize(name);
+      if (!size) continue;
+      measured += 1;
+      smallest = Math.min(smallest, size.width, size.height);
+    }
+    check(measured >= 20, 'the stage\'s loop icons and buttons are measured (' + measured + ')');
+    check(smallest >= TOUCH_TARGET, 'the smallest touch area of the stage\'s icons and buttons is ' + smallest.toFixed(1) +
+      ' CSS px (at least ' + TOUCH_TARGET + ')');
+    console.log('phone test: the smallest touch area on the stage is ' + smallest.toFixed(1) + ' CSS px');
+    await shot('stage-landscape');
+  }
 });

@@ -257,7 +257,7 @@ ScriptRunner::Hooks AppRun::Hooks() {
         pixel = {screen.x, static_cast<float>(Screen::Height()) - screen.y};
         return true;
     };
-    PageLocator::Set(hooks.locate);
+    PageLocator::Set(hooks.locate, &w);
     // A scripted key is the window's key: Escape is the back action, every other key goes to the keyboard.
     hooks.key = [this](KeyCode key, bool down) {
         if (key != KeyCode::ESCAPE)

@@ -90,16 +90,11 @@ void Renderer::Draw(World& world) {
     SDL_RenderClear(target);
 
     for (Canvas* canvas : canvases) {
-        canvas->ApplyReferenceSize();
+        canvas->ApplyReferenceSize(screenSize);
         CanvasScaler scaler = canvas->Scaler(screenSize);
-        Rect view = scaler.Viewport();
-        SDL_Rect clip{static_cast<int>(std::lround(view.x)), static_cast<int>(std::lround(view.y)),
-                      static_cast<int>(std::lround(view.width)), static_cast<int>(std::lround(view.height))};
-        SDL_RenderSetClipRect(target, &clip);
         DrawNode(canvas->GetGameObject(), canvas->GetTransform().LocalToWorld(), scaler);
         ++stats.canvases;
     }
-    SDL_RenderSetClipRect(target, nullptr);
     texts.EndFrame();
 }
 

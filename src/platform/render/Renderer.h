@@ -2,7 +2,7 @@
 // Renderer: draws a World's canvases onto an SDL renderer, once per rendered frame after the ticks.
 // Canvases go from the lowest sortingOrder up, each tree in hierarchy order (a parent under its
 // children, later siblings on top). The screen is first cleared with the lowest canvas's background
-// colour, and each canvas draws only inside its reference area, so the letterbox bars keep that colour.
+// colour; every canvas covers the whole screen (CanvasScaler), so nothing is clipped to a 16:9 box.
 //
 //     platform::Assets assets("build/assets", &world);
 //     platform::EventSystem events(world);

@@ -31,12 +31,17 @@ bool Canvas::IsRootCanvas() const {
 }
 
 void Canvas::ApplyReferenceSize() {
+    const Screen::State& screen = Screen::Of(GetWorld());
+    ApplyReferenceSize(Vector2{static_cast<float>(screen.width), static_cast<float>(screen.height)});
+}
+
+void Canvas::ApplyReferenceSize(Vector2 screenSize) {
     if (!IsRootCanvas())
         return;
     RectTransform& t = GetTransform();
     t.anchorMin = t.anchorMax = t.pivot = Vector2{0.5f, 0.5f};
     t.anchoredPosition = Vector2{0, 0};
-    t.sizeDelta = referenceResolution;
+    t.sizeDelta = Scaler(screenSize).CanvasSize();
     t.localScale = Vector3::One();
     t.localRotation = 0;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Canvas: the root of a UI tree drawn over the whole screen. Its rectangle is the reference area
-// (1920x1080 canvas units unless told otherwise) centred on the world origin; the scaler fits that area
-// into the screen and the parts of the screen it leaves over show the background colour. Canvases are
-// drawn from the lowest sortingOrder up; their trees in hierarchy order, later siblings on top.
+// Canvas: the root of a UI tree drawn over the whole screen. Its rectangle is the whole screen in canvas
+// units, centred on the world origin: the reference area (1920x1080 unless told otherwise), which the
+// scaler fits into the screen, grown on the sides the screen's aspect leaves over (CanvasScaler). Canvases
+// are drawn from the lowest sortingOrder up; their trees in hierarchy order, later siblings on top.
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -23,16 +23,18 @@ public:
 
     RenderMode renderMode = RenderMode::SCREEN_SPACE_OVERLAY;
     int sortingOrder = 0;
-    /// Clears the screen before the lowest canvas draws; also the colour of the letterbox bars.
+    /// Clears the screen before the lowest canvas draws.
     Color backgroundColor = Color::Black();
     Vector2 referenceResolution = CanvasScaler::DEFAULT_REFERENCE;
 
     /// The canvas's mapping for the current screen size.
     CanvasScaler Scaler() const;
     CanvasScaler Scaler(Vector2 screenSize) const { return CanvasScaler(screenSize, referenceResolution); }
-    /// Gives a root canvas's own rectangle the reference size, centred on its parent's origin. A canvas
-    /// inside another canvas's tree is drawn as part of that tree and keeps its own rectangle.
+    /// Gives a root canvas's own rectangle the screen's size in canvas units (CanvasScaler::CanvasSize),
+    /// centred on its parent's origin. A canvas inside another canvas's tree is drawn as part of that
+    /// tree and keeps its own rectangle. Without a size: its World's screen.
     void ApplyReferenceSize();
+    void ApplyReferenceSize(Vector2 screenSize);
     /// No canvas above it.
     bool IsRootCanvas() const;
 

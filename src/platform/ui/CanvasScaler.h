@@ -1,7 +1,9 @@
 #pragma once
 // CanvasScaler: how a canvas of a reference size (1920x1080, a phone held sideways) sits on a screen of
-// any size: scaled uniformly so that the whole reference area stays visible, centred, with bars of the
-// background colour on the two sides that the aspect leaves over.
+// any size: scaled uniformly so that the whole reference area stays visible, centred, and the canvas
+// itself grown on the two sides that the aspect leaves over, so that it covers the whole screen (no bars):
+// a 21:9 screen is 2520x1080 canvas units, a 4:3 one 1920x1440. What is anchored to a side of the canvas
+// keeps to that side of the screen; what is anchored to its centre stays within the reference area.
 //
 // Three spaces meet here:
 //   canvas  - canvas units, origin at the canvas centre, y up (the World's space);
@@ -24,6 +26,8 @@ public:
     Vector2 ReferenceResolution() const { return reference; }
     /// The reference area on the screen, in pixel space (top-left origin).
     Rect Viewport() const;
+    /// The canvas's size in canvas units: the screen's, at least the reference size in both directions.
+    Vector2 CanvasSize() const { return screenSize / scale; }
 
     Vector2 CanvasToScreen(Vector2 canvas) const { return screenSize / 2 + canvas * scale; }
     Vector2 ScreenToCanvas(Vector2 screen) const { return (screen - screenSize / 2) / scale; }

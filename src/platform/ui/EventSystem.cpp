@@ -454,12 +454,12 @@ GameObject* EventSystem::Raycast(Vector2 screenPoint) {
     Canvas::CollectRootCanvases(world, canvases);
     for (std::size_t i = canvases.size(); i-- > 0;) {
         Canvas& canvas = *canvases[i];
-        canvas.ApplyReferenceSize();
+        canvas.ApplyReferenceSize(screenSize);
         CanvasScaler scaler = canvas.Scaler(screenSize);
         Vector2 point = scaler.ScreenToCanvas(screenPoint);
         RectTransform& t = canvas.GetTransform();
         Affine2D toWorld = t.LocalToWorld();
-        // The letterbox bars hide whatever lies outside the reference area, so nothing there is hit.
+        // The canvas covers the screen: a point off the screen hits nothing.
         if (!t.GetRect().Contains(toWorld.Inverse().Apply(point)))
             continue;
         if (GameObject* hit = RaycastNode(canvas.GetGameObject(), toWorld, point))
@@ -484,7 +484,7 @@ GameObject* EventSystem::RaycastNode(GameObject& g, const Affine2D& toWorld, Vec
             continue;
         if (toWorld.a * toWorld.d - toWorld.b * toWorld.c == 0)
             return nullptr;
-        if (g.GetTransform().GetRect().Contains(toWorld.Inverse().Apply(point)))
+        if (graphic->TouchRect().Contains(toWorld.Inverse().Apply(point)))
             return &g;
         return nullptr;
     }

@@ -30,9 +30,13 @@ public:
     bool fillClockwise = true;
     /// Keeps the sprite's aspect ratio inside the rect (centred) instead of stretching it.
     bool preserveAspect = false;
+    /// Keeps the sprite's aspect ratio and covers the whole rect with it (a background on a screen of any
+    /// aspect): what goes past the rect on two sides is cut. The picture's point at the rect's pivot stays
+    /// on the rect's pivot (a stage's floor line stays where the pivot puts it). Wins over preserveAspect.
+    bool cover = false;
 
     /// The area, in the rect's local coordinates, that the picture covers (smaller than the rect when
-    /// preserveAspect fits a sprite of another aspect).
+    /// preserveAspect fits a sprite of another aspect, larger when it covers the rect).
     struct Area {
         float xMin, yMin, xMax, yMax;
     };

@@ -22,6 +22,14 @@ float Screen::Density() {
     return CurrentState().density;
 }
 
+float Screen::ShortSidePoints() {
+    return ShortSidePoints(CurrentState());
+}
+
+float Screen::ShortSidePoints(const State& s) {
+    return static_cast<float>(s.width < s.height ? s.width : s.height) / s.density;
+}
+
 void Screen::Set(World& world, int width, int height, float density) {
     State& s = world.ClassState<State>();
     s.width = width > 0 ? width : 1;

@@ -21,6 +21,14 @@ public:
     static float Density();
     /// Dots per inch, taking 96 for density 1.
     static float Dpi() { return 96.0f * Density(); }
+    /// A screen whose short side is under this many points (pixels / density; CSS pixels in the page) is
+    /// a small one: a phone held sideways, whose controls are laid out for thumbs (SmallScreenLayout).
+    static constexpr float SMALL_SCREEN_POINTS = 500.0f;
+    /// The short side in points, of the current World's screen or of this one.
+    static float ShortSidePoints();
+    static float ShortSidePoints(const State& s);
+    static bool IsSmall() { return ShortSidePoints() < SMALL_SCREEN_POINTS; }
+    static bool IsSmall(const State& s) { return ShortSidePoints(s) < SMALL_SCREEN_POINTS; }
 
     static void Set(World& world, int width, int height, float density);
     static void SetSize(World& world, int width, int height);

@@ -34,6 +34,7 @@ class RendererTest : public ::testing::Test {
 protected:
     RendererTest() {
         test::WritePicture(files / "art/square.png", 64, 64, [](int, int) { return true; });
+        test::WritePicture(files / "art/wide.png", 64, 32, [](int, int) { return true; });
         test::WritePicture(files / "art/disc.png", 64, 64, [](int x, int y) {
             float dx = x + 0.5f - 32, dy = y + 0.5f - 32;
             return dx * dx + dy * dy <= 32 * 32;
@@ -185,19 +186,39 @@ TEST_F(RendererTest, ATurnedPictureLandsWhereItsTransformPutsItAlsoMirrored) {
 
 // A square window shows the whole 16:9 reference area in the middle and bars of the background colour
 // above and below, over which nothing is drawn, even an image that reaches there.
-TEST_F(RendererTest, LetterboxBarsShowTheBackgroundColour) {
+// No bars: on a square screen the canvas is 1920x1920 units, drawn to the edges; what is anchored to
+// its top-left corner is at the screen's, and a covering picture reaches all four edges.
+TEST_F(RendererTest, TheCanvasIsDrawnToEveryEdgeOfTheScreen) {
     HeadlessSurface surface(800, 800);
-    AddImage("Tall", {0, 0}, {300, 3000}, RED);
-    AddImage("Corner", {-910, 515}, {100, 50}, GREEN);
+    Image* tall = AddImage("Tall", {0, 0}, {300, 3000}, RED);
+    Image* corner = AddImage("Corner", {50, -25}, {100, 50}, GREEN);
+    corner->GetTransform().anchorMin = corner->GetTransform().anchorMax = {0, 1};
     Renderer renderer(surface.GetRenderer(), assets);
     renderer.Draw(world);
-    // Scale 800/1920; the reference area is 450 pixels high, from y = 175 to 625.
-    EXPECT_TRUE(Near(Unpack(surface.PixelAt(400, 100)), BACKGROUND));
-    EXPECT_TRUE(Near(Unpack(surface.PixelAt(400, 700)), BACKGROUND));
-    EXPECT_TRUE(Near(Unpack(surface.PixelAt(400, 400)), RED));
-    EXPECT_TRUE(Near(Unpack(surface.PixelAt(400, 180)), RED));
-    EXPECT_TRUE(Near(Unpack(surface.PixelAt(5, 180)), GREEN));  // the reference area's top-left corner
-    EXPECT_TRUE(Near(Unpack(surface.PixelAt(5, 170)), BACKGROUND));
+    // Scale 800/1920; the reference area is 450 pixels high, from y = 175 to 625: drawn beyond it.
+    EXPECT_TRUE(Near(Unpack(surface.PixelAt(400, 5)), RED));
+    EXPECT_TRUE(Near(Unpack(surface.PixelAt(400, 795)), RED));
+    EXPECT_TRUE(Near(Unpack(surface.PixelAt(5, 5)), GREEN));
+    EXPECT_TRUE(Near(Unpack(surface.PixelAt(5, 30)), BACKGROUND));
+
+    // A wide picture covering the canvas about a pivot low in it: the edges reached, the pivot's point of
+    // the picture on the pivot.
+    tall->GetGameObject().SetActive(false);
+    corner->GetGameObject().SetActive(false);
+    Image* cover = AddImage("Cover", {0, 0}, {0, 0}, YELLOW, "art/wide.png");
+    RectTransform& t = cover->GetTransform();
+    t.anchorMin = {0, 0};
+    t.anchorMax = {1, 1};
+    t.pivot = {0.5f, 0.25f};
+    cover->cover = true;
+    renderer.Draw(world);
+    for (auto [x, y] : {std::pair{1, 1}, std::pair{798, 1}, std::pair{1, 798}, std::pair{798, 798}})
+        EXPECT_FALSE(Near(Unpack(surface.PixelAt(x, y)), BACKGROUND)) << x << "," << y;
+    const Image::Area area = cover->DrawArea();
+    EXPECT_NEAR(area.yMax - area.yMin, 1920, 1e-2f) << "as tall as the canvas";
+    EXPECT_NEAR(area.xMax - area.xMin, 3840, 1e-2f) << "at the picture's aspect, 2:1";
+    EXPECT_NEAR(area.xMin, -1920, 1e-2f);
+    EXPECT_NEAR(area.yMin, -480, 1e-2f) << "a quarter of the way up, the pivot";
 }
 
 // Canvases draw by sorting order; the screen is cleared with the lowest one's background colour.

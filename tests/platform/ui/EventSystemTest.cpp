@@ -240,12 +240,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Where the window is wider than the reference area, the bars show nothing that can be hit, even
 // where an element reaches out beyond the reference area.
-TEST(EventSystem, LetterboxBarsAreNotHit) {
+// A 2400x1080 screen is a 2400x1080 canvas: beside the reference area (from x = 240) it is hit too, and a
+// button anchored to the canvas's left side is at the screen's left edge.
+TEST(EventSystem, TheCanvasSidesBesideTheReferenceAreaAreHit) {
     UiScene scene(2400, 1080);
-    scene.AddBox("Wide", {0, 0}, {3000, 200});
-    EXPECT_NE(scene.events.Raycast({1200, 540}), nullptr);
-    EXPECT_NE(scene.events.Raycast({245, 540}), nullptr);  // the reference area starts at x = 240
-    EXPECT_EQ(scene.events.Raycast({100, 540}), nullptr);
+    GameObject* wide = scene.AddBox("Wide", {0, 0}, {3000, 200});
+    GameObject* left = scene.AddBox("Left", {40, 300}, {60, 60});
+    left->GetTransform().anchorMin = left->GetTransform().anchorMax = {0, 0.5f};
+    EXPECT_EQ(scene.events.Raycast({1200, 540}), wide);
+    EXPECT_EQ(scene.events.Raycast({100, 540}), wide);
+    EXPECT_EQ(scene.events.Raycast({40, 840}), left);
+    EXPECT_EQ(scene.events.Raycast({100, 840}), nullptr);
+}
+
+// A small picture with a thumb's touch area: pressed anywhere within touchSize about its centre, above
+// what is under it, and not beyond.
+TEST(EventSystem, TouchSizeGrowsTheAreaThatCatchesThePointer) {
+    UiScene scene;  // 1920x1080: one unit a pixel
+    GameObject* under = scene.AddBox("Under", {0, 0}, {1000, 1000});
+    GameObject* icon = scene.AddBox("Icon", {0, 0}, {40, 40});
+    icon->GetComponent<Image>()->touchSize = {132, 100};
+    EXPECT_EQ(scene.events.Raycast(scene.ScreenPoint({65, 0})), icon);
+    EXPECT_EQ(scene.events.Raycast(scene.ScreenPoint({0, -49})), icon);
+    EXPECT_EQ(scene.events.Raycast(scene.ScreenPoint({67, 0})), under);
+    EXPECT_EQ(scene.events.Raycast(scene.ScreenPoint({0, 51})), under);
+    icon->GetComponent<Image>()->touchSize = {10, 10};  // never smaller than the rect
+    EXPECT_EQ(scene.events.Raycast(scene.ScreenPoint({19, 19})), icon);
 }
 
 // The element that took the press keeps the pointer for the release, even when it moved elsewhere or

@@ -93,6 +93,26 @@ TEST_P(AtEveryWindowSize, LocalPointInRectangleRoundTrips) {
     }
 }
 
+// The canvas covers the whole screen: its rectangle is the screen in canvas units, at least the reference
+// area both ways; what is anchored to a corner of the canvas lands on that corner of the screen, and a
+// picture that covers the canvas reaches every edge.
+TEST_P(AtEveryWindowSize, CanvasCoversTheScreenAndCornersKeepToIt) {
+    const ScreenSize s = GetParam();
+    UiScene scene(s.width, s.height);
+    scene.canvas->ApplyReferenceSize();
+    const Vector2 size = scene.canvasObject->GetTransform().GetSize();
+    EXPECT_GE(size.x, 1920 - 1e-2f);
+    EXPECT_GE(size.y, 1080 - 1e-2f);
+    EXPECT_TRUE(std::fabs(size.x - 1920) < 1e-2f || std::fabs(size.y - 1080) < 1e-2f) << "grown one way only";
+    ExpectNear(size * scene.Scaler().Scale(), {static_cast<float>(s.width), static_cast<float>(s.height)},
+               1e-2f);
+    GameObject* corner = scene.AddBox("TopRight", {-60, -40}, {120, 80});
+    RectTransform& t = corner->GetTransform();
+    t.anchorMin = t.anchorMax = {1, 1};
+    const Vector2 pixel = scene.Pixel(t.TransformPoint(Vector3{60, 40, 0}).XY());
+    ExpectNear(pixel, {static_cast<float>(s.width), 0}, 1e-2f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, AtEveryWindowSize,
                          ::testing::Values(ScreenSize{1920, 1080}, ScreenSize{1280, 720},
                                            ScreenSize{3840, 2160}, ScreenSize{800, 600},
