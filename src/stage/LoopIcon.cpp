@@ -1,8 +1,13 @@
 #include "stage/LoopIcon.h"
 
+#include <algorithm>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/RectTransform.h"
 #include "platform/core/World.h"
+#include "platform/media/Sprite.h"
+#include "platform/scene/Assets.h"
 #include "platform/scene/Reflector.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/Image.h"
@@ -55,6 +60,45 @@ platform::Vector2 LoopIcon::ScreenPointToAnchoredPosition(platform::Vector2 scre
         platform::RectTransformUtility::ScreenPointToLocalPointInRectangle(
             parent->GetTransform(), screenPoint, platform::Camera::Main(), localPoint);
     return localPoint;
+}
+
+namespace {
+// The ring over an icon whose clips are coming: the stop-all button's ring (in the first screen's art), a
+// third of the icon's size, at its top right corner.
+constexpr const char* CLIPS_RING_SPRITE = "art/ui/stopall_ring.png";
+constexpr float CLIPS_RING_SHARE = 0.36f;
+const platform::Color CLIPS_RING_COLOR{1.0f, 0.85f, 0.3f, 1.0f};
+}  // namespace
+
+void LoopIcon::ShowClipsProgress(float fraction) {
+    if (!clipsRing) {
+        platform::GameObject* ring = GetWorld().CreateGameObject("ClipsRing", &GetGameObject());
+        platform::RectTransform& t = ring->GetTransform();
+        t.anchorMin = t.anchorMax = {1, 1};
+        t.pivot = {0.5f, 0.5f};
+        const platform::Vector2 size = GetTransform().sizeDelta;
+        const float side = CLIPS_RING_SHARE * std::max(size.x, size.y);
+        t.sizeDelta = {side, side};
+        t.anchoredPosition = {-side / 2, -side / 2};
+        platform::Image* image = ring->AddComponent<platform::Image>();
+        image->raycastTarget = false;
+        image->color = CLIPS_RING_COLOR;
+        image->fillMethod = platform::Image::FillMethod::RADIAL360;
+        if (platform::Assets* assets = GetWorld().GetService<platform::Assets>())
+            image->sprite = assets->Load<platform::Sprite>(CLIPS_RING_SPRITE);
+        clipsRing = image;
+    }
+    clipsRing->fillAmount = platform::Clamp01(fraction);
+    clipsRing->GetGameObject().SetActive(true);
+}
+
+void LoopIcon::HideClipsRing() {
+    if (clipsRing)
+        clipsRing->GetGameObject().SetActive(false);
+}
+
+platform::Image* LoopIcon::ClipsRing() const {
+    return clipsRing && clipsRing->GetGameObject().ActiveSelf() ? clipsRing.Get() : nullptr;
 }
 
 void LoopIcon::OnBeginDrag(platform::PointerEventData&) {
