@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -49,8 +50,10 @@ std::string LineOf(const fs::path& path, const std::string& name) {
     if (fs::is_directory(target)) {
         line += "\tfolder";
     } else if (fs::is_regular_file(target)) {
-        const auto size = fs::file_size(path, ec);
-        const auto written = fs::last_write_time(path, ec).time_since_epoch().count();
+        // Held as 64 bits: the page's clock counts in a type to_string has no overload for.
+        const std::uintmax_t size = fs::file_size(path, ec);
+        const long long written =
+            static_cast<long long>(fs::last_write_time(path, ec).time_since_epoch().count());
         line += "\tfile " + std::to_string(size) + " " + std::to_string(written);
     } else {
         line += "\tother";
