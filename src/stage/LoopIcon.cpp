@@ -63,42 +63,56 @@ platform::Vector2 LoopIcon::ScreenPointToAnchoredPosition(platform::Vector2 scre
 }
 
 namespace {
-// The ring over an icon whose clips are coming: the stop-all button's ring (in the first screen's art), a
-// third of the icon's size, at its top right corner.
+// The ring over an icon whose clips are coming: the stop-all button's ring over its dim back (both in the
+// first screen's art), a third of the icon's size, at its top right corner, filling from the top.
 constexpr const char* CLIPS_RING_SPRITE = "art/ui/stopall_ring.png";
+constexpr const char* CLIPS_RING_BACK_SPRITE = "art/ui/stopall_ring_back.png";
 constexpr float CLIPS_RING_SHARE = 0.36f;
 const platform::Color CLIPS_RING_COLOR{1.0f, 0.85f, 0.3f, 1.0f};
+
+platform::Image* RingPart(platform::GameObject& object, const char* sprite) {
+    platform::Image* image = object.AddComponent<platform::Image>();
+    image->raycastTarget = false;
+    if (platform::Assets* assets = object.GetWorld().GetService<platform::Assets>())
+        image->sprite = assets->Load<platform::Sprite>(sprite);
+    return image;
+}
 }  // namespace
 
 void LoopIcon::ShowClipsProgress(float fraction) {
     if (!clipsRing) {
-        platform::GameObject* ring = GetWorld().CreateGameObject("ClipsRing", &GetGameObject());
-        platform::RectTransform& t = ring->GetTransform();
+        platform::World& world = GetWorld();
+        platform::GameObject* back = world.CreateGameObject("ClipsRing", &GetGameObject());
+        platform::RectTransform& t = back->GetTransform();
         t.anchorMin = t.anchorMax = {1, 1};
         t.pivot = {0.5f, 0.5f};
         const platform::Vector2 size = GetTransform().sizeDelta;
         const float side = CLIPS_RING_SHARE * std::max(size.x, size.y);
         t.sizeDelta = {side, side};
         t.anchoredPosition = {-side / 2, -side / 2};
-        platform::Image* image = ring->AddComponent<platform::Image>();
-        image->raycastTarget = false;
-        image->color = CLIPS_RING_COLOR;
-        image->fillMethod = platform::Image::FillMethod::RADIAL360;
-        if (platform::Assets* assets = GetWorld().GetService<platform::Assets>())
-            image->sprite = assets->Load<platform::Sprite>(CLIPS_RING_SPRITE);
-        clipsRing = image;
+        RingPart(*back, CLIPS_RING_BACK_SPRITE);
+        platform::GameObject* fill = world.CreateGameObject("Fill", back);
+        fill->GetTransform().anchorMin = {0, 0};
+        fill->GetTransform().anchorMax = {1, 1};
+        fill->GetTransform().sizeDelta = {0, 0};
+        platform::Image* ring = RingPart(*fill, CLIPS_RING_SPRITE);
+        ring->color = CLIPS_RING_COLOR;
+        ring->type = platform::Image::Type::FILLED;
+        ring->fillMethod = platform::Image::FillMethod::RADIAL360;
+        ring->fillOrigin = static_cast<int>(platform::Image::Origin360::TOP);
+        clipsRing = ring;
     }
     clipsRing->fillAmount = platform::Clamp01(fraction);
-    clipsRing->GetGameObject().SetActive(true);
+    clipsRing->GetGameObject().GetParent()->SetActive(true);
 }
 
 void LoopIcon::HideClipsRing() {
     if (clipsRing)
-        clipsRing->GetGameObject().SetActive(false);
+        clipsRing->GetGameObject().GetParent()->SetActive(false);
 }
 
 platform::Image* LoopIcon::ClipsRing() const {
-    return clipsRing && clipsRing->GetGameObject().ActiveSelf() ? clipsRing.Get() : nullptr;
+    return clipsRing && clipsRing->GetGameObject().ActiveInHierarchy() ? clipsRing.Get() : nullptr;
 }
 
 void LoopIcon::OnBeginDrag(platform::PointerEventData&) {

@@ -46,7 +46,7 @@ public:
     void ShowClipsProgress(float fraction);
     /// Takes the ring away: the clips are in.
     void HideClipsRing();
-    /// The ring, while shown (null otherwise).
+    /// The ring's filling part, while shown (null otherwise).
     platform::Image* ClipsRing() const;
 
     void OnBeginDrag(platform::PointerEventData& eventData) override;
@@ -64,7 +64,8 @@ private:
     /// A drag that began while the icon was enabled is under way. One that began on a greyed icon stays
     /// ignored to its end, even when the icon is given back meanwhile.
     bool dragging = false;
-    /// Made on the first ShowClipsProgress, a child of the icon that takes no pointer.
+    /// Made on the first ShowClipsProgress: a child of the icon ("ClipsRing", its back) that takes no
+    /// pointer, and its filling part.
     platform::Ref<platform::Image> clipsRing;
 };
 
