@@ -32,8 +32,10 @@ PLATFORM_REGISTER_COMPONENT(Stage);
 platform::Ref<Stage> Stage::Instance;
 
 namespace {
-// A clip download that failed is asked for again this long after, the others first.
+// A clip download that failed is asked for again this long after, the others first; twice as long after
+// each failure of it, up to a minute, so that a page gone offline does not ask all the time.
 constexpr double CLIPS_RETRY_SECONDS = 3.0;
+constexpr double CLIPS_RETRY_LONGEST = 60.0;
 // The icons' rings follow their downloads this often.
 constexpr double CLIP_RINGS_PERIOD = 0.1;
 }  // namespace
@@ -133,19 +135,24 @@ void Stage::StreamClips() {
             platform::Log::Warning(
                 fmt::format("Stage => the clips {0} did not come: they are asked for again", clipsFetching));
             clipQueue.push_back(clipsFetching);
-            clipsRetries.emplace_back(clipsFetching, now + CLIPS_RETRY_SECONDS);
+            auto retry = std::find_if(clipsRetries.begin(), clipsRetries.end(),
+                                      [this](const ClipsRetry& r) { return r.group == clipsFetching; });
+            if (retry == clipsRetries.end())
+                retry = clipsRetries.insert(clipsRetries.end(), ClipsRetry{clipsFetching, 0, 0});
+            ++retry->failures;
+            retry->at = now + std::min(CLIPS_RETRY_LONGEST,
+                                       CLIPS_RETRY_SECONDS *
+                                           static_cast<double>(1 << std::min(retry->failures - 1, 5)));
         }
         clipsFetching.clear();
     }
     for (auto next = clipQueue.begin(); next != clipQueue.end();) {
         auto retry = std::find_if(clipsRetries.begin(), clipsRetries.end(),
-                                  [&next](const auto& r) { return r.first == *next; });
-        if (retry != clipsRetries.end() && now + platform::GAME_TIME_TOLERANCE < retry->second) {
+                                  [&next](const ClipsRetry& r) { return r.group == *next; });
+        if (retry != clipsRetries.end() && now + platform::GAME_TIME_TOLERANCE < retry->at) {
             ++next;  // waits out its failure; the others go first
             continue;
         }
-        if (retry != clipsRetries.end())
-            clipsRetries.erase(retry);
         std::string group = std::move(*next);
         next = clipQueue.erase(next);
         const platform::DownloadState state = downloads.Progress(group).state;
@@ -165,9 +172,9 @@ void Stage::PutClipsFirst(int id) {
         return;  // in, under way, or not the bar's
     std::rotate(clipQueue.begin(), it, it + 1);
     // The player wants them: no waiting out a failure.
-    clipsRetries.erase(std::remove_if(clipsRetries.begin(), clipsRetries.end(),
-                                      [&group](const auto& r) { return r.first == group; }),
-                       clipsRetries.end());
+    for (ClipsRetry& retry : clipsRetries)
+        if (retry.group == group)
+            retry.at = 0;
     StreamClips();
 }
 

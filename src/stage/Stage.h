@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/core/Event.h"
@@ -171,8 +170,14 @@ private:
     /// The icons showing a ring, until their clips are in.
     std::vector<platform::Ref<LoopIcon>> iconsWithoutClips;
     std::string clipsFetching;  // the download under way, "" for none
-    /// Downloads that failed, and when each is asked for again (the queue's others first).
-    std::vector<std::pair<std::string, double>> clipsRetries;
+    /// A download that failed: when it is asked for again (the queue's others first), and how often it
+    /// failed, by which the wait grows.
+    struct ClipsRetry {
+        std::string group;
+        double at = 0;
+        int failures = 0;
+    };
+    std::vector<ClipsRetry> clipsRetries;
     double ringsShownAt = -1;
     double rhythmStartedAt = 0;
     /// The icon of the last waiting drop whose clips came, and when; 0 once its join has been told.

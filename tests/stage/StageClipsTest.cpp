@@ -101,6 +101,14 @@ TEST_F(StageClipsTest, TheStageOpensOnItsPicturesAndItsClipsComeOneAtATimeInTheO
         << "the ghost's are the horror performer's of the dark stage, last in the bar";
     EXPECT_EQ(Ring(2), 0.0f);
     EXPECT_EQ(Ring(Stage::HORROR_ICON_ID), -1.0f);
+
+    // Failing again, it waits twice as long each time: a page gone offline does not ask all the time.
+    downloads.fetched.clear();
+    downloads.Set("stage1.p02", DownloadState::FAILED);
+    Run(5.0f);
+    EXPECT_TRUE(downloads.fetched.empty()) << "not within 5 s of a second failure";
+    Run(1.5f);
+    EXPECT_EQ(downloads.fetched, std::vector<std::string>{"stage1.p02"}) << "6 s after it";
 }
 
 TEST_F(StageClipsTest, APickedUpIconsClipsGoToTheFrontAndComeNext) {
