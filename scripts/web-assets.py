@@ -3,10 +3,12 @@
 
     web-assets.py split ASSETS FIRST PAGE    the assets of ASSETS (build/release/assets) for the page:
         FIRST gets what the first screen shows (the page preloads it: fonts, the scene, templates, menu
-        and UI art, and the stage files the menu's cards and panels draw); each stage's own clips and
-        pictures go into one download of their own, PAGE/stages/stageN.<digest>.pack, listed with its
-        files, size and SHA-256 in PAGE/downloads.json (web/downloads.js fetches it when the stage is first
-        picked). Clips become Ogg Vorbis, each checked to decode to exactly the samples of its source, as
+        and UI art, and the stage files the menu's cards and panels draw). Each stage's own files go into
+        downloads of their own, PAGE/stages/<group>.<digest>.pack, each listed with its files, size and
+        SHA-256 in PAGE/downloads.json: "stageN" holds what the stage needs to be made and drawn (its
+        pictures, the mouth envelopes, the bonus loops its template names), fetched when the stage is first
+        picked; "stageN.pMM" the two clips of its performer MM, which the game streams in behind the open
+        stage in the order of its loop bar (web/downloads.js fetches each when the game asks). Clips become Ogg Vorbis, each checked to decode to exactly the samples of its source, as
         loops are whole beats; the JSON files that name a clip name its new file.
     web-assets.py app PAGE ICON               writes what makes the page an installable app: PAGE/manifest.webmanifest
         and the icons it names (192 and 512 px, and a maskable one with the icon inside the safe zone of a
@@ -37,6 +39,11 @@ import tempfile
 
 STAGE_FILE = re.compile(r"^(?:music|art)/(stage\d+)/")
 STAGE_TEMPLATE = re.compile(r"^templates/stage")
+# A performer's two clips: a download of their own ("stage1.p07"), about 280 kB, under two seconds at
+# 1.5 Mbps, so a loop icon picked up before its clips are in waits that long at most once they lead the
+# queue. One download for all twenty would keep the first drop waiting for the last clip; a download per
+# clip would double the round trips for nothing, as a performer needs both.
+PERFORMER_CLIP = re.compile(r"^music/(stage\d+)/(p\d+)_loop\d+\.(?:flac|wav)$")
 CLIP_EXTENSIONS = (".flac", ".wav")
 VORBIS_QUALITY = "4"  # about 130 kb/s for the game's 48 kHz stereo loops
 # The page's fonts keep the letters of the game's own texts and of the scripts a player's name for a mix
@@ -230,6 +237,9 @@ def group_of(path, first_screen):
     match = STAGE_FILE.match(path)
     if not match or path in first_screen:
         return "first"
+    clip = PERFORMER_CLIP.match(path)
+    if clip:
+        return f"{clip.group(1)}.{clip.group(2)}"
     return match.group(1)
 
 

@@ -1,7 +1,7 @@
-// The page's downloads of asset groups (a stage's clips and pictures), asked for by the game through
+// The page's downloads of asset groups (what draws a stage; one performer's clips), asked for by the game through
 // WebAssetDownloads. downloads.json (made by scripts/web-assets.py) lists each group's one file, its size
 // and SHA-256, and where each of the group's files lies in it. A group is fetched when the game first asks
-// for it, its progress told as it comes in; only once it is whole and its digest checked is it written into
+// for it (a stage's pictures when its card is picked, its clips one performer at a time behind it), its progress told as it comes in; only once it is whole and its digest checked is it written into
 // the page's file system, all of its files in one go, so the game never meets part of a group. A download
 // that fails, or stalls, ends FAILED and can be asked for again.
 //

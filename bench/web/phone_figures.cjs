@@ -1,7 +1,8 @@
 // A first visit as a phone on a mobile link makes it: a Pixel 5 held in landscape, touch alone, its CPU
 // four times slower, 1.5 Mbps down with 150 ms round trips. One JSON line: the bytes over the wire and the
 // time to the first usable screen (every picture of the menu drawn), when the page's own loader was first
-// painted, and how long stage 1 took from its card's tap until it was playable (its row of characters up).
+// painted, how long stage 1 took from its card's tap until it was playable (its row of characters up: it
+// opens on its pictures), and until the clips of its loop bar's first icon and of all its icons were in.
 //   bench/web/measure.sh 1 phone_figures.cjs
 const puppeteer = require('puppeteer-core');
 
@@ -63,12 +64,18 @@ const LINK = { offline: false, downloadThroughput: 1.5e6 / 8, uploadThroughput: 
     let playable = null;
     for (const end = Date.now() + 300000; Date.now() < end && !playable; await sleep(200))
       if (await locate('IdleGuy 7')) playable = (Date.now() - tapped) / 1000;
+    const clipsIn = (n) => log.find((l) => l.text.startsWith('[downloads] stage1.p' + String(n).padStart(2, '0') + ': '));
+    const clipsSeconds = (n) => clipsIn(n) ? +((clipsIn(n).at - tapped) / 1000).toFixed(1) : null;
+    await seen(() => [...Array(20).keys()].every((i) => clipsIn(i + 1)), 120000);
+    const allClips = [...Array(20).keys()].map((i) => clipsSeconds(i + 1));
     console.log(JSON.stringify({
       preset: 'Pixel 5 landscape, 4x CPU, 1.5 Mbps, 150 ms',
       firstScreenBytes: firstScreen.bytes,
       firstScreenSeconds: +firstScreen.seconds.toFixed(1),
       loaderPaintedSeconds: paint === null ? null : +paint.toFixed(2),
       stage1PlayableSeconds: playable === null ? null : +playable.toFixed(1),
+      stage1FirstClipsSeconds: clipsSeconds(1),
+      stage1AllClipsSeconds: allClips.includes(null) ? null : Math.max(...allClips),
     }));
   } finally {
     await browser.close();

@@ -1,6 +1,8 @@
 #include "flow/GameManager.h"
 
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "common/PlayerSettings.h"
 #include "mix/MixFile.h"
@@ -97,7 +99,8 @@ Stage* GameManager::CreateStage(std::size_t index, std::optional<std::uint32_t> 
     }
     const int number = index < STAGE_NUMBERS.size() ? STAGE_NUMBERS[index] : 0;
     // A stage made before its files are in would keep their failures for good (the assets remember a file
-    // that would not load): it is not made, and its files are asked for, for the next try.
+    // that would not load): it is not made, and its files are asked for, for the next try. These are what
+    // draws it; its performers' clips come in behind it (see Stage).
     const std::string files = "stage" + std::to_string(number);
     platform::AssetDownloads& downloads = platform::AssetDownloads::Of(GetWorld());
     if (!downloads.IsReady(files)) {
@@ -217,24 +220,33 @@ void GameManager::ChangeStage(int stage, int selectedIdleGuyID) {
 
 platform::Routine GameManager::BuildHorrorStage(int selectedIdleGuyID) {
     co_await platform::WaitSeconds{STAGE_DESTROY_DELAY};
-    const std::string files = "stage" + std::to_string(Stage::HORROR_STAGE);
-    if (!platform::AssetDownloads::Of(GetWorld()).IsReady(files)) {
+    // The dark stage opens with its pictures and the horror performer's clips; its other performers' clips
+    // stream in behind it, as on any stage.
+    const std::vector<std::string> files{"stage" + std::to_string(Stage::HORROR_STAGE),
+                                         Stage::ClipsGroup(Stage::HORROR_STAGE, Stage::HORROR_ICON_ID)};
+    auto filesIn = [this, &files] {
+        return platform::AssetDownloads::Of(GetWorld()).ProgressOfAll(files).state ==
+               platform::DownloadState::READY;
+    };
+    if (!filesIn()) {
         // The page may not have the dark stage's files yet: the cover stays up with how far they are, the
         // mix that was playing stays stopped, and the stage is built once they are in.
         platform::Log::Info("GameManager => the files of stage {0} are not in yet: the cover waits for them",
                             Stage::HORROR_STAGE);
-        platform::AssetDownloads::Of(GetWorld()).Fetch(files);
-        // By reference: a lambda that holds a string by value inside a co_await's temporary is destroyed
+        for (const std::string& group : files)
+            if (!platform::AssetDownloads::Of(GetWorld()).IsReady(group))
+                platform::AssetDownloads::Of(GetWorld()).Fetch(group);
+        // By reference: a lambda that holds strings by value inside a co_await's temporary is destroyed
         // twice by this compiler (GCC 12); `files` lives in the routine's frame until it ends.
         co_await platform::WaitUntil{[this, &files] {
             const platform::DownloadProgress download =
-                platform::AssetDownloads::Of(GetWorld()).Progress(files);
+                platform::AssetDownloads::Of(GetWorld()).ProgressOfAll(files);
             if (ScreenBlocker::Instance)
                 ScreenBlocker::Instance->ShowProgress(download);
             return download.state == platform::DownloadState::READY ||
                    download.state == platform::DownloadState::FAILED;
         }};
-        if (!platform::AssetDownloads::Of(GetWorld()).IsReady(files)) {
+        if (!filesIn()) {
             // Back to the stage the player came from, as it was but for its stopped mix.
             platform::Log::Warning("GameManager => the files of stage " +
                                    std::to_string(Stage::HORROR_STAGE) + " did not come: no horror mode");

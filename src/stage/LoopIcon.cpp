@@ -1,8 +1,13 @@
 #include "stage/LoopIcon.h"
 
+#include <algorithm>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/RectTransform.h"
 #include "platform/core/World.h"
+#include "platform/media/Sprite.h"
+#include "platform/scene/Assets.h"
 #include "platform/scene/Reflector.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/Image.h"
@@ -56,6 +61,59 @@ platform::Vector2 LoopIcon::ScreenPointToAnchoredPosition(platform::Vector2 scre
         platform::RectTransformUtility::ScreenPointToLocalPointInRectangle(
             parent->GetTransform(), screenPoint, platform::Camera::Main(), localPoint);
     return localPoint;
+}
+
+namespace {
+// The ring over an icon whose clips are coming: the stop-all button's ring over its dim back (both in the
+// first screen's art), a third of the icon's size, at its top right corner, filling from the top.
+constexpr const char* CLIPS_RING_SPRITE = "art/ui/stopall_ring.png";
+constexpr const char* CLIPS_RING_BACK_SPRITE = "art/ui/stopall_ring_back.png";
+constexpr float CLIPS_RING_SHARE = 0.36f;
+const platform::Color CLIPS_RING_COLOR{1.0f, 0.85f, 0.3f, 1.0f};
+
+platform::Image* RingPart(platform::GameObject& object, const char* sprite) {
+    platform::Image* image = object.AddComponent<platform::Image>();
+    image->raycastTarget = false;
+    if (platform::Assets* assets = object.GetWorld().GetService<platform::Assets>())
+        image->sprite = assets->Load<platform::Sprite>(sprite);
+    return image;
+}
+}  // namespace
+
+void LoopIcon::ShowClipsProgress(float fraction) {
+    if (!clipsRing) {
+        platform::World& world = GetWorld();
+        platform::GameObject* back = world.CreateGameObject("ClipsRing", &GetGameObject());
+        platform::RectTransform& t = back->GetTransform();
+        t.anchorMin = t.anchorMax = {1, 1};
+        t.pivot = {0.5f, 0.5f};
+        const platform::Vector2 size = GetTransform().sizeDelta;
+        const float side = CLIPS_RING_SHARE * std::max(size.x, size.y);
+        t.sizeDelta = {side, side};
+        t.anchoredPosition = {-side / 2, -side / 2};
+        RingPart(*back, CLIPS_RING_BACK_SPRITE);
+        platform::GameObject* fill = world.CreateGameObject("Fill", back);
+        fill->GetTransform().anchorMin = {0, 0};
+        fill->GetTransform().anchorMax = {1, 1};
+        fill->GetTransform().sizeDelta = {0, 0};
+        platform::Image* ring = RingPart(*fill, CLIPS_RING_SPRITE);
+        ring->color = CLIPS_RING_COLOR;
+        ring->type = platform::Image::Type::FILLED;
+        ring->fillMethod = platform::Image::FillMethod::RADIAL360;
+        ring->fillOrigin = static_cast<int>(platform::Image::Origin360::TOP);
+        clipsRing = ring;
+    }
+    clipsRing->fillAmount = platform::Clamp01(fraction);
+    clipsRing->GetGameObject().GetParent()->SetActive(true);
+}
+
+void LoopIcon::HideClipsRing() {
+    if (clipsRing)
+        clipsRing->GetGameObject().GetParent()->SetActive(false);
+}
+
+platform::Image* LoopIcon::ClipsRing() const {
+    return clipsRing && clipsRing->GetGameObject().ActiveInHierarchy() ? clipsRing.Get() : nullptr;
 }
 
 void LoopIcon::OnBeginDrag(platform::PointerEventData&) {

@@ -2,7 +2,9 @@
 // LoopIcon: a draggable token in the stage's loop bar. Its ID names the performer a drop creates (999
 // switches to horror mode). It follows the finger while dragged and tells the stage about the drag; it
 // is greyed out and cannot be dragged while a performer plays its loop. Return on it (keyboard play) picks
-// it up as the start of a drag does (see KeyboardPlay).
+// it up as the start of a drag does (see KeyboardPlay). While its performer's clips are still on their way
+// (the page streams them in behind the open stage) it shows a small ring filling as they come; it can be
+// dropped meanwhile, and its performer joins once they are in (see Stage).
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -43,6 +45,13 @@ public:
     /// A screen point (pixels, bottom-left origin) in the local space of the parent's rectangle.
     platform::Vector2 ScreenPointToAnchoredPosition(platform::Vector2 screenPoint) const;
 
+    /// Shows the small ring at the icon's corner, filled by the part of its clips received (0 to 1).
+    void ShowClipsProgress(float fraction);
+    /// Takes the ring away: the clips are in.
+    void HideClipsRing();
+    /// The ring's filling part, while shown (null otherwise).
+    platform::Image* ClipsRing() const;
+
     void OnBeginDrag(platform::PointerEventData& eventData) override;
     void OnDrag(platform::PointerEventData& eventData) override;
     void OnEndDrag(platform::PointerEventData& eventData) override;
@@ -58,6 +67,9 @@ private:
     /// A drag that began while the icon was enabled is under way. One that began on a greyed icon stays
     /// ignored to its end, even when the icon is given back meanwhile.
     bool dragging = false;
+    /// Made on the first ShowClipsProgress: a child of the icon ("ClipsRing", its back) that takes no
+    /// pointer, and its filling part.
+    platform::Ref<platform::Image> clipsRing;
 };
 
 }  // namespace quibblo

@@ -1,9 +1,14 @@
 #pragma once
 // Stage: one playable mixing scene. It builds the row of idle characters, tracks which character is
 // under a dragged loop icon, turns a drop into a performer tied to the rhythm clock, keeps the list of
-// performers, and tells the game when the last one has stopped (the end of a mix).
+// performers, and tells the game when the last one has stopped (the end of a mix). Where its performers'
+// clips are not on the device yet (the page opens a stage once its pictures are in), it fetches them one
+// performer at a time in the order of the loop bar, a picked-up icon's first; an icon whose clips are
+// still coming shows a ring and can be dropped: the character stays in place, chosen, until they are in,
+// and then the performer comes and joins on the next loop start, as after any drop.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/core/Event.h"
@@ -110,6 +115,24 @@ public:
     bool OffersHorrorMode() const;
     /// Places the horror performer on a horror stage; does nothing in safe mode.
     void SpawnTheBeatboxerForHorrorMode();
+    /// The download holding the clips of the performer an icon makes on stage `stage` ("stage1.p07"); the
+    /// horror icon's are the horror performer's of the horror stage. "" for a stage numbered 0 (a pack's,
+    /// whose files are all on the device).
+    static std::string ClipsGroup(int stage, int id);
+    /// True when the clips of the performer for an icon ID are on the device.
+    bool ClipsReady(int id) const;
+    /// True while a drop on the character waits for its performer's clips.
+    bool IsWaitingForClips(const IdleGuy& idleGuy) const;
+    /// A drop made before its performer's clips were in.
+    struct WaitingDrop {
+        platform::Ref<LoopIcon> icon;
+        platform::Ref<IdleGuy> guy;
+    };
+    /// In the order they were made.
+    std::vector<WaitingDrop> waitingDrops;
+    /// The clip downloads not known to be in, in the order they are fetched.
+    std::vector<std::string> clipQueue;
+
     /// The performer template for an ID (1-based position in beatboxerPrefabs), or null.
     const platform::Template* GetBeatboxerPrefabByID(int id) const;
 
@@ -123,12 +146,43 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    /// Streams the clips in, keeps the icons' rings, and lets waiting drops join.
+    void Update() override;
 
 private:
+    /// The loop bar's icons whose clips are not in, their downloads in the queue in the bar's order.
+    void QueueClips();
+    /// One clip download at a time: the next of the queue once the last is in (or a while after it failed).
+    void StreamClips();
+    void ShowClipRings();
+    void JoinWaitingDrops();
+    /// Moves the icon's clips to the front of the queue, and fetches them now when nothing else comes in.
+    void PutClipsFirst(int id);
+    /// The drop's performer takes the character's place.
+    void Perform(LoopIcon& icon, IdleGuy& guy);
+    /// The first loop start after a waiting drop's performer came: said in the log, with where it falls.
+    void HandleLateJoinLoopStart();
     void HandleClickExitButton();
     void HandleSpawnIdleGuysCompleted();
     /// Puts a copy of the template in the character's place and ties it to the rhythm clock.
     Beatboxer* SpawnBeatboxer(const platform::Template& prefab, IdleGuy& idleGuy, LoopIcon& loopIcon);
+
+    /// The icons showing a ring, until their clips are in.
+    std::vector<platform::Ref<LoopIcon>> iconsWithoutClips;
+    std::string clipsFetching;  // the download under way, "" for none
+    /// A download that failed: when it is asked for again (the queue's others first), and how often it
+    /// failed, by which the wait grows.
+    struct ClipsRetry {
+        std::string group;
+        double at = 0;
+        int failures = 0;
+    };
+    std::vector<ClipsRetry> clipsRetries;
+    double ringsShownAt = -1;
+    double rhythmStartedAt = 0;
+    /// The icon of the last waiting drop whose clips came, and when; 0 once its join has been told.
+    int lateJoinIcon = 0;
+    double lateJoinClipsAt = 0;
 };
 
 }  // namespace quibblo

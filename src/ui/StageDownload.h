@@ -1,7 +1,8 @@
 #pragma once
-// StageDownload: a stage card's download. A stage's clips and pictures may not be on the device yet (the
-// browser page fetches them when the stage is first picked): the card then shows a bar that fills as they
-// come in, and once every file is there it raises onReady, which the menu answers by opening the stage.
+// StageDownload: a stage card's download. What draws a stage (its pictures, envelopes and bonus loops) may
+// not be on the device yet (the browser page fetches it when the stage is first picked): the card then
+// shows a bar that fills as it comes in, and once every file is there it raises onReady, which the menu
+// answers by opening the stage; its performers' clips come in behind the open stage (see Stage).
 // A download that fails says so on the card, and picking the card again tries again.
 #include <string>
 

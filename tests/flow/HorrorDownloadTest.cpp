@@ -20,11 +20,15 @@ namespace {
 
 class HorrorDownloadTest : public flowtest::FlowFixture {
 protected:
-    /// Stage 1 open with a performer singing, the dark stage's files in `horror`'s state.
-    void OpenStageOne(DownloadState horror) {
+    /// Stage 1 open with a performer singing, the dark stage's pictures in `horror`'s state and the horror
+    /// performer's clips in `horrorClips`'s.
+    void OpenStageOne(DownloadState horror, DownloadState horrorClips = DownloadState::NOT_STARTED) {
         world.SetService<AssetDownloads>(&downloads);
         downloads.Set("stage1", DownloadState::READY);
+        downloads.Set("stage1.p01", DownloadState::READY);
         downloads.Set("stage2", horror);
+        if (horrorClips != DownloadState::NOT_STARTED)
+            downloads.Set("stage2.p20", horrorClips);
         Load();
         Click("Stage1Button");
         Run(1.0f);
@@ -43,7 +47,8 @@ protected:
 
 TEST_F(HorrorDownloadTest, AStageWithAGhostFetchesTheDarkStagesFilesBehindItButNotInSafeMode) {
     OpenStageOne(DownloadState::NOT_STARTED);
-    EXPECT_EQ(downloads.fetched, (std::vector<std::string>{"stage2"}));
+    EXPECT_EQ(downloads.fetched, (std::vector<std::string>{"stage2", "stage2.p20"}))
+        << "its pictures, and the horror performer's clips as the last of the bar's";
 
     world.UnloadScene();
     world.Tick(DT);
@@ -55,7 +60,7 @@ TEST_F(HorrorDownloadTest, AStageWithAGhostFetchesTheDarkStagesFilesBehindItButN
 
 TEST_F(HorrorDownloadTest,
        AGhostDroppedBeforeTheFilesAreInWaitsUnderTheCoverAndBuildsTheHorrorStageWhenTheyCome) {
-    OpenStageOne(DownloadState::DOWNLOADING);
+    OpenStageOne(DownloadState::DOWNLOADING, DownloadState::DOWNLOADING);
     Ref<Stage> old(CurrentStage());
     Drop(Stage::HORROR_ICON_ID, 5);
     EXPECT_EQ(Count("GameManager => HandleAllLoopsStopedEvent"), 1u) << "the mix stops at once";
@@ -64,14 +69,21 @@ TEST_F(HorrorDownloadTest,
     EXPECT_EQ(CurrentStage(), old.Get()) << "the stage stays under the cover while the files come";
     EXPECT_EQ(ProgressText(), "The lights are going out... 0%");
 
+    // The dark stage's pictures and its horror performer's clips, told together.
     downloads.Set("stage2", DownloadState::DOWNLOADING, 420);
+    downloads.Set("stage2.p20", DownloadState::DOWNLOADING, 420);
     Run(0.1f);
     EXPECT_EQ(ProgressText(), "The lights are going out... 42%");
     EXPECT_FLOAT_EQ(Ring(), 0.42f);
     Run(5.0f);
     EXPECT_TRUE(ScreenBlocker::Instance->isShown()) << "a slow download keeps the cover up";
 
-    downloads.Set("stage2", DownloadState::READY);
+    downloads.Set("stage2", DownloadState::READY, 1000);
+    Run(0.5f);
+    EXPECT_EQ(CurrentStage(), old.Get()) << "no horror stage before its performer's clips are in";
+    EXPECT_EQ(ProgressText(), "The lights are going out... 71%");
+
+    downloads.Set("stage2.p20", DownloadState::READY, 1000);
     Run(0.1f);
     ASSERT_EQ(CurrentMark(), "Two");
     EXPECT_FALSE(old);
@@ -105,7 +117,8 @@ TEST_F(HorrorDownloadTest, AFailedDownloadSaysSoAndLeavesThePlayerOnTheirStageWi
     downloads.fetched.clear();
     Drop(Stage::HORROR_ICON_ID, 4);
     Run(0.3f);
-    EXPECT_EQ(downloads.fetched, (std::vector<std::string>{"stage2"}));
+    EXPECT_EQ(downloads.fetched, (std::vector<std::string>{"stage2", "stage2.p20"}))
+        << "the pictures again, and the performer's clips the stage had asked for already";
 }
 
 }  // namespace

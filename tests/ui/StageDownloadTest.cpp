@@ -23,6 +23,9 @@ class StageDownloadTest : public flowtest::FlowFixture {
 protected:
     void LoadWithDownloads() {
         world.SetService<AssetDownloads>(&downloads);
+        // The cards wait for what draws a stage; the performers' clips, streamed behind, are in here.
+        for (const char* clips : {"stage1.p01", "stage2.p01", "stage2.p20", "stage4.p01"})
+            downloads.Set(clips, DownloadState::READY, 1000);
         flowtest::FlowOptions o;
         o.stageDownloads = true;
         Load(o);

@@ -175,3 +175,72 @@ run('phone test', outDir, async (browser, check, log) => {
     await shot('stage-landscape');
   }
 });
+
+// ---- a stage on a mobile link: it opens on its pictures, its clips stream in behind it ----------------------------
+// Its own browser, the link slowed to 1.5 Mbps with 150 ms round trips once the menu is up: stage 1 opens
+// before its performers' clips are in; the first performer's clips come first; a performer dropped before
+// its clips shows its ring, moves them to the front, and joins on a loop start after they arrive.
+run('phone test (streamed clips)', path.join(outDir, 'streaming'), async (browser, check, log) => {
+  const LINK = { offline: false, downloadThroughput: 1.5e6 / 8, uploadThroughput: 0.75e6 / 8, latency: 150 };
+  const LOOP_SECONDS = 60 / 100 * 16;  // stage 1: 100 beats a minute, 16 beats a loop
+  const page = await browser.newPage();
+  page.on('console', (m) => log.push(m.text()));
+  page.on('pageerror', (e) => log.push('[pageerror] ' + e.message));
+  await page.emulate({ viewport: PIXEL_5_LANDSCAPE, userAgent: PIXEL_5_AGENT });
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Network.enable');
+  await page.setBypassServiceWorker(true);  // the worker's own fetches would not be slowed
+  await page.goto(url, { waitUntil: 'load', timeout: 120000 });
+  check(await waitFor(async () => log.some((l) => l.startsWith('[info] App => the first frame with every picture drawn')), 60000),
+    'the page drew its first whole frame');
+  const finger = fingers(page);
+  // A drag by a finger; `picked` is called once the icon is on its way (the drag has begun).
+  const touchDrag = async (from, to, picked = () => {}) => {
+    const a = await finger.find(from);
+    const b = await finger.find(to);
+    await page.touchscreen.touchStart(a.x, a.y);
+    for (let i = 1; i <= 12; i++) {
+      await page.touchscreen.touchMove(a.x + (b.x - a.x) * i / 12, a.y + (b.y - a.y) * i / 12);
+      if (i === 3) picked();
+      await sleep(16);
+    }
+    await page.touchscreen.touchEnd();
+  };
+  const clipsIn = () => log.map((l) => /^\[downloads\] stage1\.p(\d+): /.exec(l)).filter((m) => m).map((m) => +m[1]);
+  const line = (start) => log.find((l) => l.startsWith(start));
+  await finger.tap('AcceptButton');
+  check(await waitFor(async () => (await finger.locate('AcceptButton')) === null, 10000), 'the age gate closed on a tap');
+
+  await cdp.send('Network.emulateNetworkConditions', LINK);
+  const tapped = Date.now();
+  await finger.tap('Stage1Button');
+  check(await waitFor(async () => (await finger.locate('IdleGuy 7')) !== null, 60000), 'stage 1 opened on the slow link');
+  const opened = (Date.now() - tapped) / 1000;
+  check(clipsIn().length < 20, 'the stage opened before its clips were in (' + clipsIn().length + ' of 20 performers\' clips in)');
+  check(!!line('[downloads] stage1: '), 'its pictures were in when it opened');
+  console.log('phone test: stage 1 opened ' + opened.toFixed(1) + ' s after its card\'s tap, with ' + clipsIn().length + ' performers\' clips in');
+
+  check(await waitFor(async () => clipsIn().includes(1), 30000), 'the clips of the first icon of the bar came first (' + clipsIn() + ')');
+  check(clipsIn()[0] === 1, 'the first clips in were the first icon\'s (' + clipsIn() + ')');
+  await touchDrag('LoopIcon 1', 'IdleGuy 1');
+  check(await waitFor(async () => log.includes('[info] Drop Loop 1 to  guy 1'), 5000), 'icon 1 was dropped by touch');
+  check(!clipsIn().includes(20), 'the last icon\'s clips were not in yet (' + clipsIn() + ')');
+  let inAtPickUp = 0;
+  await touchDrag('LoopIcon 20', 'IdleGuy 5', () => { inAtPickUp = clipsIn().length; });
+  check(await waitFor(async () => log.includes('[info] Stage => loop icon 20 waits for its clips on guy 5'), 5000),
+    'icon 20 dropped before its clips waits for them');
+  await page.screenshot({ path: path.join(outDir, 'streaming', 'waiting-for-clips.png') });
+  check(await waitFor(async () => !!line('[info] Stage => loop icon 20 joins on the loop start'), 60000), 'its performer joined');
+  const order = clipsIn();
+  // Behind at most the download under way when it was picked up.
+  check(order.indexOf(20) <= inAtPickUp + 1, 'its clips moved to the front of the queue (' + inAtPickUp +
+    ' in at the pick-up, then in order: ' + order + ')');
+  const joined = /joins on the loop start ([0-9.]+) loops into the rhythm, ([0-9.]+) s after its clips came/
+    .exec(line('[info] Stage => loop icon 20 joins on the loop start') || '');
+  const loops = joined ? +joined[1] : NaN;
+  const after = joined ? +joined[2] : NaN;
+  check(Math.abs(loops - Math.round(loops)) < 0.001 && Math.round(loops) >= 1,
+    'the performer joined on a loop start of the rhythm (' + loops + ' loops in)');
+  check(after <= LOOP_SECONDS, 'on the first loop start after its clips came (' + after + ' s after)');
+  check(!log.some((l) => /^\[error\]/.test(l) && /music\/stage1/.test(l)), 'no clip was loaded before it was in');
+});

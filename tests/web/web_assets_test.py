@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The page's assets (scripts/web-assets.py) on a small asset folder: the first screen keeps what the scene
-names, each stage's other files come whole in its download, a clip decodes to exactly its samples after
+names, each stage's other files come whole in its downloads (what draws the stage in one, each performer's
+two clips in one of their own), a clip decodes to exactly its samples after
 its encoding, fonts keep the letters of the game's texts, pictures come in fewer bytes, the page's own
 files have compressed copies for the host, and the service worker's version follows the page's files."""
 import hashlib
@@ -25,6 +26,7 @@ FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 # A text of the game's with a letter the fonts keep for any text (ü) and one kept only because a text
 # uses it (the Hebrew alef, which the font has).
 GAME_TEXT = "Grüße \u05d0"
+PERFORMER_CLIPS = ("music/stage1/p01_loop1.wav", "music/stage1/p01_loop2.wav", "music/stage1/p12_loop1.wav")
 
 
 def letters_of(font):
@@ -74,6 +76,9 @@ class WebAssetsTest(unittest.TestCase):
         shutil.copyfile(FONT, os.path.join(a, "fonts/Font.ttf"))
         subprocess.run(["sox", "-n", "-r", "48000", "-c", "2", "-b", "24", os.path.join(a, "music/stage1/loop.wav"),
                         "synth", f"{CLIP_FRAMES}s", "sine", "440", "gain", "-6"], check=True)
+        # Two performers' clips, as the music is built: performer 1's two loops, and performer 12's first.
+        for clip in PERFORMER_CLIPS:
+            shutil.copyfile(os.path.join(a, "music/stage1/loop.wav"), os.path.join(a, clip))
         cls.first = os.path.join(root, "web-assets", "first")
         cls.page = os.path.join(root, "page")
         subprocess.run([sys.executable, SCRIPT, "split", a, cls.first, cls.page, "--jobs", "2"], check=True,
@@ -110,6 +115,22 @@ class WebAssetsTest(unittest.TestCase):
         self.assertEqual(json.loads(files["music/stage1/loop.env.json"]), {"loopSamples": CLIP_FRAMES})
         self.assertEqual(files["music/stage1/loop.ogg"][:4], b"OggS")
         self.assertEqual(sum(f["size"] for f in group["files"]), group["size"], "the files cover the download")
+
+    def test_each_performers_clips_come_in_a_download_of_their_own_apart_from_what_draws_the_stage(self):
+        groups = self.downloads["groups"]
+        self.assertEqual(set(groups), {"stage1", "stage1.p01", "stage1.p12"})
+        self.assertEqual({f["path"] for f in groups["stage1.p01"]["files"]},
+                         {"music/stage1/p01_loop1.ogg", "music/stage1/p01_loop2.ogg"})
+        self.assertEqual({f["path"] for f in groups["stage1.p12"]["files"]}, {"music/stage1/p12_loop1.ogg"})
+        urls = [g["url"] for g in groups.values()]
+        self.assertEqual(len(set(urls)), len(urls), "each download is a file of its own")
+        for name, group in groups.items():
+            with open(os.path.join(self.page, group["url"]), "rb") as f:
+                pack = f.read()
+            self.assertEqual(hashlib.sha256(pack).hexdigest(), group["sha256"], name)
+            for file in group["files"]:
+                if file["path"].endswith(".ogg"):
+                    self.assertEqual(pack[file["offset"]:file["offset"] + 4], b"OggS", file["path"])
 
     def test_a_clip_decodes_to_exactly_its_samples_and_the_templates_name_its_new_file(self):
         group = self.downloads["groups"]["stage1"]

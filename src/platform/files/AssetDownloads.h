@@ -1,12 +1,13 @@
 #pragma once
-// AssetDownloads: whether a group of asset files (a stage's clips and pictures) is on this device, and
-// getting it when it is not. A desktop ships every file with the game (InstalledAssets: always there);
-// the browser page downloads a group when the game first asks for it (WebAssetDownloads). A group is
+// AssetDownloads: whether a group of asset files (what draws a stage, or one performer's clips) is on this
+// device, and getting it when it is not. A desktop ships every file with the game (InstalledAssets: always
+// there); the browser page downloads a group when the game first asks for it (WebAssetDownloads). A group is
 // there only once every one of its files is complete: nothing half downloaded is ever loaded.
 //
 // The game asks once a tick while it waits; the answer never blocks.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -42,6 +43,10 @@ public:
 
     /// True when group's files are all there.
     bool IsReady(const std::string& group) const { return Progress(group).state == DownloadState::READY; }
+    /// Where several groups stand together: READY once all are, FAILED when one has failed, else
+    /// DOWNLOADING (NOT_STARTED while none is asked for) with their bytes summed; the total stays zero
+    /// until every size is known.
+    DownloadProgress ProgressOfAll(const std::vector<std::string>& groups) const;
 
     /// The World's service, or this platform's own when the World has none (the desktop's: always there).
     static AssetDownloads& Of(World& world);
