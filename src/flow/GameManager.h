@@ -129,6 +129,12 @@ private:
     /// Horror mode: the stage is replaced by the horror stage STAGE_DESTROY_DELAY later, once its files
     /// are on the device (the page may still be downloading them, while the cover shows how far).
     platform::Routine BuildHorrorStage(int selectedIdleGuyID);
+    /// The horror performer has left the horror stage: the player goes back to the stage they came from.
+    void HandleHorrorLeft();
+    /// Stops what still sings on the horror stage, and STAGE_DESTROY_DELAY later makes the stage the
+    /// player came from again, as it was made (its seed: its background and its row); the cover goes
+    /// BLOCKER_HIDE_DELAY after. Nothing is made when the player has left the horror stage meanwhile.
+    platform::Routine LeaveHorrorStage(platform::Ref<Stage> horror);
     void ShowReviewPanel();
     /// Saves the preference store now, or when PROGRESS_SAVE_INTERVAL has passed since the last save.
     void SaveProgress();
@@ -147,6 +153,9 @@ private:
     platform::InAppReviewService* _reviewManager = nullptr;
     std::optional<platform::ReviewInfo> _playReviewInfo;
     platform::Ref<Stage> currentStage;
+    /// The stage the horror icon was dropped on, made again when the horror performer leaves.
+    int horrorReturnStage = 0;
+    std::uint32_t horrorReturnSeed = 0;
     WriteCoalescer progressWrites{PROGRESS_SAVE_INTERVAL};
 };
 
