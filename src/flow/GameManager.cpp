@@ -19,6 +19,7 @@
 #include "platform/services/UrlOpener.h"
 #include "stage/Stage.h"
 #include "ui/MainMenuPanel.h"
+#include "ui/QuitPanel.h"
 #include "ui/ReviewPanel.h"
 #include "ui/ScreenBlocker.h"
 
@@ -50,6 +51,7 @@ void GameManager::Reflect(platform::Reflector& r) {
     SingletonBehaviour::Reflect(r);
     r.Field("mainMenuPanel", mainMenuPanel);
     r.Field("reviewPanel", reviewPanel);
+    r.Field("quitPanel", quitPanel);
     r.Field("stageContainer", stageContainer);
     r.Field("stragePrefabs", stragePrefabs);
     r.Field("allowInAppReview", allowInAppReview);
@@ -329,6 +331,10 @@ void GameManager::HandleBackAction() {
     }
     if (CurrentStage() && !(mainMenuPanel && mainMenuPanel->isShown())) {
         HandleRequestExitStage();
+        return;
+    }
+    if (quitPanel) {
+        quitPanel->Show();  // it takes the next back action itself: Escape again is Stay
         return;
     }
     if (auto* app = GetWorld().GetService<platform::Application>())

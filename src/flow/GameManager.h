@@ -30,6 +30,7 @@ namespace quibblo {
 class MainMenuPanel;
 class MixFile;
 class MixPlayer;
+class QuitPanel;
 class ReviewPanel;
 class Stage;
 
@@ -67,6 +68,8 @@ public:
     platform::Ref<MainMenuPanel> mainMenuPanel;
     /// May be absent: a due prompt is then skipped.
     platform::Ref<ReviewPanel> reviewPanel;
+    /// "Leave Quibblo?", asked by the back action on the menu; without one the back action quits there.
+    platform::Ref<QuitPanel> quitPanel;
     platform::Ref<platform::GameObject> stageContainer;
     /// The templates of stages 1, 2 and 4, in that order.
     std::vector<const platform::Template*> stragePrefabs;
@@ -144,7 +147,8 @@ private:
     platform::Routine RequestAReviewCoroutine();
     platform::Routine LaunchTheInAppReviewCorountine();
     /// Escape or a phone's back button: closes the review prompt, leaves the stage, or on the main menu
-    /// quits. Ignored while the screen blocker covers a stage being rebuilt.
+    /// asks whether to quit (quits without a quit panel). Ignored while the screen blocker covers a stage
+    /// being rebuilt.
     void HandleBackAction();
     /// The ads manager when it is available. The game has none yet: only a World given a pacing as a
     /// service (a test) has one.

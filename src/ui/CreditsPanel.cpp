@@ -17,10 +17,24 @@ void CreditsPanel::Reflect(platform::Reflector& r) {
     r.Field("selectedTabColor", selectedTabColor);
 }
 
+namespace {
+
+// The tab's picture. Its button may not have woken yet (the panel's content stays inactive until the first
+// Show), so the picture is found the way the button finds it.
+platform::Graphic* TabGraphic(const platform::Ref<platform::Button>& tab) {
+    if (!tab)
+        return nullptr;
+    if (platform::Graphic* g = tab->targetGraphic.Get())
+        return g;
+    return tab->GetComponent<platform::Graphic>();
+}
+
+}  // namespace
+
 void CreditsPanel::Start() {
     for (std::size_t i = 0; i < tabs.size(); ++i)
         if (tabs[i]) {
-            if (platform::Graphic* g = tabs[i]->targetGraphic.Get())
+            if (platform::Graphic* g = TabGraphic(tabs[i]); g && i != page)
                 tabColor = g->color;
             tabs[i]->onClick.Add(this, [this, i] { ShowPage(i); });
         }
@@ -35,7 +49,7 @@ void CreditsPanel::ShowPage(std::size_t index) {
         if (pages[i])
             pages[i]->SetActive(i == index);
     for (std::size_t i = 0; i < tabs.size(); ++i)
-        if (platform::Graphic* g = tabs[i] ? tabs[i]->targetGraphic.Get() : nullptr)
+        if (platform::Graphic* g = TabGraphic(tabs[i]))
             g->color = i == index ? selectedTabColor : tabColor;
 }
 

@@ -596,7 +596,35 @@ TEST_F(GameManagerTest, TheBackActionLeavesTheStageClosesThePromptAndOnTheMenuQu
     Run(0.5f);
     EXPECT_FALSE(application.QuitRequested());
     application.Back();
-    EXPECT_TRUE(application.QuitRequested()) << "on the menu: quit";
+    EXPECT_TRUE(Shown("QuitPanel")) << "on the menu: the quit question";
+    EXPECT_FALSE(application.QuitRequested());
+}
+
+// "Leave Quibblo?": Escape again and Stay keep the player on the menu; only Leave quits.
+TEST_F(GameManagerTest, TheBackActionOnTheMenuAsksBeforeQuitting) {
+    Load();
+    application.Back();
+    ASSERT_TRUE(Shown("QuitPanel"));
+    EXPECT_TRUE(log.Contains("QuitPanel => Leave Quibblo?"));
+    application.Back();
+    EXPECT_FALSE(Shown("QuitPanel")) << "Escape again is Stay";
+    EXPECT_TRUE(Shown("MainMenu"));
+    application.Back();
+    ASSERT_TRUE(Shown("QuitPanel"));
+    Click("StayButton");
+    EXPECT_FALSE(Shown("QuitPanel"));
+    EXPECT_FALSE(application.QuitRequested());
+    application.Back();
+    Click("LeaveButton");
+    EXPECT_TRUE(application.QuitRequested());
+}
+
+TEST_F(GameManagerTest, WithoutAQuitPanelTheBackActionOnTheMenuQuitsAtOnce) {
+    flowtest::FlowOptions options;
+    options.gameManagerFields = R"(, "quitPanel": null)";
+    Load(options);
+    application.Back();
+    EXPECT_TRUE(application.QuitRequested());
 }
 
 TEST_F(GameManagerTest, ASecondGameManagerInTheSceneGoesWithoutShowingTheMenuAgain) {
