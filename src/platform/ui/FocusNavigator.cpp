@@ -269,7 +269,10 @@ void FocusNavigator::Next(bool backwards) {
 }
 
 void FocusNavigator::Move(MoveDirection direction) {
-    if (FocusStillValid()) {
+    // As Tab does, the arrows go on from the place of a focused object that may no longer take the focus.
+    if (focused && (!focused->ActiveInHierarchy() || focused->IsDestroyQueued()))
+        Focus(nullptr);
+    if (focused && CanFocus(*focused)) {
         bool used = false;
         ForEachHandler<IMoveHandler>(*focused, [&](IMoveHandler& h) { used = h.OnMove(direction) || used; });
         if (used) {
