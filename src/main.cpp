@@ -269,7 +269,8 @@ int main(int argc, char** argv) {
                        "write one line per review request and launch of the stand-in to this file");
         cli.add_option(
             "--packs", gPackFolders,
-            "also offer the stage packs in this folder (besides packs/ in the user's data folder)");
+            "also offer the stage packs in this folder (besides packs/ in the user's data folder and "
+            "the sample pack that comes with the game)");
         cli.add_option("--check-pack", gCheckPack,
                        "check the stage pack in this folder or .zip, print its report and quit (status 1 on "
                        "any error)");
