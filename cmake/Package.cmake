@@ -94,6 +94,8 @@ add_custom_target(quibblo_packaging ALL DEPENDS ${QUIBBLO_PACKAGING_OUTPUTS})
 install(TARGETS quibblo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${QUIBBLO_ASSET_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quibblo
         PATTERN "*.part" EXCLUDE PATTERN "fonts" EXCLUDE)
+# The sample pack comes with the game: the menu offers packs/ inside the asset folder without --packs.
+install(DIRECTORY ${QUIBBLO_PACK_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quibblo/packs)
 # The fonts are not copied into an install: links to the system's, which the package depends on, so that
 # the fonts package's fixes reach the game and no second copy is kept. The link is relative when the fonts
 # lie under the same top folder as the install (/usr for the package), so that it holds in a chroot too.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@
 #include "mix/MixExporter.h"
 #include "mix/MixLibrary.h"
 #include "packs/PackLibrary.h"
+#include "packs/PackManifest.h"
 #include "platform/app/App.h"
 #include "platform/app/Script.h"
 #include "platform/audio/AudioEngine.h"
@@ -142,9 +145,52 @@ std::optional<int> CheckPack(const platform::AppOptions&) {
     return report.Playable() ? 0 : 1;
 }
 
+// The packs that come with the game (the sample pack), after the player's own: packs/ inside the asset
+// folder (an install) or beside it (a build folder). One already listed (the same folder given with --packs,
+// or a copy of it in the data folder, under the same name) is not offered twice.
+void AddBuiltInPacks(quibblo::PackLibrary& packs, const std::string& assets) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (assets.empty())
+        return;
+    fs::path assetFolder = fs::absolute(assets, ec).lexically_normal();
+    if (assetFolder.filename().empty())
+        assetFolder = assetFolder.parent_path();  // written with a slash at its end
+    fs::path folder = assetFolder / "packs";
+    if (!fs::is_directory(folder, ec))
+        folder = assetFolder.parent_path() / "packs";
+    if (!fs::is_directory(folder, ec))
+        return;
+    std::vector<fs::path> found;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+        if (const std::string name = e.path().filename().string(); !name.empty() && name.front() != '.')
+            found.push_back(e.path());
+    std::sort(found.begin(), found.end());
+    for (const fs::path& path : found) {
+        std::string name;
+        if (std::ifstream in(path / "pack.json"); in) {
+            quibblo::PackReport ignored;
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (const std::optional<quibblo::PackManifest> manifest =
+                    quibblo::PackManifest::Read(text, ignored))
+                name = manifest->name;
+        }
+        bool listed = false;
+        for (std::size_t i = 0; i < packs.Count() && !listed; ++i) {
+            const quibblo::StagePack& pack = packs.Pack(i);
+            listed = fs::equivalent(pack.folder, path, ec) || (!name.empty() && pack.manifest.name == name);
+        }
+        if (listed)
+            platform::Log::Info("Stage packs => " + path.filename().string() +
+                                ": comes with the game and is listed already");
+        else
+            packs.AddPack(path);
+    }
+}
+
 // Every pack of packs/ in the user's data folder and of each --packs folder, checked and listed for the
-// main menu before the scene is built.
-void ListPacks(platform::World& world, const platform::AppOptions& options) {
+// main menu before the scene is built, then the packs that come with the game.
+void ListPacks(platform::World& world, const platform::AppOptions& options, const std::string& assetFolder) {
     auto* audio = world.GetService<platform::AudioEngine>();
     const std::string data = options.dataFolder.empty()
                                  ? platform::FilePreferenceStore::DefaultFolder(ORGANISATION, NAME)
@@ -158,6 +204,7 @@ void ListPacks(platform::World& world, const platform::AppOptions& options) {
         gPacks->AddFolder(std::filesystem::path(data) / "packs", true);
     for (const std::string& folder : gPackFolders)
         gPacks->AddFolder(folder);
+    AddBuiltInPacks(*gPacks, assetFolder);
     world.SetService<quibblo::PackLibrary>(gPacks.get());
 }
 
@@ -181,7 +228,7 @@ bool StartGame(platform::World& world, platform::Assets& assets, const platform:
         gReviews = std::make_unique<platform::StandInInAppReview>(*mode, gReviewTrace);
         world.SetService<platform::InAppReviewService>(gReviews.get());
     }
-    ListPacks(world, options);
+    ListPacks(world, options, assets.Root());
     if (!platform::LoadScene(world, assets, "scenes/main.json"))
         return false;
     // --ads-debug: the scene's ads manager writes its detailed lines too (it starts at the first tick).
@@ -229,7 +276,8 @@ int main(int argc, char** argv) {
                        "write one line per review request and launch of the stand-in to this file");
         cli.add_option(
             "--packs", gPackFolders,
-            "also offer the stage packs in this folder (besides packs/ in the user's data folder)");
+            "also offer the stage packs in this folder (besides packs/ in the user's data folder and "
+            "the sample pack that comes with the game)");
         cli.add_option("--check-pack", gCheckPack,
                        "check the stage pack in this folder or .zip, print its report and quit (status 1 on "
                        "any error)");

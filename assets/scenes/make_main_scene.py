@@ -447,6 +447,32 @@ def review_panel():
     }
 
 
+def quit_panel():
+    """"Leave Quibblo?", asked by Escape (or a phone's back button) on the menu; Stay is focused."""
+    base = "Overlay/QuitPanel/Content/"
+    content = {
+        "name": "Content",
+        "rect": {"stretch": True},
+        "children": [
+            dim(),
+            image("Card", "art/review/panel.png", rect((0, -20), (780, 440)), raycast=True),
+            text("Question", "Leave Quibblo?", (0, 110), (700, 80), 60, PLUM),
+            text("Note", "The characters will wait for you.", (0, 20), (680, 50), 30, "#7A4B34", bold=False),
+            answer_button("StayButton", "art/ui/button.png", "Stay", "#FFFFFF", -180),
+            answer_button("LeaveButton", "art/review/button_secondary.png", "Leave", "#7A4B34", 180),
+        ],
+    }
+    for button in content["children"][-2:]:
+        button["rect"]["pos"][1] = -110
+    return {
+        "name": "QuitPanel",
+        "rect": {"stretch": True},
+        "components": [{"type": "QuitPanel", "content": "Overlay/QuitPanel/Content",
+                        "stayButton": base + "StayButton", "leaveButton": base + "LeaveButton"}],
+        "children": [content],
+    }
+
+
 def review_panel_controller():
     # The fan waves its head a little while the prompt is up.
     return {
@@ -536,7 +562,7 @@ def scene():
         "children": [
             {"name": "GameManager", "components": [{
                 "type": "GameManager", "dontDestroy": True,
-                "mainMenuPanel": "UI/MainMenu", "reviewPanel": "Overlay/ReviewPanel",
+                "mainMenuPanel": "UI/MainMenu", "reviewPanel": "Overlay/ReviewPanel", "quitPanel": "Overlay/QuitPanel",
                 "stageContainer": "UI/StageContainer",
                 "stragePrefabs": ["templates/stage_1.json", "templates/stage_2.json", "templates/stage_4.json"],
                 "allowInAppReview": True}]},
@@ -546,7 +572,7 @@ def scene():
              "children": [{"name": "StageContainer", "rect": {"stretch": True}}, main_menu(), mix_list_panel()]},
             settings_panels.settings_canvas(),
             {"name": "Overlay", "components": [{"type": "Canvas", "sortingOrder": 20}],
-             "children": [review_panel(), screen_blocker()]},
+             "children": [review_panel(), quit_panel(), screen_blocker()]},
             {"template": "templates/ui/welcome_panel.json", "name": "WelcomePanel"},
             {"name": "AdsManager", "components": [{
                 "type": "AdsManager", "debug": False, "delayForInitAds": 10,

@@ -9,6 +9,8 @@ AgeButton, CreditsButton, CreditsPanel, CalibrationPanel, CalibrationStartButton
 (with its keys Key0..Key9, EraseKey, OkKey, and AnswerText).
 """
 
+import textwrap
+
 BOLD = "fonts/DejaVuSans-Bold.ttf"
 PLUM = "#3A1A45"
 BROWN = "#7A4B34"
@@ -335,19 +337,65 @@ def link_label(name, url, shown, pos):
                            {"type": "ClickableText"}]}
 
 
+BODY_SIZE = 30  # the credits' own text; the licences are as large, over as many pages as they need
+LICENCE_BOX = (1120, 530)
+
+
+def licence_pages(text, lines_per_page=14):
+    """The licence cut at its paragraphs into pages of at most lines_per_page lines at BODY_SIZE (a long
+    paragraph at a line break), as the game's font wraps it in LICENCE_BOX: about 70 characters a line,
+    58 in capitals."""
+    lines = []
+    for paragraph in text.split("\n"):
+        if not paragraph:
+            lines.append("")
+            continue
+        width = 58 if sum(c.isupper() for c in paragraph) > len(paragraph) / 2 else 70
+        lines += [(paragraph, line) for line in textwrap.wrap(paragraph, width)]
+    pages, page, count = [], [], 0
+    for entry in lines:
+        if count == lines_per_page or (entry == "" and count >= lines_per_page - 1):
+            pages.append(page)
+            page, count = [], 0
+        if entry == "" and count == 0:
+            continue
+        page.append(entry)
+        count += 1
+    pages.append(page)
+    texts = []
+    for page in pages:
+        out, last = "", None
+        for entry in page:
+            if entry == "":
+                out += "\n\n"
+                last = None
+                continue
+            paragraph, line = entry
+            out += ("" if not out or out.endswith("\n") else (" " if paragraph is last else "\n")) + line
+            last = paragraph
+        texts.append(out.strip("\n"))
+    return texts
+
+
 def credits_panel():
     card_path = f"{ROOT}/CreditsPanel/Content/Card"
     tabs = [("CreditsTab", "Credits", -380), ("FontsTab", "DejaVu fonts", 0), ("SoundFontTab", "FluidR3 GM", 380)]
     pages = [
         {"name": "CreditsPage", "rect": {"stretch": True}, "children": [
-            label("Text", GAME_CREDITS, (0, 60), (1100, 360), 30, BROWN, bold=False),
+            label("Text", GAME_CREDITS, (0, 60), (1100, 360), BODY_SIZE, BROWN, bold=False),
             *[link_label(n, url, shown, (0, -170 - i * 60)) for i, (n, url, shown) in enumerate(LINKS)],
         ]},
-        {"name": "FontsPage", "rect": {"stretch": True}, "active": False, "children": [
-            label("Text", DEJAVU_LICENCE, (0, -115), (1120, 600), 18, BROWN, bold=False, alignment=UPPER_LEFT)]},
-        {"name": "SoundFontPage", "rect": {"stretch": True}, "active": False, "children": [
-            label("Text", FLUID_LICENCE, (0, -115), (1120, 600), 21, BROWN, bold=False, alignment=UPPER_LEFT)]},
     ]
+    tab_pages = [0]
+    for name, licence in (("FontsPage", DEJAVU_LICENCE), ("SoundFontPage", FLUID_LICENCE)):
+        tab_pages.append(len(pages))
+        parts = licence_pages(licence)
+        for i, part in enumerate(parts):
+            pages.append({"name": name if i == 0 else f"{name} {i + 1}", "rect": {"stretch": True}, "active": False,
+                          "children": [label("Text", part, (0, -65), LICENCE_BOX, BODY_SIZE, BROWN, bold=False,
+                                             alignment=UPPER_LEFT),
+                                       label("PageNumber", f"{i + 1} / {len(parts)}", (0, -375), (200, 44), 26,
+                                             BROWN, bold=False)]})
     content = {
         "name": "Content", "rect": {"stretch": True},
         "children": [backdrop(), card("art/ui/settings_card.png", (1240, 900), [
@@ -355,6 +403,8 @@ def credits_panel():
             close_button((560, 385)),
             *[pill_button(name, text, (x, 262), 340) for name, text, x in tabs],
             *pages,
+            pill_button("PreviousPageButton", "Back", (-400, -375), 240),
+            pill_button("NextPageButton", "More", (400, -375), 240),
         ])],
     }
     return {
@@ -364,6 +414,9 @@ def credits_panel():
             "closeButton": f"{card_path}/CloseButton",
             "tabs": [f"{card_path}/{name}" for name, _, _ in tabs],
             "pages": [f"{card_path}/{page['name']}" for page in pages],
+            "tabPages": tab_pages,
+            "nextPageButton": f"{card_path}/NextPageButton",
+            "previousPageButton": f"{card_path}/PreviousPageButton",
         }],
         "children": [content],
     }

@@ -21,6 +21,7 @@
 #include "platform/services/UrlOpener.h"
 #include "stage/Stage.h"
 #include "ui/MainMenuPanel.h"
+#include "ui/QuitPanel.h"
 #include "ui/ReviewPanel.h"
 #include "ui/ScreenBlocker.h"
 
@@ -52,6 +53,7 @@ void GameManager::Reflect(platform::Reflector& r) {
     SingletonBehaviour::Reflect(r);
     r.Field("mainMenuPanel", mainMenuPanel);
     r.Field("reviewPanel", reviewPanel);
+    r.Field("quitPanel", quitPanel);
     r.Field("stageContainer", stageContainer);
     r.Field("stragePrefabs", stragePrefabs);
     r.Field("allowInAppReview", allowInAppReview);
@@ -214,6 +216,8 @@ void GameManager::ChangeStage(int stage, int selectedIdleGuyID) {
             ScreenBlocker::Instance->Hide();
         return;
     }
+    horrorReturnStage = current->stageNumber;
+    horrorReturnSeed = current->seed;
     current->StopAllLoops();  // ends a mix when performers were playing
     StartTask(BuildHorrorStage(selectedIdleGuyID));
 }
@@ -263,11 +267,45 @@ platform::Routine GameManager::BuildHorrorStage(int selectedIdleGuyID) {
     if (Stage* old = CurrentStage())
         GetWorld().Destroy(&old->GetGameObject());
     currentStage = nullptr;
-    if (Stage* horror = CreateStage(*TemplateIndexOf(Stage::HORROR_STAGE)))
+    if (Stage* horror = CreateStage(*TemplateIndexOf(Stage::HORROR_STAGE))) {
         horror->SetUp(selectedIdleGuyID);  // before its first frame: it places the horror performer
-    else if (mainMenuPanel)
+        horror->onHorrorLeft.Add(this, &GameManager::HandleHorrorLeft);
+    } else if (mainMenuPanel)
         mainMenuPanel->Show();  // no horror stage to show: back to the menu rather than nothing
     co_await platform::WaitSeconds{BLOCKER_HIDE_DELAY};
+    if (ScreenBlocker::Instance)
+        ScreenBlocker::Instance->Hide();
+}
+
+void GameManager::HandleHorrorLeft() {
+    Stage* horror = CurrentStage();
+    // Leaving for the menu stops the horror performer too: the player is not sent back to a stage.
+    if (!horror || (mainMenuPanel && mainMenuPanel->isShown()))
+        return;
+    if (!TemplateIndexOf(horrorReturnStage)) {
+        platform::Log::Warning("GameManager => the horror performer has left; there is no stage " +
+                               std::to_string(horrorReturnStage) + " to go back to: the dark stage stays");
+        return;
+    }
+    platform::Log::Info("GameManager => the horror performer has left: back to stage {0}", horrorReturnStage);
+    ShowScreenBlocker();
+    StartTask(LeaveHorrorStage(horror));
+}
+
+platform::Routine GameManager::LeaveHorrorStage(platform::Ref<Stage> horror) {
+    // Out of the stop that raised the notice: the stage's list of performers is still being walked.
+    co_await platform::WaitFrame{};
+    if (horror)
+        horror->StopAllLoops();  // the others on the dark stage: an end of a mix when they sang
+    co_await platform::WaitSeconds{STAGE_DESTROY_DELAY};
+    const bool left = mainMenuPanel && mainMenuPanel->isShown();
+    if (horror && CurrentStage() == horror.Get() && !left) {
+        GetWorld().Destroy(&horror->GetGameObject());
+        currentStage = nullptr;
+        if (!CreateStage(*TemplateIndexOf(horrorReturnStage), horrorReturnSeed) && mainMenuPanel)
+            mainMenuPanel->Show();  // no stage to go back to: the menu rather than nothing
+        co_await platform::WaitSeconds{BLOCKER_HIDE_DELAY};
+    }
     if (ScreenBlocker::Instance)
         ScreenBlocker::Instance->Hide();
 }
@@ -305,6 +343,10 @@ void GameManager::HandleBackAction() {
     }
     if (CurrentStage() && !(mainMenuPanel && mainMenuPanel->isShown())) {
         HandleRequestExitStage();
+        return;
+    }
+    if (quitPanel) {
+        quitPanel->Show();  // it takes the next back action itself: Escape again is Stay
         return;
     }
     if (auto* app = GetWorld().GetService<platform::Application>())

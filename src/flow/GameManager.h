@@ -30,6 +30,7 @@ namespace quibblo {
 class MainMenuPanel;
 class MixFile;
 class MixPlayer;
+class QuitPanel;
 class ReviewPanel;
 class Stage;
 
@@ -67,6 +68,8 @@ public:
     platform::Ref<MainMenuPanel> mainMenuPanel;
     /// May be absent: a due prompt is then skipped.
     platform::Ref<ReviewPanel> reviewPanel;
+    /// "Leave Quibblo?", asked by the back action on the menu; without one the back action quits there.
+    platform::Ref<QuitPanel> quitPanel;
     platform::Ref<platform::GameObject> stageContainer;
     /// The templates of stages 1, 2 and 4, in that order.
     std::vector<const platform::Template*> stragePrefabs;
@@ -129,6 +132,12 @@ private:
     /// Horror mode: the stage is replaced by the horror stage STAGE_DESTROY_DELAY later, once its files
     /// are on the device (the page may still be downloading them, while the cover shows how far).
     platform::Routine BuildHorrorStage(int selectedIdleGuyID);
+    /// The horror performer has left the horror stage: the player goes back to the stage they came from.
+    void HandleHorrorLeft();
+    /// Stops what still sings on the horror stage, and STAGE_DESTROY_DELAY later makes the stage the
+    /// player came from again, as it was made (its seed: its background and its row); the cover goes
+    /// BLOCKER_HIDE_DELAY after. Nothing is made when the player has left the horror stage meanwhile.
+    platform::Routine LeaveHorrorStage(platform::Ref<Stage> horror);
     void ShowReviewPanel();
     /// Saves the preference store now, or when PROGRESS_SAVE_INTERVAL has passed since the last save.
     void SaveProgress();
@@ -138,7 +147,8 @@ private:
     platform::Routine RequestAReviewCoroutine();
     platform::Routine LaunchTheInAppReviewCorountine();
     /// Escape or a phone's back button: closes the review prompt, leaves the stage, or on the main menu
-    /// quits. Ignored while the screen blocker covers a stage being rebuilt.
+    /// asks whether to quit (quits without a quit panel). Ignored while the screen blocker covers a stage
+    /// being rebuilt.
     void HandleBackAction();
     /// The ads manager when it is available. The game has none yet: only a World given a pacing as a
     /// service (a test) has one.
@@ -147,6 +157,9 @@ private:
     platform::InAppReviewService* _reviewManager = nullptr;
     std::optional<platform::ReviewInfo> _playReviewInfo;
     platform::Ref<Stage> currentStage;
+    /// The stage the horror icon was dropped on, made again when the horror performer leaves.
+    int horrorReturnStage = 0;
+    std::uint32_t horrorReturnSeed = 0;
     WriteCoalescer progressWrites{PROGRESS_SAVE_INTERVAL};
 };
 

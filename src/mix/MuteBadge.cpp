@@ -99,7 +99,16 @@ void MuteBadge::OnPointerExit(platform::PointerEventData&) {
 }
 
 void MuteBadge::OnPointerClick(platform::PointerEventData&) {
-    if (longPressDone || !beatboxer || !beatboxer->active)
+    if (!longPressDone)
+        Tap();
+}
+
+void MuteBadge::OnSubmit() {
+    Tap();
+}
+
+void MuteBadge::Tap() {
+    if (!beatboxer || !beatboxer->active)
         return;
     MixDesk* desk = Desk();
     if (!desk)

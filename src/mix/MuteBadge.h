@@ -25,7 +25,8 @@ class MuteBadge : public platform::Component,
                   public platform::IPointerDownHandler,
                   public platform::IPointerUpHandler,
                   public platform::IPointerClickHandler,
-                  public platform::IPointerExitHandler {
+                  public platform::IPointerExitHandler,
+                  public platform::ISubmitHandler {
 public:
     PLATFORM_COMPONENT(MuteBadge)
 
@@ -52,6 +53,8 @@ public:
     void OnPointerUp(platform::PointerEventData& eventData) override;
     void OnPointerClick(platform::PointerEventData& eventData) override;
     void OnPointerExit(platform::PointerEventData& eventData) override;
+    /// Return on the focused badge: a tap.
+    void OnSubmit() override;
 
     void Reflect(platform::Reflector& r) override;
 
@@ -63,6 +66,8 @@ protected:
 
 private:
     MixDesk* Desk() const;
+    /// Mutes or unmutes the performer, or ends its solo.
+    void Tap();
     void ShowHold(float fraction);
 
     platform::Ref<Beatboxer> beatboxer;

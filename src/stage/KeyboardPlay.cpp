@@ -3,13 +3,16 @@
 #include <cmath>
 #include <limits>
 
+#include "mix/MuteBadge.h"
 #include "platform/app/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusNavigator.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/PointerEventData.h"
+#include "stage/Beatboxer.h"
 #include "stage/IdleGuy.h"
 #include "stage/LoopIcon.h"
 #include "stage/Stage.h"
@@ -37,6 +40,43 @@ platform::PointerEventData PointerAt(const platform::GameObject& g) {
     platform::PointerEventData data;
     data.position = data.pressPosition = platform::FocusNavigator::ScreenRect(g).Center();
     return data;
+}
+
+bool HoldsLoopIcons(const platform::GameObject& g) {
+    for (std::size_t i = 0; i < g.ChildCount(); ++i)
+        if (g.GetChild(i)->GetComponent<LoopIcon>())
+            return true;
+    return false;
+}
+
+// The stage's order for the keyboard: a performer's badge straight after its performer; a loop icon with
+// the rest of its group (the smallest picture behind it that holds its centre, the group's plate), and
+// the groups one after another within the loop bar.
+platform::GameObject* StageGroup(platform::GameObject& g) {
+    if (g.GetComponent<MuteBadge>()) {
+        Beatboxer* performer = g.GetComponentInParent<Beatboxer>();
+        return performer ? &performer->GetGameObject() : nullptr;
+    }
+    platform::GameObject* bar = g.GetParent();
+    if (!bar || !HoldsLoopIcons(*bar))
+        return nullptr;
+    if (!g.GetComponent<LoopIcon>())
+        return bar;  // a plate
+    const platform::Vector2 centre = platform::FocusNavigator::ScreenRect(g).Center();
+    platform::GameObject* plate = bar;
+    float smallest = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < bar->ChildCount(); ++i) {
+        platform::GameObject* c = bar->GetChild(i);
+        if (c == &g || !c->ActiveInHierarchy() || c->GetComponent<LoopIcon>() ||
+            !c->GetComponent<platform::Image>())
+            continue;
+        const platform::Rect r = platform::FocusNavigator::ScreenRect(*c);
+        if (r.Contains(centre) && r.width * r.height < smallest) {
+            smallest = r.width * r.height;
+            plate = c;
+        }
+    }
+    return plate;
 }
 
 }  // namespace
@@ -67,6 +107,7 @@ void KeyboardPlay::Start() {
         return;
     navigator->onFocusChanged.Add(this, &KeyboardPlay::HandleFocusChanged);
     navigator->onSubmit.Add(this, &KeyboardPlay::HandleSubmit);
+    navigator->SetGrouping(&StageGroup);
 }
 
 void KeyboardPlay::OnDestroy() {
@@ -77,6 +118,7 @@ void KeyboardPlay::OnDestroy() {
         navigator->onFocusChanged.Remove(this, &KeyboardPlay::HandleFocusChanged);
         navigator->onSubmit.Remove(this, &KeyboardPlay::HandleSubmit);
         navigator->SetFilter({});
+        navigator->SetGrouping({});
     }
     if (world.GetService<KeyboardPlay>() == this)
         world.SetService<KeyboardPlay>(nullptr);

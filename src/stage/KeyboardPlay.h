@@ -5,7 +5,8 @@
 // drops it there as a drag released over that character does, so the stage hears the same enter and the
 // same end of the drag and writes the same lines; Escape (the back action) puts it back as a drag let go
 // over nothing does. Return on a performer stops it as a tap does (Beatboxer::OnSubmit), and Space
-// presses the stop-all button whenever the pointer could.
+// presses the stop-all button whenever the pointer could. It tells the navigator the stage's order: each
+// performer's mute badge straight after it, and the loop bar's icons group by group (their plates).
 #include "platform/core/Ref.h"
 #include "platform/scene/ComponentRegistry.h"
 

@@ -56,6 +56,8 @@ public:
     void OnDrag(platform::PointerEventData& eventData) override;
     void OnEndDrag(platform::PointerEventData& eventData) override;
     void OnSubmit() override;
+    /// An icon in use (greyed while its performer sings) is passed over by the keyboard.
+    bool Navigable() const override { return enable; }
 
     void Reflect(platform::Reflector& r) override;
 

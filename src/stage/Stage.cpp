@@ -427,12 +427,17 @@ void Stage::HandleBeatboxerStopPerforming(Beatboxer* beatboxer) {
     auto it = std::find(currentBeatboxers.begin(), currentBeatboxers.end(), beatboxer);
     if (it != currentBeatboxers.end())
         currentBeatboxers.erase(it);
-    if (!currentBeatboxers.empty())
-        return;
-    // The end of a mix, whatever stopped the last performer.
-    if (conductor)
-        conductor->StopRhythym();
-    onStopAllLoops.Invoke();
+    const bool horrorLeft = horrorBeatboxer && horrorBeatboxer.Get() == beatboxer;
+    if (horrorLeft)
+        horrorBeatboxer = nullptr;
+    if (currentBeatboxers.empty()) {
+        // The end of a mix, whatever stopped the last performer.
+        if (conductor)
+            conductor->StopRhythym();
+        onStopAllLoops.Invoke();
+    }
+    if (horrorLeft)
+        onHorrorLeft.Invoke();
 }
 
 void Stage::StopAllLoops() {
@@ -524,7 +529,7 @@ void Stage::SpawnTheBeatboxerForHorrorMode() {
     selectedIdleGuy->Disappeare();
     selectedLoopIcon = horrorLoopIcon;
     horrorLoopIcon->Disable();
-    SpawnBeatboxer(*prefab, *selectedIdleGuy, *horrorLoopIcon);
+    horrorBeatboxer = SpawnBeatboxer(*prefab, *selectedIdleGuy, *horrorLoopIcon);
 }
 
 }  // namespace quibblo

@@ -49,6 +49,9 @@ public:
     /// Raised when a drop has placed a performer (set up, starting before its next frame); not for the
     /// horror performer that a horror stage places by itself.
     platform::Event<Beatboxer*> onLoopDropped;
+    /// Raised when the horror performer this stage placed has stopped (a tap, a swipe, the stop-all):
+    /// the scare is over and the game takes the player back to the stage they came from.
+    platform::Event<> onHorrorLeft;
 
     platform::Ref<platform::Button> exitButton;
     platform::Ref<StopAllLoopButton> stopAllLoopButton;
@@ -74,6 +77,8 @@ public:
     platform::Ref<IdleGuy> selectedIdleGuy;
     /// In creation order.
     std::vector<platform::Ref<Beatboxer>> currentBeatboxers;
+    /// The horror performer this stage placed itself; tests false before and once it has stopped.
+    platform::Ref<Beatboxer> horrorBeatboxer;
     /// Entry n-1: the performer for ID n has been loaded ahead.
     std::vector<bool> performersLoaded;
     /// Set by the game when it makes the stage: its number (1, 2 or 4; 0 when made otherwise) and the

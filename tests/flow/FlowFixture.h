@@ -1,9 +1,9 @@
 #pragma once
 // The game's flow on a small scene of its own: the game manager, a main menu with its three stage
-// buttons and a share button, the review prompt, the screen blocker and the stage container, loaded from
-// files written to a fresh folder, with three small stage templates (stage 2 with the horror icon and its
-// 20th performer). Services: an in-memory preference store, a recording URL opener, the program's
-// Application and a review stand-in that answers as the test says.
+// buttons and a share button, the review prompt, the quit question, the screen blocker and the stage
+// container, loaded from files written to a fresh folder, with three small stage templates (stage 2 with
+// the horror icon and its 20th performer). Services: an in-memory preference store, a recording URL opener,
+// the program's Application and a review stand-in that answers as the test says.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -115,7 +115,8 @@ inline std::string StageButtonJson(int stage, bool download) {
 inline std::string SceneJson(const std::string& gameManagerFields, bool secondGameManager,
                              bool stageDownloads = false) {
     std::string managers = R"({ "name": "GameManager", "components": [ { "type": "GameManager",
-        "mainMenuPanel": "UI/MainMenu", "reviewPanel": "UI/ReviewPanel", "stageContainer": "UI/StageContainer",
+        "mainMenuPanel": "UI/MainMenu", "reviewPanel": "UI/ReviewPanel", "quitPanel": "UI/QuitPanel",
+        "stageContainer": "UI/StageContainer",
         "stragePrefabs": ["stage_1.json", "stage_2.json", "stage_4.json"])" +
                            gameManagerFields + R"( } ] })";
     if (secondGameManager)
@@ -150,6 +151,11 @@ inline std::string SceneJson(const std::string& gameManagerFields, bool secondGa
           "children": [ { "name": "Content", "children": [ )" +
            ButtonJson("LikeButton") + ", " + ButtonJson("DislikeButton") + ", " + ButtonJson("CloseButton") +
            R"( ] } ] },
+        { "name": "QuitPanel", "rect": { "stretch": true }, "components": [
+          { "type": "QuitPanel", "content": "UI/QuitPanel/Content", "stayButton": "UI/QuitPanel/Content/StayButton",
+            "leaveButton": "UI/QuitPanel/Content/LeaveButton" } ],
+          "children": [ { "name": "Content", "children": [ )" +
+           ButtonJson("StayButton") + ", " + ButtonJson("LeaveButton") + R"( ] } ] },
         { "name": "ScreenBlocker", "rect": { "stretch": true }, "components": [
           { "type": "ScreenBlocker", "content": "UI/ScreenBlocker/Content", "progress": "UI/ScreenBlocker/Content/Progress",
             "progressFill": "UI/ScreenBlocker/Content/Progress/Ring", "progressText": "UI/ScreenBlocker/Content/Progress/Label" },

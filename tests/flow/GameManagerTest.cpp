@@ -218,6 +218,84 @@ TEST_F(GameManagerTest, TheHorrorIconRebuildsTheStageAsStageTwoWithTheHorrorPerf
     }
 }
 
+// The scare ends when the horror performer goes: by a tap (another performer still singing on the dark
+// stage) or by the stop-all. The stage the horror icon was dropped on comes back as it was made: its
+// template, its seed, its row at the same heights, and no performer.
+TEST_F(GameManagerTest, WhenTheHorrorPerformerLeavesTheStageComesBackWithItsOwnLookAndRow) {
+    struct Case {
+        const char* how;
+        const char* button;
+        const char* mark;
+        bool byStopAll;
+    };
+    for (const Case& c : {Case{"a tap, another singing", "Stage1Button", "One", false},
+                          Case{"the stop-all", "Stage4Button", "Four", true}}) {
+        SCOPED_TRACE(c.how);
+        Load();
+        Click(c.button);
+        Run(1.0f);
+        Stage* before = CurrentStage();
+        const std::uint32_t seed = before->seed;
+        std::vector<Vector2> row;
+        for (const auto& guy : before->idleGuyList)
+            row.push_back(guy->PerformingPosition());
+        Drop(Stage::HORROR_ICON_ID, 5);
+        Run(1.6f);
+        ASSERT_EQ(CurrentMark(), "Two");
+        Ref<Stage> horror(CurrentStage());
+        ASSERT_TRUE(horror->horrorBeatboxer);
+        Drop(1, 2);
+        Run(0.2f);
+        ASSERT_EQ(horror->currentBeatboxers.size(), 2u);
+        log.Clear();
+
+        if (c.byStopAll)
+            horror->StopAllLoops();
+        else
+            horror->horrorBeatboxer->StopPerforming();
+        EXPECT_TRUE(log.Contains(std::string("GameManager => the horror performer has left: back to stage ") +
+                                 (c.byStopAll ? "4" : "1")));
+        EXPECT_TRUE(ScreenBlocker::Instance->isShown()) << "the way back is covered as the way in";
+        Run(0.1f);
+        EXPECT_TRUE(horror->currentBeatboxers.empty()) << "whoever still sang on the dark stage stops";
+        Run(0.2f);
+        EXPECT_FALSE(horror);
+        ASSERT_EQ(CurrentMark(), c.mark);
+        Stage* back = CurrentStage();
+        EXPECT_EQ(back->seed, seed);
+        EXPECT_EQ(back->idleGuyPositionNeedSpawn, Stage::NO_HORROR_SPAWN);
+        EXPECT_TRUE(back->currentBeatboxers.empty());
+        ASSERT_EQ(back->idleGuyList.size(), row.size());
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            EXPECT_EQ(back->idleGuyList[i]->PerformingPosition().x, row[i].x) << i;
+            EXPECT_EQ(back->idleGuyList[i]->PerformingPosition().y, row[i].y) << i;
+        }
+        Run(1.5f);
+        EXPECT_FALSE(ScreenBlocker::Instance->isShown());
+        Drop(1, 3);
+        Run(0.2f);
+        EXPECT_EQ(CurrentStage()->currentBeatboxers.size(), 1u) << "an ordinary stage to play on";
+        EXPECT_TRUE(log.Texts(LogLevel::ERROR).empty());
+        world.UnloadScene();
+        world.Tick(DT);
+    }
+}
+
+TEST_F(GameManagerTest, LeavingTheDarkStageForTheMenuMakesNoStageAgain) {
+    Load();
+    Click("Stage1Button");
+    Run(1.0f);
+    Drop(Stage::HORROR_ICON_ID, 3);
+    Run(1.6f);
+    ASSERT_EQ(CurrentMark(), "Two");
+    log.Clear();
+    Click("ExitButton");  // the exit stops the horror performer too
+    Run(1.5f);
+    EXPECT_EQ(CurrentStage(), nullptr);
+    EXPECT_TRUE(Shown("MainMenu"));
+    EXPECT_FALSE(log.Contains("GameManager => the horror performer has left: back to stage 1"));
+}
+
 TEST_F(GameManagerTest, TheHorrorSwitchAsksForStageTwoOnlyAndNeedsAStage) {
     Load();
     gameManager->ChangeStage(2, 3);
@@ -518,7 +596,35 @@ TEST_F(GameManagerTest, TheBackActionLeavesTheStageClosesThePromptAndOnTheMenuQu
     Run(0.5f);
     EXPECT_FALSE(application.QuitRequested());
     application.Back();
-    EXPECT_TRUE(application.QuitRequested()) << "on the menu: quit";
+    EXPECT_TRUE(Shown("QuitPanel")) << "on the menu: the quit question";
+    EXPECT_FALSE(application.QuitRequested());
+}
+
+// "Leave Quibblo?": Escape again and Stay keep the player on the menu; only Leave quits.
+TEST_F(GameManagerTest, TheBackActionOnTheMenuAsksBeforeQuitting) {
+    Load();
+    application.Back();
+    ASSERT_TRUE(Shown("QuitPanel"));
+    EXPECT_TRUE(log.Contains("QuitPanel => Leave Quibblo?"));
+    application.Back();
+    EXPECT_FALSE(Shown("QuitPanel")) << "Escape again is Stay";
+    EXPECT_TRUE(Shown("MainMenu"));
+    application.Back();
+    ASSERT_TRUE(Shown("QuitPanel"));
+    Click("StayButton");
+    EXPECT_FALSE(Shown("QuitPanel"));
+    EXPECT_FALSE(application.QuitRequested());
+    application.Back();
+    Click("LeaveButton");
+    EXPECT_TRUE(application.QuitRequested());
+}
+
+TEST_F(GameManagerTest, WithoutAQuitPanelTheBackActionOnTheMenuQuitsAtOnce) {
+    flowtest::FlowOptions options;
+    options.gameManagerFields = R"(, "quitPanel": null)";
+    Load(options);
+    application.Back();
+    EXPECT_TRUE(application.QuitRequested());
 }
 
 TEST_F(GameManagerTest, ASecondGameManagerInTheSceneGoesWithoutShowingTheMenuAgain) {

@@ -126,13 +126,13 @@ protected:
 // ---- keyboard play ---------------------------------------------------------------------------------------
 
 // Four performers, each dropped on the character above its icon, then the whole mix stopped: once with the
-// keyboard alone (Tab past the exit, record and auto-mix buttons to the icons, Return to pick one up and
-// Return to drop it on the character the game chooses first, the arrows to the next icons), once with
-// drags and a tap that act on the same ticks.
+// keyboard alone (Tab past the exit, record and auto-mix buttons and the ghost to the icons, Return to pick
+// one up and Return to drop it on the character the game chooses first, the arrows to the next icons), once
+// with drags and a tap that act on the same ticks.
 TEST_F(SettingsRoadTest, AMixBuiltAndStoppedWithTheKeyboardAloneIsTheSameMixAsWithDrags) {
     Timeline keys;
     keys.Wait(1).Tap("Stage1Button").Wait(1.5);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 7; ++i)
         keys.Key("Tab");
     keys.Key("Return");  // LoopIcon 3, over IdleGuy 3
     std::vector<long> drops;
@@ -169,7 +169,12 @@ TEST_F(SettingsRoadTest, AMixBuiltAndStoppedWithTheKeyboardAloneIsTheSameMixAsWi
     ASSERT_EQ(Play(drags.Text()), 0) << run.Output();
     const Lines dragLog = run.Log(), dragTrace = ReadLines(run.AudioTracePath());
 
-    EXPECT_EQ(keyLog, dragLog);
+    // The sample pack is checked on the first start and found unchanged on the second: not the mix's lines.
+    const auto withoutPacks = [](Lines lines) {
+        std::erase_if(lines, [](const std::string& l) { return l.rfind("[info] Stage packs => ", 0) == 0; });
+        return lines;
+    };
+    EXPECT_EQ(withoutPacks(keyLog), withoutPacks(dragLog));
     EXPECT_EQ(keyTrace, dragTrace);
     for (const char* line :
          {"[info] Drop Loop 3 to  guy 3", "[info] Drop Loop 7 to  guy 5", "[info] Drop Loop 15 to  guy 4",

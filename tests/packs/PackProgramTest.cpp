@@ -99,6 +99,42 @@ TEST_F(PackProgramTest, PacksOfTheDataFolderComeFirstThenThoseOfEachPacksOption)
     EXPECT_FALSE(HasLineStarting(log, "[error] Stage packs => " + (run.Data() / "packs").string()));
 }
 
+// The sample pack comes with the game: offered with no --packs (found beside the asset folder, as in an
+// install inside it), and once only when the player has a copy of it in their data folder.
+TEST_F(PackProgramTest, TheSamplePackIsOfferedWithoutPacksAndOnceWhenTheDataFolderHasACopy) {
+    const std::string play = "wait 1.5\ndrag \"LoopIcon 2\" \"IdleGuy 1\" 0.2\nwait 1\nquit\n";
+    ASSERT_EQ(run.Play(play, "--pack 1"), 0) << Output().back();
+    platform::test::ExpectInOrder(run.Log(),
+                                  {"[info] Stage packs => coral-cove: no errors, no warnings: ready to play",
+                                   "[info] Drop Loop 2 to  guy 1"});
+
+    struct Case {
+        const char* how;
+        std::string options;
+        const char* listed;  // the one pack listed
+    };
+    fs::create_directories(run.Data() / "packs");
+    fs::copy(BUILT / "packs/coral-cove", run.Data() / "packs/my-coral-cove", fs::copy_options::recursive);
+    for (const Case& c : {Case{"a copy in the data folder", "--pack 1", "my-coral-cove"},
+                          Case{"its own folder given", "--packs " + (BUILT / "packs").string() + " --pack 1",
+                               "coral-cove"}}) {
+        SCOPED_TRACE(c.how);
+        if (c.listed == std::string("coral-cove"))
+            fs::remove_all(run.Data() / "packs");
+        ASSERT_EQ(run.Play(play, c.options), 0) << Output().back();
+        const Lines log = run.Log();
+        EXPECT_EQ(std::count_if(
+                      log.begin(), log.end(),
+                      [](const std::string& l) { return l.find(": ready to play") != std::string::npos; }),
+                  1);
+        EXPECT_EQ(std::count(log.begin(), log.end(),
+                             "[info] Stage packs => coral-cove: comes with the game and is listed already"),
+                  1);
+        EXPECT_TRUE(HasLineStarting(log, std::string("[info] Stage packs => ") + c.listed + ": "));
+        EXPECT_NE(std::find(log.begin(), log.end(), "[info] Drop Loop 2 to  guy 1"), log.end());
+    }
+}
+
 TEST_F(PackProgramTest, TheMenuListsTheGoodPacksAndTheGamePlaysOnPastEveryBrokenOne) {
     const fs::path packs = dir / "packs";
     std::vector<std::pair<packtest::BrokenPack, std::string>> cases;  // with the name the log gives

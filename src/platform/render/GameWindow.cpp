@@ -146,11 +146,18 @@ void GameWindow::ToggleFullscreen() {
     if (!window)
         return;
     bool next = !fullscreen;
+    if (next)
+        SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
     if (SDL_SetWindowFullscreen(window, next ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         Log::Warning(std::string("GameWindow: cannot switch full screen: ") + SDL_GetError());
         return;
     }
     fullscreen = next;
+    // Back from full screen, a window manager (or none, as under a bare X server) may give the window its
+    // old size without telling SDL, whose renderer then goes on drawing the full screen's layout into it,
+    // cropped, until the window is resized by hand. Setting the size tells SDL and its renderer at once.
+    if (!next && windowedWidth > 0 && windowedHeight > 0)
+        SDL_SetWindowSize(window, windowedWidth, windowedHeight);
 }
 
 bool GameWindow::IsFullscreen() const {

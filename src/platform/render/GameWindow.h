@@ -52,6 +52,9 @@ private:
     SDL_Renderer* renderer = nullptr;
     bool quitRequested = false;
     bool fullscreen = false;
+    /// The window's size before it went full screen, given back when it leaves.
+    int windowedWidth = 0;
+    int windowedHeight = 0;
     bool videoStarted = false;
 };
 

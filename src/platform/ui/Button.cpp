@@ -112,6 +112,7 @@ void Button::OnSubmit() {
 void Button::Reflect(Reflector& r) {
     r.Field("interactable", interactable);
     r.Field("targetGraphic", targetGraphic);
+    r.Field("navigable", navigable);
     r.Field("normalColor", normalColor);
     r.Field("highlightedColor", highlightedColor);
     r.Field("pressedColor", pressedColor);

@@ -26,6 +26,8 @@ public:
     Event<> onClick;
 
     bool interactable = true;
+    /// False: the keyboard's focus never stops here (the pointer still clicks it): a stand-in ad's banner.
+    bool navigable = true;
     /// The graphic that shows the state; when absent, the Graphic of the button's own object.
     Ref<Graphic> targetGraphic;
     Color normalColor = Color::White();
@@ -45,6 +47,7 @@ public:
     void OnPointerEnter(PointerEventData& eventData) override;
     void OnPointerExit(PointerEventData& eventData) override;
     void OnSubmit() override;
+    bool Navigable() const override { return navigable; }
 
     void Reflect(Reflector& r) override;
 

@@ -63,6 +63,9 @@ class ISubmitHandler {
 public:
     virtual ~ISubmitHandler() = default;
     virtual void OnSubmit() = 0;
+    /// Whether the keyboard's focus may stop on the object for this handler now (an icon in use, an
+    /// ad's banner: no).
+    virtual bool Navigable() const { return true; }
 };
 
 enum class MoveDirection { LEFT, RIGHT, UP, DOWN };

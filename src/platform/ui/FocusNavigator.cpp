@@ -127,9 +127,13 @@ void FocusNavigator::SetFilter(Filter f) {
     filter = std::move(f);
 }
 
+void FocusNavigator::SetGrouping(Grouping g) {
+    grouping = std::move(g);
+}
+
 bool FocusNavigator::HasHandler(GameObject& g) const {
     bool any = false;
-    ForEachHandler<ISubmitHandler>(g, [&](ISubmitHandler&) { any = true; });
+    ForEachHandler<ISubmitHandler>(g, [&](ISubmitHandler& h) { any = any || h.Navigable(); });
     ForEachHandler<IMoveHandler>(g, [&](IMoveHandler&) { any = true; });
     return any;
 }
@@ -169,35 +173,67 @@ Rect FocusNavigator::ScreenRect(const GameObject& g) {
 void FocusNavigator::CollectBelow(GameObject& g) {
     if (!g.ActiveInHierarchy())
         return;
-    if (CanFocus(g))
-        candidates.push_back({&g, ScreenRect(g)});
+    if (&g == keeping || CanFocus(g)) {
+        Candidate c{&g, ScreenRect(g), {}};
+        // A chain of groups ends, even one that would loop back on itself.
+        for (GameObject* group = grouping ? grouping(g) : nullptr; group && c.levels.size() < 8;
+             group = grouping(*group))
+            c.levels.insert(c.levels.begin(), Level{group, ScreenRect(*group)});
+        c.levels.push_back({&g, c.rect});
+        candidates.push_back(std::move(c));
+    }
     for (std::size_t i = 0; i < g.ChildCount(); ++i)
         CollectBelow(*g.GetChild(i));
 }
 
-void FocusNavigator::Collect() {
-    candidates.clear();
-    World& world = GetWorld();
-    for (std::size_t i = 0; i < world.RootCount(); ++i)
-        CollectBelow(*world.GetRoot(i));
-    // Reading order: rows from the top, each from the left. An object joins the row above when its
-    // centre lies within half the smaller height of that row's first object.
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return a.rect.Center().y > b.rect.Center().y;
-    });
-    auto rowStart = candidates.begin();
-    for (auto it = candidates.begin(); it != candidates.end(); ++it) {
-        const float tolerance = 0.5f * std::min(rowStart->rect.height, it->rect.height);
-        if (rowStart->rect.Center().y - it->rect.Center().y > tolerance) {
-            std::stable_sort(rowStart, it, [](const Candidate& a, const Candidate& b) {
-                return a.rect.Center().x < b.rect.Center().x;
-            });
+namespace {
+
+// Reading order of [first, last) by the rectangle `at` gives: rows from the top, each from the left. An
+// object joins the row above when its centre lies within half the smaller height of that row's first.
+template <class It, class At>
+void SortInReadingOrder(It first, It last, At at) {
+    std::stable_sort(first, last,
+                     [&](const auto& a, const auto& b) { return at(a).Center().y > at(b).Center().y; });
+    const auto byX = [&](const auto& a, const auto& b) { return at(a).Center().x < at(b).Center().x; };
+    auto rowStart = first;
+    for (auto it = first; it != last; ++it) {
+        const float tolerance = 0.5f * std::min(at(*rowStart).height, at(*it).height);
+        if (at(*rowStart).Center().y - at(*it).Center().y > tolerance) {
+            std::stable_sort(rowStart, it, byX);
             rowStart = it;
         }
     }
-    std::stable_sort(rowStart, candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return a.rect.Center().x < b.rect.Center().x;
-    });
+    std::stable_sort(rowStart, last, byX);
+}
+
+}  // namespace
+
+void FocusNavigator::Order(std::vector<Candidate>::iterator first, std::vector<Candidate>::iterator last,
+                           std::size_t level) {
+    const auto place = [level](const Candidate& c) -> const Level& {
+        return c.levels[std::min(level, c.levels.size() - 1)];
+    };
+    SortInReadingOrder(first, last, [&](const Candidate& c) { return place(c).rect; });
+    // Each place's candidates together (a place's rectangle may share its reading position with another's).
+    for (auto it = first; it != last;) {
+        GameObject* at = place(*it).object;
+        auto end = std::stable_partition(it, last, [&](const Candidate& c) { return place(c).object == at; });
+        auto rest =
+            std::stable_partition(it, end, [&](const Candidate& c) { return c.levels.size() <= level + 1; });
+        if (rest != end)
+            Order(rest, end, level + 1);
+        it = end;
+    }
+}
+
+void FocusNavigator::Collect(GameObject* keep) {
+    candidates.clear();
+    keeping = keep;
+    World& world = GetWorld();
+    for (std::size_t i = 0; i < world.RootCount(); ++i)
+        CollectBelow(*world.GetRoot(i));
+    keeping = nullptr;
+    Order(candidates.begin(), candidates.end(), 0);
 }
 
 bool FocusNavigator::FocusStillValid() {
@@ -209,24 +245,34 @@ bool FocusNavigator::FocusStillValid() {
 }
 
 void FocusNavigator::Next(bool backwards) {
-    Collect();
-    if (candidates.empty()) {
+    // The focused object goes on from its own place even once it may no longer take the focus (an icon
+    // just dropped, greyed while its performer sings).
+    GameObject* from =
+        focused && focused->ActiveInHierarchy() && !focused->IsDestroyQueued() ? focused.Get() : nullptr;
+    Collect(from);
+    const auto at = std::find_if(candidates.begin(), candidates.end(),
+                                 [from](const Candidate& c) { return from && c.object == from; });
+    const bool fromKept = at != candidates.end() && !CanFocus(*at->object);
+    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(candidates.size());
+    if (count - (fromKept ? 1 : 0) <= 0) {
         Focus(nullptr);
         return;
     }
-    const auto at = std::find_if(candidates.begin(), candidates.end(),
-                                 [this](const Candidate& c) { return c.object == focused.Get(); });
-    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(candidates.size());
     std::ptrdiff_t index = 0;
     if (at == candidates.end())
         index = backwards ? count - 1 : 0;
     else
         index = ((at - candidates.begin()) + (backwards ? count - 1 : 1)) % count;
+    if (fromKept && candidates[static_cast<std::size_t>(index)].object == from)
+        index = (index + (backwards ? count - 1 : 1)) % count;
     Focus(candidates[static_cast<std::size_t>(index)].object);
 }
 
 void FocusNavigator::Move(MoveDirection direction) {
-    if (FocusStillValid()) {
+    // As Tab does, the arrows go on from the place of a focused object that may no longer take the focus.
+    if (focused && (!focused->ActiveInHierarchy() || focused->IsDestroyQueued()))
+        Focus(nullptr);
+    if (focused && CanFocus(*focused)) {
         bool used = false;
         ForEachHandler<IMoveHandler>(*focused, [&](IMoveHandler& h) { used = h.OnMove(direction) || used; });
         if (used) {

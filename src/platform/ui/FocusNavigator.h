@@ -6,10 +6,15 @@
 // object's IMoveHandlers first (a slider steps its value) and moves the focus only when none used it;
 // Page Up, Page Down, Home and End go to its IPageHandlers (a slider jumps ten steps, or to an end).
 //
-// Who can take the focus: an active object with an enabled ISubmitHandler or IMoveHandler (or, while
-// the game has set a filter, whatever the filter accepts) that the pointer could reach now: the topmost
+// Who can take the focus: an active object with an enabled, navigable ISubmitHandler or an IMoveHandler (or,
+// while the game has set a filter, whatever the filter accepts) that the pointer could reach now: the topmost
 // raycast target at its centre is the object or one of its children. So a panel's backdrop, a cover or
 // the edge of the screen hides from the keyboard what it hides from the pointer.
+//
+// Reading order can be told about groups (SetGrouping): an object that names a group takes its place in
+// the order at the group's rectangle, its group's members kept together, the group's own object first and
+// the others in reading order among themselves (a performer, then its badge above its head). A group may
+// belong to a group in turn (a loop bar's groups of icons, one after another, within the bar).
 //
 // The ring, a frame on a canvas drawn over everything, is laid over the focused object every tick while
 // the keyboard is in use; a press of the pointer hides it until the next navigation key.
@@ -33,6 +38,9 @@ public:
 
     /// Decides which objects may take the focus instead of the handlers (still only reachable ones).
     using Filter = std::function<bool(GameObject&)>;
+    /// The group an object (or a group) belongs to, whose place in reading order it takes with the others
+    /// of that group; null: none.
+    using Grouping = std::function<GameObject*(GameObject&)>;
 
     /// Raised after the focused object's submit handlers, with that object.
     Event<GameObject&> onSubmit;
@@ -57,6 +65,8 @@ public:
 
     /// Which objects may take the focus; an empty filter gives the handlers back.
     void SetFilter(Filter filter);
+    /// How objects are grouped in reading order; an empty one groups nothing.
+    void SetGrouping(Grouping grouping);
     /// Whether the object may take the focus now (see the top of this file).
     bool CanFocus(GameObject& object);
     /// The topmost raycast target at the object's centre is the object or one of its children.
@@ -78,12 +88,24 @@ protected:
     void Update() override;
 
 private:
-    struct Candidate {
+    struct Level {
         GameObject* object;
         Rect rect;
     };
-    /// Every object that may take the focus, in reading order, into `candidates`.
-    void Collect();
+    struct Candidate {
+        GameObject* object;
+        Rect rect;
+        /// Its groups from the outermost in, then itself: the places it takes in reading order, level by
+        /// level.
+        std::vector<Level> levels;
+    };
+    /// Puts [first, last) in order at `level`: the places of that level in reading order, each one's own
+    /// object first, then the others of it put in order at the next level.
+    static void Order(std::vector<Candidate>::iterator first, std::vector<Candidate>::iterator last,
+                      std::size_t level);
+    /// Every object that may take the focus, in reading order, into `candidates`; `keep` joins them
+    /// whether or not it may (the focused object that no longer may, to step on from its place).
+    void Collect(GameObject* keep = nullptr);
     void CollectBelow(GameObject& g);
     bool HasHandler(GameObject& g) const;
     /// Keeps the focus only while its object may take it; true when it does.
@@ -93,6 +115,8 @@ private:
 
     Ref<GameObject> focused;
     Filter filter;
+    Grouping grouping;
+    GameObject* keeping = nullptr;  // Collect's `keep`, while it runs
     bool ringShown = false;
     std::vector<Candidate> candidates;  // scratch, kept between key presses
 };

@@ -280,6 +280,36 @@ TEST_F(WindowTest, TheWindowComesBackWhereItWasLeftOnADisplayThatStillExists) {
     EXPECT_EQ(stored.count("WindowY") ? stored.at("WindowY") : -1, 48);
 }
 
+// F11 on and off in a window smaller than the screen: the layout is drawn at the window's size again at
+// once. Without a window manager the window got its old size back without SDL hearing of it, and the
+// full screen's 1920x1080 layout was drawn into it, cropped, until the window was resized by hand.
+TEST_F(WindowTest, FullScreenOnAndOffDrawsAtTheWindowsSizeAgain) {
+    ASSERT_TRUE(StartX()) << "Xvfb must be installed (scripts/setup.sh installs it)";
+    pid_t pid = 0;
+    const fs::path shot = run.Folder() / "after_f11.png";
+    ASSERT_EQ(OpenWith({{"GDPR", 1}, {"PLAYER_YEAR_OLD", 30}}, &pid,
+                       "--size 800x450 --screenshot-at 15 " + shot.string()),
+              "560 315 800 450");
+    // Each press is asked again every two seconds until the game has stored the switch (a busy machine
+    // may take the first late).
+    for (const int want : {1, 0}) {
+        for (int i = 0; i < 300 && run.StoredInts()["WindowFullscreen"] != want; ++i) {
+            if (i % 40 == 0)
+                RunCommand(Display() + " xdotool search --name '^Quibblo$' windowfocus --sync key F11");
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_EQ(run.StoredInts()["WindowFullscreen"], want) << run.Output();
+    }
+    for (int i = 0; i < 1200 && !fs::exists(shot); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Stop(pid);
+    platform::ImageInfo info;
+    std::string error;
+    ASSERT_TRUE(platform::ImageInfo::Read(shot.string(), info, error)) << error << run.Output();
+    EXPECT_EQ(info.width, 800);
+    EXPECT_EQ(info.height, 450);
+}
+
 // A screenshot asked for on the last tick of a windowed run is written before the window closes: the
 // tick thread that ends the run hands it to the drawing thread like any other.
 TEST_F(WindowTest, AScreenshotOnTheLastTickIsWrittenBeforeTheWindowCloses) {

@@ -126,7 +126,35 @@ TEST_F(FocusNavigatorTest, AFilterDecidesWhatTakesTheFocusInsteadOfTheHandlers) 
     navigator->SetFilter([](GameObject& g) { return g.GetName() == "Plain" || g.GetName() == "E"; });
     EXPECT_EQ(TabThrough(3), (std::vector<std::string>{"Plain", "E", "Plain"}));
     navigator->SetFilter({});
-    EXPECT_EQ(TabThrough(1), (std::vector<std::string>{"A"}));
+    // Plain may no longer take the focus: Tab goes on from its place, between the rows.
+    EXPECT_EQ(TabThrough(1), (std::vector<std::string>{"D"}));
+}
+
+// Groups keep their members together at the group's place: the group's own object first, the others in
+// reading order; a group inside a group is one place of it.
+TEST_F(FocusNavigatorTest, AGroupTakesItsPlaceWithItsMembersTogether) {
+    GameObject* inner = scene.AddBox("Inner", {300, -450}, {400, 100});
+    AddButton("F", {200, -450});
+    AddButton("G", {400, -450});
+    AddButton("H", {-300, -450});
+    scene.world.Tick();
+    // E's badge-like member F sits far below it; G and H form a group at Inner's place, inside E's group.
+    navigator->SetGrouping([&](GameObject& g) -> GameObject* {
+        if (g.GetName() == "F" || g.GetName() == "Inner")
+            return scene.world.FindActiveByName("E");
+        if (g.GetName() == "G" || g.GetName() == "H")
+            return inner;
+        return nullptr;
+    });
+    EXPECT_EQ(TabThrough(9), (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "H", "G", "A"}))
+        << "E first, then its members in reading order: F, then Inner's place (H then G, left to right)";
+    navigator->SetGrouping({});
+    EXPECT_EQ(TabThrough(8), (std::vector<std::string>{"B", "C", "D", "E", "H", "F", "G", "A"}));
+}
+
+TEST_F(FocusNavigatorTest, AButtonThatIsNotNavigableIsPassedOver) {
+    scene.world.FindActiveByName("B")->GetComponent<Button>()->navigable = false;
+    EXPECT_EQ(TabThrough(5), (std::vector<std::string>{"A", "C", "D", "E", "A"}));
 }
 
 TEST_F(FocusNavigatorTest, AFocusedSliderTakesTheArrowsAlongItAndLeavesTheOthers) {

@@ -160,10 +160,11 @@ void TestAdOverlay::ShowBanner(int id, BannerSize size, int position, const std:
     const Vector2 units{static_cast<float>(dp.width) * DP, static_cast<float>(dp.height) * DP};
     GameObject* banner = b.Box(Root(), "AdBanner", AnchorOf(position), {0, 0}, units, Color::White(),
                                "art/ads/banner.png", true);
+    // A tap opens it; the keyboard never stops on an ad, as it never could on a phone's ad view.
     b.Press(*banner, this, [this, id] {
-        if (handlers.onBannerTap)
-            handlers.onBannerTap(id);
-    });
+         if (handlers.onBannerTap)
+             handlers.onBannerTap(id);
+     })->navigable = false;
     // Everything scales with the banner's height: 150 units for the standard size.
     const float k = std::min(1.0f, units.y / 150.0f);
     const float left = -units.x / 2 + 30 * k;
