@@ -1,15 +1,23 @@
 // The page as a player first meets it, from the local server, in headless chromium (a fresh profile
 // each run): the bytes downloaded until the first screen is whole, the time to that screen, the time
-// from the first drop to its sound (on the audio context's clock: the release, and the first frame
-// of the page's output that is not silent), and the tab's memory with seven performers.
-//   bench/web/measure.sh [RUNS]   (serves build/web and runs this once per run)
-//   node bench/web/measure.cjs URL [SECONDS]   (SECONDS: how long after the stage opens the first drop
-//   comes; 0 by default, while the stage's clips are still being decoded)
+// from the first drop to its sound, the quanta of silence the page played because its sound fell behind
+// once it had played a second, and the tab's memory with seven performers.
+// The drop's time is the release's own `timeStamp` (when the browser took the input), put on the audio
+// context's clock, against the first frame of the page's output that is not silent: a busy main thread
+// runs the release's handler late, and the handler's own time would hide that wait.
+//   bench/web/measure.sh [RUNS] [measure.cjs] [PRESET]   (serves build/web and runs this twice per run)
+//   node bench/web/measure.cjs URL [SECONDS] [PRESET]   (SECONDS: how long after the stage opens the
+//   first drop comes; 0 by default, while the stage's clips are still being decoded. PRESET: desktop, a
+//   1280x720 window driven by the mouse, or phone, a Pixel 5 held in landscape, by touch alone, its CPU
+//   four times slower)
 const puppeteer = require('puppeteer-core');
 const { execFileSync } = require('child_process');
 
 const url = process.argv[2];
 const dropAfter = Number(process.argv[3] || 0);
+const preset = process.argv[4] || 'desktop';
+if (preset !== 'desktop' && preset !== 'phone') throw new Error('no preset ' + preset + ' (desktop or phone)');
+const phone = preset === 'phone';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function waitFor(predicate, ms) {
   for (const end = Date.now() + ms; Date.now() < end; await sleep(20)) if (await predicate()) return true;
@@ -37,12 +45,20 @@ function rendererMegabytes(browserPid) {
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
   });
   const page = await browser.newPage();
-  await page.setViewport({ width: 1280, height: 720 });
+  if (phone) {
+    await page.emulate({
+      viewport: { width: 851, height: 393, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true, isLandscape: true },
+      userAgent: 'Mozilla/5.0 (Linux; Android 11; Pixel 5) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Mobile Safari/537.36',
+    });
+  } else {
+    await page.setViewport({ width: 1280, height: 720 });
+  }
   const log = [];
   page.on('console', (m) => log.push({ text: m.text(), at: Date.now() }));
   const cdp = await page.createCDPSession();
   await cdp.send('Network.enable');
   await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+  if (phone) await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
   let bytes = 0;
   cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
 
@@ -53,12 +69,14 @@ function rendererMegabytes(browserPid) {
   const firstScreen = log.find(whole).at - opened;
   const firstScreenBytes = bytes;
 
+  // Where the game draws NAME, in CSS pixels of the page.
   const locate = (name) => page.evaluate((name) => {
     const xy = Module._malloc(8);
     const found = Module.ccall('quibblo_locate', 'number', ['string', 'number'], [name, xy]);
-    const at = { x: Module.HEAPF32[xy >> 2], y: Module.HEAPF32[(xy >> 2) + 1] };
+    const x = Module.HEAPF32[xy >> 2], y = Module.HEAPF32[(xy >> 2) + 1];
     Module._free(xy);
-    return found ? at : null;
+    const box = Module.canvas.getBoundingClientRect();
+    return found ? { x: box.left + x * box.width / Module.canvas.width, y: box.top + y * box.height / Module.canvas.height } : null;
   }, name);
   const settled = async (name) => {
     let at = null, before = null;
@@ -70,31 +88,55 @@ function rendererMegabytes(browserPid) {
     return at;
   };
 
-  // The first tap starts the page's sound; the tap node's copies say when the first sound plays.
+  // The first tap starts the page's sound; the tap node's copies say when the first sound plays, and the
+  // output node tells each quantum of silence it played because the game's sound was not there in time.
   await page.evaluate(() => {
     window.firstSound = null;
+    window.fellBehind = [];
     const listen = () => {
-      const tap = Module.quibbloAudio.tap;
-      if (!tap) return setTimeout(listen, 5);
+      const { tap, output } = Module.quibbloAudio;
+      if (!tap || !output) return setTimeout(listen, 5);
       tap.port.onmessage = (e) => {
         const first = e.data.left.findIndex((v) => v !== 0);
-        if (window.firstSound === null && window.dropAt !== null && first >= 0) window.firstSound = e.data.frame + first;
+        if (window.firstSound === null && window.dropAt !== null && first >= 0 && e.data.frame + first >= window.dropAt)
+          window.firstSound = e.data.frame + first;
       };
+      output.port.onmessage = (e) => window.fellBehind.push(e.data);
       tap.port.postMessage('start');
+      output.port.postMessage('start');
     };
     window.addEventListener('pointerdown', () => { if (window.dropAt === undefined) { window.dropAt = null; listen(); } }, true);
-    // The first release on the stage is the first drop: from it to its sound.
-    // Both on the audio context's clock: the frame it was at when the release came, and the first frame
-    // of the tap's copy that is not silent.
-    window.addEventListener('pointerup', () => {
+    // The first release on the stage is the first drop: from it to its sound, both on the audio context's
+    // clock. The release came at its event's timeStamp, which the handler (run later by a busy main
+    // thread) puts on that clock by how long ago it was; the sound at the first frame of the tap's copy
+    // that is not silent.
+    window.addEventListener('pointerup', (e) => {
       const context = Module.quibbloAudio.context;
-      if (window.armed && window.dropAt === null) window.dropAt = context.currentTime * context.sampleRate;
+      if (!window.armed || window.dropAt !== null) return;
+      const waited = Math.max(0, performance.now() - e.timeStamp) / 1000;
+      window.handlerWaitedMs = waited * 1000;
+      window.dropAt = (context.currentTime - waited) * context.sampleRate;
     }, true);
   });
-  const accept = await settled('AcceptButton');
-  await page.mouse.click(accept.x, accept.y);
-  const stage = await settled('Stage1Button');
-  await page.mouse.click(stage.x, stage.y);
+  const press = async (at) => {
+    if (phone) await page.touchscreen.tap(at.x, at.y);
+    else await page.mouse.click(at.x, at.y);
+  };
+  // A drag as a player's finger or mouse makes it: down, eight moves a frame apart, up.
+  const drag = async (a, b) => {
+    const step = (k) => [a.x + (b.x - a.x) * k / 8, a.y + (b.y - a.y) * k / 8];
+    if (phone) await page.touchscreen.touchStart(a.x, a.y);
+    else { await page.mouse.move(a.x, a.y); await page.mouse.down(); }
+    for (let k = 1; k <= 8; k++) {
+      if (phone) await page.touchscreen.touchMove(...step(k));
+      else await page.mouse.move(...step(k));
+      await sleep(16);
+    }
+    if (phone) await page.touchscreen.touchEnd();
+    else await page.mouse.up();
+  };
+  await press(await settled('AcceptButton'));
+  await press(await settled('Stage1Button'));
   await settled('LoopIcon 1');
   await sleep(dropAfter * 1000);
   await page.evaluate(() => { window.armed = true; });
@@ -105,24 +147,31 @@ function rendererMegabytes(browserPid) {
     const a = await settled('LoopIcon ' + icons[i]);
     const b = await settled('IdleGuy ' + guys[i]);
     if (!a || !b) continue;
-    await page.mouse.move(a.x, a.y);
-    await page.mouse.down();
-    for (let k = 1; k <= 8; k++) { await page.mouse.move(a.x + (b.x - a.x) * k / 8, a.y + (b.y - a.y) * k / 8); await sleep(16); }
-    await page.mouse.up();
+    await drag(a, b);
     await sleep(300);
   }
   await sleep(12000);  // every performer in, past a loop start
   const sound = await page.evaluate(() =>
     window.firstSound === null ? null : (window.firstSound - window.dropAt) / Module.quibbloAudio.context.sampleRate * 1000);
+  const heard = await page.evaluate(() => ({
+    waited: window.handlerWaitedMs === undefined ? null : window.handlerWaitedMs,
+    // The page's first second of sound may find the game not yet feeding it: only the later ones count.
+    behind: window.fellBehind.filter((frame) => frame >= Module.quibbloAudio.context.sampleRate).length,
+    baseLatencyMs: Module.quibbloAudio.context.baseLatency * 1000,
+  }));
   const performers = log.filter((l) => /^\[info\] Drop Loop \d+ to/.test(l.text)).length;
   const wasm = await page.evaluate(() => Module.HEAP8.buffer.byteLength / 1048576);
   const metrics = await page.metrics();
   const result = {
     firstScreenMB: +(firstScreenBytes / 1048576).toFixed(1),
     firstScreenSeconds: +(firstScreen / 1000).toFixed(2),
+    preset,
     dropAfterSeconds: dropAfter,
     dropToFirstSoundMs: sound === null ? null : +sound.toFixed(1),
+    releaseHandlerLateMs: heard.waited === null ? null : +heard.waited.toFixed(1),
     performers,
+    underrunsAfterFirstSecond: heard.behind,
+    contextBaseLatencyMs: +heard.baseLatencyMs.toFixed(1),
     wasmMemoryMB: +wasm.toFixed(0),
     jsHeapMB: +(metrics.JSHeapUsedSize / 1048576).toFixed(0),
     rendererResidentMB: +rendererMegabytes(browser.process().pid).toFixed(0),

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Serves build/web on a free local port and measures the page RUNS times (default 3): one line of figures
-# a run (see measure.cjs), with the first drop at once and 4 s after the stage opened. Needs the page
+# a run (see measure.cjs), with the first drop at once and 4 s after the stage opened, then the median
+# of the runs' drop-to-sound times and the most underruns a run had. Needs the page
 # (scripts/build-web.sh) and its puppeteer-core.
-#   bench/web/measure.sh [RUNS] [SCRIPT]   SCRIPT: measure.cjs, or page_figures.cjs (the stages' downloads)
+#   bench/web/measure.sh [RUNS] [SCRIPT] [PRESET]   SCRIPT: measure.cjs, page_figures.cjs (the stages'
+#   downloads) or phone_figures.cjs (a first visit on a phone's link); PRESET, for measure.cjs: desktop
+#   (the default) or phone (a Pixel 5 in landscape, by touch, its CPU four times slower)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 RUNS="${1:-3}"
@@ -20,11 +23,30 @@ for _ in $(seq 100); do
 done
 [ -n "$url" ] || { cat "$log" >&2; exit 1; }
 SCRIPT="${2:-measure.cjs}"
+PRESET="${3:-desktop}"
+figures="$(mktemp)"
+trap 'kill "$server" 2>/dev/null || true; rm -f "$log" "$figures"' EXIT
 for _ in $(seq "$RUNS"); do
   if [ "$SCRIPT" = measure.cjs ]; then
-    node "$ROOT/bench/web/measure.cjs" "$url" 0
-    node "$ROOT/bench/web/measure.cjs" "$url" 4
+    for after in 0 4; do
+      node "$ROOT/bench/web/measure.cjs" "$url" "$after" "$PRESET" | tee -a "$figures"
+    done
   else
     node "$ROOT/bench/web/$SCRIPT" "$url"
   fi
 done
+if [ "$SCRIPT" = measure.cjs ]; then
+  node -e '
+    const runs = require("fs").readFileSync(process.argv[1], "utf8").trim().split("\n").filter((l) => l.startsWith("{")).map(JSON.parse);
+    const median = (v) => { v = v.filter((x) => x !== null).sort((a, b) => a - b); const n = v.length;
+      return n === 0 ? null : +(n % 2 ? v[(n - 1) / 2] : (v[n / 2 - 1] + v[n / 2]) / 2).toFixed(1); };
+    console.log(JSON.stringify({
+      preset: process.argv[2],
+      runs: runs.length,
+      dropToFirstSoundMedianMs: median(runs.map((r) => r.dropToFirstSoundMs)),
+      dropToFirstSoundMs: runs.map((r) => r.dropToFirstSoundMs),
+      releaseHandlerLateMedianMs: median(runs.map((r) => r.releaseHandlerLateMs)),
+      underrunsAfterFirstSecondMost: Math.max(...runs.map((r) => r.underrunsAfterFirstSecond)),
+      performersLeast: Math.min(...runs.map((r) => r.performers)),
+    }));' "$figures" "$PRESET"
+fi
