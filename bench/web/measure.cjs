@@ -92,30 +92,31 @@ function rendererMegabytes(browserPid) {
   // output node tells each quantum of silence it played because the game's sound was not there in time.
   await page.evaluate(() => {
     window.firstSound = null;
+    window.releases = [];
     window.fellBehind = [];
     const listen = () => {
       const { tap, output } = Module.quibbloAudio;
       if (!tap || !output) return setTimeout(listen, 5);
       tap.port.onmessage = (e) => {
         const first = e.data.left.findIndex((v) => v !== 0);
-        if (window.firstSound === null && window.dropAt !== null && first >= 0 && e.data.frame + first >= window.dropAt)
+        if (window.firstSound === null && window.releases.length > 0 && first >= 0 && e.data.frame + first >= window.releases[0].at)
           window.firstSound = e.data.frame + first;
       };
       output.port.onmessage = (e) => window.fellBehind.push(e.data);
       tap.port.postMessage('start');
       output.port.postMessage('start');
     };
-    window.addEventListener('pointerdown', () => { if (window.dropAt === undefined) { window.dropAt = null; listen(); } }, true);
-    // The first release on the stage is the first drop: from it to its sound, both on the audio context's
-    // clock. The release came at its event's timeStamp, which the handler (run later by a busy main
-    // thread) puts on that clock by how long ago it was; the sound at the first frame of the tap's copy
-    // that is not silent.
+    window.addEventListener('pointerdown', () => { if (!window.listening) { window.listening = true; listen(); } }, true);
+    // The first drop that makes a performer: from its release to its sound, both on the audio context's
+    // clock. A release came at its event's timeStamp, which the handler (run later by a busy main thread)
+    // puts on that clock by how long ago it was; the sound at the first frame of the tap's copy that is
+    // not silent. The drop the sound answers is the last release before it (a drop that missed its
+    // character, one still rising to its place, makes no sound; the drops are 300 ms apart).
     window.addEventListener('pointerup', (e) => {
       const context = Module.quibbloAudio.context;
-      if (!window.armed || window.dropAt !== null) return;
+      if (!window.armed || window.firstSound !== null) return;
       const waited = Math.max(0, performance.now() - e.timeStamp) / 1000;
-      window.handlerWaitedMs = waited * 1000;
-      window.dropAt = (context.currentTime - waited) * context.sampleRate;
+      window.releases.push({ at: (context.currentTime - waited) * context.sampleRate, waitedMs: waited * 1000 });
     }, true);
   });
   const press = async (at) => {
@@ -151,14 +152,20 @@ function rendererMegabytes(browserPid) {
     await sleep(300);
   }
   await sleep(12000);  // every performer in, past a loop start
-  const sound = await page.evaluate(() =>
-    window.firstSound === null ? null : (window.firstSound - window.dropAt) / Module.quibbloAudio.context.sampleRate * 1000);
-  const heard = await page.evaluate(() => ({
-    waited: window.handlerWaitedMs === undefined ? null : window.handlerWaitedMs,
-    // The page's first second of sound may find the game not yet feeding it: only the later ones count.
-    behind: window.fellBehind.filter((frame) => frame >= Module.quibbloAudio.context.sampleRate).length,
-    baseLatencyMs: Module.quibbloAudio.context.baseLatency * 1000,
-  }));
+  const heard = await page.evaluate(() => {
+    const release = window.releases.filter((r) => window.firstSound !== null && r.at <= window.firstSound).pop();
+    const rate = Module.quibbloAudio.context.sampleRate;
+    return {
+      sound: release ? (window.firstSound - release.at) / rate * 1000 : null,
+      waited: release ? release.waitedMs : null,
+      // The page's first second of sound may find the game not yet feeding it: only the later ones count.
+      behind: window.fellBehind.filter((frame) => frame >= rate).length,
+      baseLatencyMs: Module.quibbloAudio.context.baseLatency * 1000,
+      // The frames the game keeps queued ahead of the worklet (a page that keeps a fixed queue does not say).
+      queued: Module.quibbloAudio.queuedFrames ? Module.quibbloAudio.queuedFrames() : null,
+    };
+  });
+  const sound = heard.sound;
   const performers = log.filter((l) => /^\[info\] Drop Loop \d+ to/.test(l.text)).length;
   const wasm = await page.evaluate(() => Module.HEAP8.buffer.byteLength / 1048576);
   const metrics = await page.metrics();
@@ -172,6 +179,7 @@ function rendererMegabytes(browserPid) {
     performers,
     underrunsAfterFirstSecond: heard.behind,
     contextBaseLatencyMs: +heard.baseLatencyMs.toFixed(1),
+    queuedFrames: heard.queued,
     wasmMemoryMB: +wasm.toFixed(0),
     jsHeapMB: +(metrics.JSHeapUsedSize / 1048576).toFixed(0),
     rendererResidentMB: +rendererMegabytes(browser.process().pid).toFixed(0),

@@ -5,14 +5,15 @@
 # (scripts/build-web.sh) and its puppeteer-core.
 #   bench/web/measure.sh [RUNS] [SCRIPT] [PRESET]   SCRIPT: measure.cjs, page_figures.cjs (the stages'
 #   downloads) or phone_figures.cjs (a first visit on a phone's link); PRESET, for measure.cjs: desktop
-#   (the default) or phone (a Pixel 5 in landscape, by touch, its CPU four times slower)
+#   (the default) or phone (a Pixel 5 in landscape, by touch, its CPU four times slower).
+#   QUIBBLO_WEB_PAGE: another built page folder to serve than build/web (one kept from an earlier build)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 RUNS="${1:-3}"
 CACHE="${QUIBBLO_WEB_CACHE:-$HOME/.cache/quibblo-web}"
 export NODE_PATH="$CACHE/node/node_modules"
 log="$(mktemp)"
-"$ROOT/scripts/serve-web.sh" 0 "$ROOT/build/web" >"$log" 2>&1 &
+"$ROOT/scripts/serve-web.sh" 0 "${QUIBBLO_WEB_PAGE:-$ROOT/build/web}" >"$log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; rm -f "$log"' EXIT
 url=""
