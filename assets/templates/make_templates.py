@@ -322,18 +322,29 @@ def performer(stage, n):
                            enabled=False, extra={"imageType": 1, "fillMethod": 2, "fillOrigin": 2,
                                                  "fillClockwise": True, "fillAmount": 0})],
     }
+    # While it waits for the loop boundary: a ring that fills to the moment it joins, the beats left inside.
+    wait = {
+        "name": "Wait", "rect": {"anchor": [0.5, 0.5], "pos": [0, -95], "size": [120, 120]},
+        "children": [
+            image("Back", "art/ui/stopall_ring_back.png", rect={"anchor": [0.5, 0.5], "size": [120, 120]}),
+            image("Ring", "art/ui/stopall_ring.png", rect={"anchor": [0.5, 0.5], "size": [120, 120]},
+                  extra={"imageType": 1, "fillMethod": 2, "fillOrigin": 2, "fillClockwise": True, "fillAmount": 0}),
+            text("Beats", "", {"anchor": [0.5, 0.5], "size": [100, 60]}, 44, colour="#2B1F3F"),
+        ],
+    }
     return {
         "name": "Beatboxer",
         "rect": character_rect(),
         "components": [
             {"type": "Beatboxer", "audioSource_1": ".:0", "audioSource_2": ".:1",
              "loop_1": f"{music}_loop1.flac", "loop_2": f"{music}_loop2.flac", "animator": ".",
-             "tempo": tempo, "beatsPerLoop": STAGES[stage]["beats"]},
+             "tempo": tempo, "beatsPerLoop": STAGES[stage]["beats"],
+             "waitIndicator": "Wait", "waitRing": "Wait/Ring", "waitBeats": "Wait/Beats"},
             dict(source), dict(source),
             {"type": "Animator", "controller": controller},
         ],
         "children": [{"name": "Figure", "rect": {"stretch": True, "pivot": FEET_PIVOT},
-                      "children": face_layers(art, mouth)}, badge],
+                      "children": face_layers(art, mouth)}, badge, wait],
     }
 
 

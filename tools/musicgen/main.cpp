@@ -1,5 +1,6 @@
 // musicgen: renders one note-pattern file to a seamless, loudness-normalised FLAC loop and its mouth
-// envelope, or (--one-shot) to a short touch sound. The format and the choices behind it are in assets/music/README.md.
+// envelope, or (--one-shot) to a short touch sound. The format and the choices behind it are in
+// assets/music/README.md.
 
 #include <sndfile.h>
 
@@ -80,8 +81,9 @@ int RenderOneShot(const std::string& input, const std::string& output, const std
         WriteReplacing(output, [&](const std::string& path) {
             WriteFlac(path, sound.samples, sound.channels, sound.sampleRate);
         });
-        std::printf("%s: %lld samples (%.3f s), %.2f dBTP\n", std::filesystem::path(output).filename().c_str(),
-                    sound.frames, static_cast<double>(sound.frames) / sampleRate, measured.truePeakDbtp);
+        std::printf("%s: %lld samples (%.3f s), %.2f dBTP\n",
+                    std::filesystem::path(output).filename().c_str(), sound.frames,
+                    static_cast<double>(sound.frames) / sampleRate, measured.truePeakDbtp);
     } catch (const std::exception& e) {
         std::cerr << "musicgen: " << e.what() << "\n";
         return 1;
