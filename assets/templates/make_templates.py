@@ -357,6 +357,8 @@ def loop_icon(stage, icon_id, x, y, sprite, size=ICON_SIZE, disable=ICON_DISABLE
         {"type": "LoopIcon", "ID": icon_id, "icon": f"LoopBar/LoopIcon {icon_id}", "enable": True,
          "enableColor": ICON_ENABLE, "disableColor": disable},
     ]
+    if not horror:  # a tap plays a bar of the icon's first loop (the ghost is left to scare)
+        components[1]["previewLoop"] = f"music/stage{stage}/p{icon_id:02d}_loop1.flac"
     if horror:
         components.append(dict(HORROR_ONLY, **close_up))  # safe mode takes it off the bar
     return {
@@ -416,7 +418,8 @@ def text(name, value, rect, font_size, colour="#FFFFFF", alignment=4):
 def round_button(name, sprite, x):
     """A 110-unit round button in the top row, counted from the right edge."""
     return {"name": name, "rect": {"anchor": [1, 1], "pos": [x, -228], "size": [110, 110]},
-            "components": [{"type": "Image", "sprite": sprite}, {"type": "Button", "fadeDuration": 0.08}]}
+            "components": [{"type": "Image", "sprite": sprite}, {"type": "Button", "fadeDuration": 0.08},
+                           {"type": "ButtonSound"}]}
 
 
 def mix_controls():
@@ -517,13 +520,15 @@ def stage_template(stage):
                   extra={"imageType": 1, "fillMethod": 2, "fillOrigin": 2, "fillClockwise": True, "fillAmount": 0}),
             {"name": "StopAllLoopButton", "rect": {"anchor": [0.5, 0.5], "size": [160, 160]},
              "components": [{"type": "Image", "sprite": "art/ui/stopall_button.png"}, {"type": "Button"},
+                            {"type": "ButtonSound", "sound": "stopall"},
                             {"type": "StopAllLoopButton", "beatIndicator": "StopAll/BeatIndicator",
                              "blockImage": "StopAll/Block"}]},
             image("Block", "art/ui/stopall_block.png", rect={"anchor": [0.5, 0.5], "size": [160, 160]}, raycast=True),
         ],
     }
     exit_button = {"name": "ExitButton", "rect": {"anchor": [0, 1], "pos": [90, -228], "size": [110, 110]},
-                   "components": [{"type": "Image", "sprite": "art/ui/exit_button.png"}, {"type": "Button"}]}
+                   "components": [{"type": "Image", "sprite": "art/ui/exit_button.png"}, {"type": "Button"},
+                                  {"type": "ButtonSound"}]}
     player = {"type": "MixPlayer", "cover": "ReplayCover", "titleText": "ReplayCover/Bar/Title",
               "timeText": "ReplayCover/Bar/Time", "progressFill": "ReplayCover/Bar/Fill",
               "leaveButton": "ReplayCover/Bar/LeaveButton", "skippedNotice": "SkippedNotice",
@@ -533,7 +538,7 @@ def stage_template(stage):
         "name": f"Stage {stage}",
         "rect": {"stretch": True},
         "components": [{"type": "Conductor", "debug": False}, stage_fields, {"type": "MixDesk"},
-                       {"type": "MixRecorder", "stageName": cfg["name"]}, player, combos],
+                       {"type": "MixRecorder", "stageName": cfg["name"]}, player, combos, {"type": "ComboSound"}],
         "children": [
             image("Background", f"art/stage{stage}/backgrounds/bg1.png"),
             {"name": "Guys", "rect": {"anchor": [0.5, 0.5], "pos": [0, GUYS_Y], "size": [0, 0]}},

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "audio/AudioManager.h"
 #include "common/Motion.h"
 #include "common/PlayerSettings.h"
 #include "common/Utils.h"
@@ -244,6 +245,8 @@ void Beatboxer::HandleSwipe(platform::Vector2 startPosition, platform::Vector2 e
         platform::Log::Info("Swipe up");
     } else if (d.y < 0) {
         platform::Log::Info("Swipe down");
+        if (active)
+            AudioManager::Touch("leave");
         StopPerforming();
     }
 }
@@ -281,6 +284,8 @@ void Beatboxer::OnSubmit() {
         platform::Log::Info("Click on {0}", selectedIdleGuy->ID);
     else
         platform::Log::Info("Click on ");
+    if (active)
+        AudioManager::Touch("leave");
     StopPerforming();
 }
 
