@@ -76,7 +76,7 @@ list(APPEND QUIBBLO_ASSET_OUTPUTS ${QUIBBLO_CLICK})
 
 # The touch sounds (a button, an icon picked up, a drop, ...): note patterns like the loops, rendered as
 # short sounds, each with its true peak at QUIBBLO_TOUCH_SOUND_PEAK.
-set(QUIBBLO_TOUCH_SOUND_PEAK -12 CACHE STRING "True peak of every touch sound, dBTP")
+set(QUIBBLO_TOUCH_SOUND_PEAK -18 CACHE STRING "True peak of every touch sound, dBTP")
 file(GLOB QUIBBLO_TOUCH_SOUNDS CONFIGURE_DEPENDS ${QUIBBLO_ROOT}/assets/sounds/*.txt)
 foreach(pattern ${QUIBBLO_TOUCH_SOUNDS})
   get_filename_component(name ${pattern} NAME_WE)

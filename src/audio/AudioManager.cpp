@@ -307,7 +307,13 @@ void AudioManager::PlayTouchSound(const std::string& name, double delay) {
     if (!(sfxVolume > 0))
         return;
     if (delay > platform::GAME_TIME_TOLERANCE) {
-        due.push_back({name, nullptr, 1, 0, GetWorld().GameTime() + delay});
+        // Three drops before one beat are one sound on it, not one three times as loud.
+        const double at = GetWorld().GameTime() + delay;
+        const bool waiting = std::any_of(due.begin(), due.end(), [&](const Due& d) {
+            return !d.clip && d.name == name && std::fabs(d.at - at) < platform::GAME_TIME_TOLERANCE;
+        });
+        if (!waiting)
+            due.push_back({name, nullptr, 1, 0, at});
         return;
     }
     PlaySound(name, 1, 1);
