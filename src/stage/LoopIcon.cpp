@@ -105,7 +105,9 @@ double LoopIcon::NextBeat() const {
 }
 
 void LoopIcon::OnPointerClick(platform::PointerEventData&) {
-    PlayPreview();
+    // A greyed icon's loop is being sung already.
+    if (enable)
+        PlayPreview();
 }
 
 void LoopIcon::PlayPreview() {

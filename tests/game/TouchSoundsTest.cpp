@@ -19,13 +19,15 @@ constexpr long long BEAT = 28800;
 constexpr long long LOOP = 16 * BEAT;
 const char* const EFFECTS = "Game/AudioManager";
 
-// A tap on an icon before anyone sings, a first drop, a tap on an icon and two drops while the mix runs
+// A first drop, a tap on its greyed icon and one on another icon, two drops while the mix runs
 // (the three make the combo "Rhythm Friends" at the next loop), a performer sent away, the stop-all and
 // the exit button.
 const char* const SCRIPT =
     "wait 1\n"
     "drag \"LoopIcon 1\" \"IdleGuy 2\" 0.2\n"
-    "wait 1.3\n"
+    "wait 1\n"
+    "tap \"LoopIcon 1\"\n"
+    "wait 0.3\n"
     "tap \"LoopIcon 12\"\n"
     "wait 0.7\n"
     "drag \"LoopIcon 2\" \"IdleGuy 4\" 0.2\n"
@@ -73,6 +75,7 @@ TEST_F(TouchSoundsTest, EachTouchHasItsSoundOnTheEffectsTheMusicalOnesOnTheBeat)
         EXPECT_GT(effects["drop"][i], firstLoop);
         EXPECT_EQ((effects["drop"][i] - firstLoop) % BEAT, 0) << "drop " << i << " at " << effects["drop"][i];
     }
+    EXPECT_TRUE(effects["p01_loop1"].empty()) << "a greyed icon's loop is sung already: no preview";
     ASSERT_EQ(effects["p12_loop1"].size(), 1u) << "the tapped icon's preview";
     const long long preview = effects["p12_loop1"][0];
     EXPECT_GT(preview, firstLoop);
