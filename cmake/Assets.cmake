@@ -1,6 +1,7 @@
 # The game's assets, built next to the binary under ${CMAKE_BINARY_DIR}/assets:
 #   music/**.flac and music/**.env.json  rendered from the note patterns under assets/music/ by musicgen
 #   audio/click.wav                      drawn by sfxgen
+#   audio/sounds/*.flac                  the touch sounds, rendered from assets/sounds/ by musicgen --one-shot
 #   art/**.png                           rasterised from assets/art/**.svg and from the SVGs that artgen draws,
 #                                        at their reference size (a unit of the 1920x1080 canvas a pixel)
 #   art/menu/cards/stageN.png            stage N's first background at the size the menu's card shows it
@@ -72,6 +73,24 @@ add_custom_command(
   COMMENT "Drawing audio/click.wav"
   VERBATIM)
 list(APPEND QUIBBLO_ASSET_OUTPUTS ${QUIBBLO_CLICK})
+
+# The touch sounds (a button, an icon picked up, a drop, ...): note patterns like the loops, rendered as
+# short sounds, each with its true peak at QUIBBLO_TOUCH_SOUND_PEAK.
+set(QUIBBLO_TOUCH_SOUND_PEAK -18 CACHE STRING "True peak of every touch sound, dBTP")
+file(GLOB QUIBBLO_TOUCH_SOUNDS CONFIGURE_DEPENDS ${QUIBBLO_ROOT}/assets/sounds/*.txt)
+foreach(pattern ${QUIBBLO_TOUCH_SOUNDS})
+  get_filename_component(name ${pattern} NAME_WE)
+  set(flac ${QUIBBLO_ASSET_DIR}/audio/sounds/${name}.flac)
+  add_custom_command(
+    OUTPUT ${flac}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUIBBLO_ASSET_DIR}/audio/sounds
+    COMMAND ${QUIBBLO_TOOL_ENV} $<TARGET_FILE:musicgen> ${pattern} -o ${flac}
+            --soundfont ${QUIBBLO_SOUND_FONT} --one-shot ${QUIBBLO_TOUCH_SOUND_PEAK}
+    DEPENDS ${pattern} musicgen
+    COMMENT "Rendering audio/sounds/${name}.flac"
+    VERBATIM)
+  list(APPEND QUIBBLO_ASSET_OUTPUTS ${flac})
+endforeach()
 
 # ---- art -----------------------------------------------------------------------------------------------
 # Characters and icons are drawn by artgen from each stage's look book; everything else is a hand-written

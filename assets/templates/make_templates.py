@@ -357,18 +357,29 @@ def performer(stage, n):
                            enabled=False, extra={"imageType": 1, "fillMethod": 2, "fillOrigin": 2,
                                                  "fillClockwise": True, "fillAmount": 0})],
     }
+    # While it waits for the loop boundary: a ring that fills to the moment it joins, the beats left inside.
+    wait = {
+        "name": "Wait", "rect": {"anchor": [0.5, 0.5], "pos": [0, -95], "size": [120, 120]},
+        "children": [
+            image("Back", "art/ui/stopall_ring_back.png", rect={"anchor": [0.5, 0.5], "size": [120, 120]}),
+            image("Ring", "art/ui/stopall_ring.png", rect={"anchor": [0.5, 0.5], "size": [120, 120]},
+                  extra={"imageType": 1, "fillMethod": 2, "fillOrigin": 2, "fillClockwise": True, "fillAmount": 0}),
+            text("Beats", "", {"anchor": [0.5, 0.5], "size": [100, 60]}, 44, colour="#2B1F3F"),
+        ],
+    }
     return {
         "name": "Beatboxer",
         "rect": character_rect(),
         "components": [
             {"type": "Beatboxer", "audioSource_1": ".:0", "audioSource_2": ".:1",
              "loop_1": f"{music}_loop1.flac", "loop_2": f"{music}_loop2.flac", "animator": ".",
-             "tempo": tempo, "beatsPerLoop": STAGES[stage]["beats"]},
+             "tempo": tempo, "beatsPerLoop": STAGES[stage]["beats"],
+             "waitIndicator": "Wait", "waitRing": "Wait/Ring", "waitBeats": "Wait/Beats"},
             dict(source), dict(source),
             {"type": "Animator", "controller": controller},
         ],
         "children": [{"name": "Figure", "rect": {"stretch": True, "pivot": FEET_PIVOT},
-                      "children": face_layers(art, mouth)}, badge],
+                      "children": face_layers(art, mouth)}, badge, wait],
     }
 
 
@@ -382,6 +393,8 @@ def loop_icon(stage, icon_id, x, y, sprite, size=ICON_SIZE, disable=ICON_DISABLE
         {"type": "LoopIcon", "ID": icon_id, "icon": f"LoopBar/LoopIcon {icon_id}", "enable": True,
          "enableColor": ICON_ENABLE, "disableColor": disable},
     ]
+    if not horror:  # a tap plays a bar of the icon's first loop (the ghost is left to scare)
+        components[1]["previewLoop"] = f"music/stage{stage}/p{icon_id:02d}_loop1.flac"
     if horror:
         components.append(dict(HORROR_ONLY, **close_up))  # safe mode takes it off the bar
     if small:
@@ -452,7 +465,7 @@ def round_button(name, sprite, x):
     """A 110-unit round button in the top row, counted from the right edge."""
     return {"name": name, "rect": {"anchor": [1, 1], "pos": [x, -228], "size": [110, 110]},
             "components": [{"type": "Image", "sprite": sprite}, {"type": "Button", "fadeDuration": 0.08},
-                           small_screen([x, -228], touch=SMALL_TOUCH)]}
+                           small_screen([x, -228], touch=SMALL_TOUCH), {"type": "ButtonSound"}]}
 
 
 def mix_controls():
@@ -553,6 +566,7 @@ def stage_template(stage):
                   extra={"imageType": 1, "fillMethod": 2, "fillOrigin": 2, "fillClockwise": True, "fillAmount": 0}),
             {"name": "StopAllLoopButton", "rect": {"anchor": [0.5, 0.5], "size": [160, 160]},
              "components": [{"type": "Image", "sprite": "art/ui/stopall_button.png"}, {"type": "Button"},
+                            {"type": "ButtonSound", "sound": "stopall"},
                             {"type": "StopAllLoopButton", "beatIndicator": "StopAll/BeatIndicator",
                              "blockImage": "StopAll/Block"}]},
             image("Block", "art/ui/stopall_block.png", rect={"anchor": [0.5, 0.5], "size": [160, 160]}, raycast=True),
@@ -560,7 +574,7 @@ def stage_template(stage):
     }
     exit_button = {"name": "ExitButton", "rect": {"anchor": [0, 1], "pos": [90, -228], "size": [110, 110]},
                    "components": [{"type": "Image", "sprite": "art/ui/exit_button.png"}, {"type": "Button"},
-                                  small_screen([90, -228], touch=SMALL_TOUCH)]}
+                                  small_screen([90, -228], touch=SMALL_TOUCH), {"type": "ButtonSound"}]}
     player = {"type": "MixPlayer", "cover": "ReplayCover", "titleText": "ReplayCover/Bar/Title",
               "timeText": "ReplayCover/Bar/Time", "progressFill": "ReplayCover/Bar/Fill",
               "leaveButton": "ReplayCover/Bar/LeaveButton", "skippedNotice": "SkippedNotice",
@@ -570,7 +584,7 @@ def stage_template(stage):
         "name": f"Stage {stage}",
         "rect": {"stretch": True},
         "components": [{"type": "Conductor", "debug": False}, stage_fields, {"type": "MixDesk"},
-                       {"type": "MixRecorder", "stageName": cfg["name"]}, player, combos],
+                       {"type": "MixRecorder", "stageName": cfg["name"]}, player, combos, {"type": "ComboSound"}],
         "children": [
             image("Background", f"art/stage{stage}/backgrounds/bg1.png", rect={"stretch": True, "pivot": FLOOR_ANCHOR},
                   extra={"cover": True}),

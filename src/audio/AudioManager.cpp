@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "platform/scene/Assets.h"
 #include "platform/scene/Reflector.h"
 #include "platform/services/PreferenceStore.h"
 #include "platform/services/Vibration.h"
@@ -53,6 +54,7 @@ void AudioManager::Awake() {
 }
 
 void AudioManager::Start() {
+    RegisterTouchSounds();
     LoadAudioSetting();
     ApplySettingToMixer();
 }
@@ -279,6 +281,96 @@ void AudioManager::PlaySound(const std::string& clip, float minPitch, float maxP
 }
 
 void AudioManager::StopSound(const std::string&) {}
+
+void AudioManager::RegisterTouchSounds() {
+    due.reserve(8);
+    platform::Assets* assets = GetWorld().GetService<platform::Assets>();
+    if (!assets)
+        return;
+    // Kept for the whole run, as the manager is.
+    platform::Assets::Within kept(assets, 0);
+    for (const char* name : TOUCH_SOUNDS) {
+        const bool known =
+            std::any_of(clips.begin(), clips.end(), [&](const SoundClip& c) { return c.name == name; });
+        if (!known)
+            clips.push_back(
+                {name, assets->Load<platform::AudioClip>(std::string("audio/sounds/") + name + ".flac")});
+    }
+}
+
+void AudioManager::Touch(const char* name, double delay) {
+    if (AudioManager* manager = Instance.Get())
+        manager->PlayTouchSound(name, delay);
+}
+
+void AudioManager::PlayTouchSound(const std::string& name, double delay) {
+    if (!(sfxVolume > 0))
+        return;
+    if (delay > platform::GAME_TIME_TOLERANCE) {
+        // Three drops before one beat are one sound on it, not one three times as loud.
+        const double at = GetWorld().GameTime() + delay;
+        const bool waiting = std::any_of(due.begin(), due.end(), [&](const Due& d) {
+            return !d.clip && d.name == name && std::fabs(d.at - at) < platform::GAME_TIME_TOLERANCE;
+        });
+        if (!waiting)
+            due.push_back({name, nullptr, 1, 0, at});
+        return;
+    }
+    PlaySound(name, 1, 1);
+}
+
+void AudioManager::PlayPreview(const platform::AudioClip* clip, float volume, double delay, double seconds) {
+    if (!clip || !(sfxVolume > 0) || !(seconds > 0))
+        return;
+    if (delay > platform::GAME_TIME_TOLERANCE) {
+        due.push_back({{}, clip, volume, seconds, GetWorld().GameTime() + delay});
+        return;
+    }
+    StartPreview(clip, volume, seconds);
+}
+
+void AudioManager::StartPreview(const platform::AudioClip* clip, float volume, double seconds) {
+    AudioSource* source = GetFreeAudioSource();
+    if (AudioSource* primary = sfxAudioSource.Get())
+        source->outputAudioMixerGroup = primary->outputAudioMixerGroup;
+    source->pitch = 1;
+    source->loop = false;
+    source->volume = sfxVolume * volume;
+    source->clip = clip;
+    source->Play();
+    StartTask(EndPreview(*source, seconds));
+}
+
+Routine AudioManager::EndPreview(AudioSource& source, double seconds) {
+    constexpr double FADE = 0.05;
+    Ref<AudioSource> target(&source);
+    const float startVolume = source.volume;
+    co_await platform::WaitSeconds{static_cast<float>(std::max(0.0, seconds - FADE))};
+    for (double t = 0; t < FADE && target; t += platform::Time::DeltaTime()) {
+        target->volume = startVolume * static_cast<float>(1 - t / FADE);
+        co_await platform::WaitFrame{};
+    }
+    if (target) {
+        target->Stop();
+        target->clip = nullptr;
+    }
+}
+
+void AudioManager::Update() {
+    const double now = GetWorld().GameTime();
+    for (std::size_t i = 0; i < due.size();) {
+        if (now + platform::GAME_TIME_TOLERANCE < due[i].at) {
+            ++i;
+            continue;
+        }
+        const Due d = std::move(due[i]);
+        due.erase(due.begin() + static_cast<std::ptrdiff_t>(i));
+        if (d.clip)
+            StartPreview(d.clip, d.volume, d.seconds);
+        else
+            PlaySound(d.name, 1, 1);
+    }
+}
 
 AudioSource* AudioManager::GetFreeAudioSource() {
     for (const Ref<AudioSource>& source : sfxAudioSourcesList)

@@ -45,6 +45,10 @@ public:
     /// The audio manager created last.
     static platform::Ref<AudioManager> Instance;
 
+    /// The touch sounds, registered under these names from audio/sounds/NAME.flac unless the registry
+    /// already holds the name.
+    static constexpr const char* TOUCH_SOUNDS[] = {"button", "pickup", "drop", "leave", "stopall", "combo"};
+
     // Audio
     platform::AudioMixer* mixer = nullptr;
     const platform::AudioMixerGroup* musicMixerGroup = nullptr;
@@ -83,6 +87,14 @@ public:
     void PlaySound(const std::string& clip, float _pitch);
     void PlaySound(const std::string& clip, float minPitch, float maxPitch, float _volume);
     void StopSound(const std::string& clip);
+    /// A touch sound on the effects group at the effects level, `delay` seconds from now (0: in this
+    /// tick; a caller in time with the mix passes the seconds to the next beat). Nothing at level 0.
+    void PlayTouchSound(const std::string& name, double delay = 0);
+    /// Plays `clip` from its start for `seconds` on the effects group at `volume` times the effects
+    /// level, `delay` seconds from now, and fades it out over its last 50 ms: a loop icon's preview.
+    void PlayPreview(const platform::AudioClip* clip, float volume, double delay, double seconds);
+    /// PlayTouchSound on the live audio manager, when there is one.
+    static void Touch(const char* name, double delay = 0);
     void RemoveUnnecessarySfxAudioSources();
 
     /// The decibels a linear level is applied as: 20 log10(level), within [-80, 20].
@@ -93,6 +105,7 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDisable() override;
 
 private:
@@ -109,6 +122,19 @@ private:
     platform::Routine VolumeFadeOut(platform::AudioSource& source, Action onCompleted);
     platform::PreferenceStore& Prefs();
 
+    void RegisterTouchSounds();
+    void StartPreview(const platform::AudioClip* clip, float volume, double seconds);
+    platform::Routine EndPreview(platform::AudioSource& source, double seconds);
+
+    /// A sound waiting for its time (a beat).
+    struct Due {
+        std::string name;                           // a touch sound, or
+        const platform::AudioClip* clip = nullptr;  // a preview
+        float volume = 1;
+        double seconds = 0;
+        double at = 0;
+    };
+    std::vector<Due> due;
     std::vector<platform::Ref<platform::AudioSource>> sfxAudioSourcesList;
     float masterVolume = 1;
     float sfxVolume = 1;

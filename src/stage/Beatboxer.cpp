@@ -1,7 +1,10 @@
 #include "stage/Beatboxer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "audio/AudioManager.h"
 #include "common/Motion.h"
 #include "common/PlayerSettings.h"
 #include "common/Utils.h"
@@ -13,6 +16,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/Reflector.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "stage/Conductor.h"
 #include "stage/IdleGuy.h"
 #include "stage/LoopIcon.h"
@@ -37,6 +42,9 @@ void Beatboxer::Reflect(platform::Reflector& r) {
     r.Field("animator", animator);
     r.Field("tempo", tempo);
     r.Field("beatsPerLoop", beatsPerLoop);
+    r.Field("waitIndicator", waitIndicator);
+    r.Field("waitRing", waitRing);
+    r.Field("waitBeats", waitBeats);
 }
 
 void Beatboxer::Awake() {
@@ -65,6 +73,14 @@ void Beatboxer::Start() {
     StartPerforming();
     // The stage starts the rhythm here; on a silent stage loop 1 begins within this call.
     onReadyToPerform.Invoke();
+    waiting = active && !isFirsLoopPlayed && conductor && conductor->isPlaying;
+    if (waiting) {
+        if (waitIndicator)
+            waitIndicator->SetActive(true);
+        UpdateWaitIndicator();
+    } else {
+        HideWaitIndicator();
+    }
 }
 
 void Beatboxer::SetUp(Conductor* conductor_, IdleGuy* idleGuy, LoopIcon* loopIcon) {
@@ -89,6 +105,8 @@ void Beatboxer::HandleRequestPlayLoopEvent() {
 }
 
 void Beatboxer::PlayLoops() {
+    if (joinHeardAt < 0)
+        joinHeardAt = GetWorld().GameTime() + PlayerSettings::HeardDelay(GetWorld());
     if (!isFirsLoopPlayed) {
         if (audioSource_1) {
             audioSource_1->volume = 1;
@@ -121,7 +139,45 @@ void Beatboxer::SetBeatTrigger(const char* trigger) {
     heardTriggerAt = GetWorld().GameTime() + delay;
 }
 
+void Beatboxer::UpdateWaitIndicator() {
+    if (!conductor)
+        return;
+    const double loop = static_cast<double>(conductor->beatLength) * conductor->beatsPerLoop;
+    if (!(loop > 0) || !std::isfinite(loop))
+        return;
+    const double now = GetWorld().GameTime();
+    // It joins on the conductor's next boundary, heard HeardDelay later; once it has joined, when that
+    // start is heard.
+    const double boundaryHeardAt =
+        joinHeardAt >= 0 ? joinHeardAt
+                         : conductor->LoopStartedAt() + loop + PlayerSettings::HeardDelay(GetWorld());
+    const double left = std::max(0.0, boundaryHeardAt - now);
+    if (waitRing)
+        waitRing->fillAmount = static_cast<float>(platform::Clamp01(static_cast<float>(1.0 - left / loop)));
+    if (waitBeats) {
+        const double beat = static_cast<double>(conductor->beatLength);
+        const int beats = static_cast<int>(std::ceil(left / beat - platform::GAME_TIME_TOLERANCE / beat));
+        if (beats != shownBeats) {
+            shownBeats = beats;
+            waitBeats->SetText(std::to_string(beats));
+        }
+    }
+}
+
+void Beatboxer::HideWaitIndicator() {
+    waiting = false;
+    if (waitIndicator)
+        waitIndicator->SetActive(false);
+}
+
 void Beatboxer::Update() {
+    if (waiting) {
+        if (!active ||
+            (joinHeardAt >= 0 && GetWorld().GameTime() + platform::GAME_TIME_TOLERANCE >= joinHeardAt))
+            HideWaitIndicator();
+        else
+            UpdateWaitIndicator();
+    }
     // A stop in the meantime ("idle") wins over a loop not heard yet.
     if (heardTrigger && GetWorld().GameTime() + platform::GAME_TIME_TOLERANCE >= heardTriggerAt) {
         if (active && animator)
@@ -149,6 +205,7 @@ void Beatboxer::StopPerforming() {
         return;
     active = false;
     platform::Log::Info("Beatboxer() =>  StopPerforming()");
+    HideWaitIndicator();
     if (animator)
         animator->SetTrigger("idle");
     if (audioSource_1)
@@ -188,6 +245,8 @@ void Beatboxer::HandleSwipe(platform::Vector2 startPosition, platform::Vector2 e
         platform::Log::Info("Swipe up");
     } else if (d.y < 0) {
         platform::Log::Info("Swipe down");
+        if (active)
+            AudioManager::Touch("leave");
         StopPerforming();
     }
 }
@@ -225,6 +284,8 @@ void Beatboxer::OnSubmit() {
         platform::Log::Info("Click on {0}", selectedIdleGuy->ID);
     else
         platform::Log::Info("Click on ");
+    if (active)
+        AudioManager::Touch("leave");
     StopPerforming();
 }
 

@@ -3,7 +3,10 @@
 // it and sings its two loops in turn, one per loop of the stage's rhythm clock, until a tap, a swipe
 // down or the stop-all button sends it away; then it gives the character and the icon back. Return on it
 // (keyboard play) does what a tap does. Its motion follows the loops as they are heard: each loop's
-// trigger reaches the animator PlayerSettings::HeardDelay after the loop starts in the mix.
+// trigger reaches the animator PlayerSettings::HeardDelay after the loop starts in the mix. A performer
+// dropped while the rhythm runs waits for the next loop boundary; meanwhile its wait ring fills, and its
+// beats-left count falls, as the mix is heard, so that both are full and at 0 the moment it is heard
+// joining.
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -13,6 +16,9 @@
 
 namespace platform {
 class Animator;
+class GameObject;
+class Image;
+class Text;
 class AudioClip;
 class AudioSource;
 }  // namespace platform
@@ -55,6 +61,14 @@ public:
     float tempo = 100;
     float beatsPerLoop = 16;
     float loopTime = 0;
+    /// Shown while the performer waits to join (all three may be absent): the ring's fill is the part of
+    /// the loop heard so far, the text the beats left until it joins.
+    platform::Ref<platform::GameObject> waitIndicator;
+    platform::Ref<platform::Image> waitRing;
+    platform::Ref<platform::Text> waitBeats;
+
+    /// True from a start on a running rhythm until the first loop is heard.
+    bool IsWaiting() const { return waiting; }
 
     /// Stores the references and follows the conductor's loop starts.
     void SetUp(Conductor* conductor, IdleGuy* idleGuy, LoopIcon* loopIcon);
@@ -89,6 +103,13 @@ private:
     /// Sets the loop's trigger now, or once the loop is heard (see the top of the file).
     void SetBeatTrigger(const char* trigger);
 
+    /// The wait ring and count for the moment the mix is heard now.
+    void UpdateWaitIndicator();
+    void HideWaitIndicator();
+
+    bool waiting = false;
+    double joinHeardAt = -1;             // when the first loop is heard; -1 until it starts
+    int shownBeats = -1;                 // the count on the text, so that it is written only when it changes
     const char* heardTrigger = nullptr;  // a loop's trigger waiting for its sound to be heard
     double heardTriggerAt = 0;
 };

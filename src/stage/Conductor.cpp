@@ -1,5 +1,8 @@
 #include "stage/Conductor.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/Reflector.h"
@@ -38,6 +41,7 @@ void Conductor::RequestStartRhythym() {
     loopTIMER = 0;
     isPlaying = true;
     startedOnTick = platform::Time::TickCount();
+    loopStartedAt = GetWorld().GameTime();
     if (stopAllLoopButton)
         stopAllLoopButton->Active();
     // The performer that asked begins its first loop inside this call.
@@ -54,10 +58,20 @@ void Conductor::Update() {
     if (stopAllLoopButton)
         stopAllLoopButton->UpdateBeatIndicatorUI(static_cast<float>(loopTIMER / (beatsPerLoop * beatLength)));
     if (loopTIMER + platform::GAME_TIME_TOLERANCE >= static_cast<double>(beatLength * beatsPerLoop)) {
+        loopStartedAt = GetWorld().GameTime();
         onStartPlayLoop.Invoke();
         // The overshoot is dropped: each loop counts from the frame on which the last one ended.
         loopTIMER = 0;
     }
+}
+
+double Conductor::SecondsToNextBeat() const {
+    if (!isPlaying || !(beatLength > 0) || !std::isfinite(beatLength))
+        return 0;
+    const double beat = beatLength;
+    const double into = GetWorld().GameTime() - loopStartedAt;
+    const double beats = std::ceil(into / beat - platform::GAME_TIME_TOLERANCE / beat);
+    return std::max(0.0, beats * beat - into);
 }
 
 void Conductor::StopRhythym() {

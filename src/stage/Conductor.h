@@ -34,6 +34,12 @@ public:
 
     /// Stores the button and the rhythm; does not start, stop or reset the clock.
     void SetUp(float tempo, float beatsPerLoop, StopAllLoopButton* stopAllLoopButton);
+    /// The game time at which the current loop started (meaningful while the rhythm runs).
+    double LoopStartedAt() const { return loopStartedAt; }
+    /// Seconds from now to the next beat of the running rhythm (0 on a beat, and while it is stopped):
+    /// what waits for the beat to be in time with the mix.
+    double SecondsToNextBeat() const;
+
     /// Starts the rhythm with a loop start at once, unless it already runs.
     void RequestStartRhythym();
     void StopRhythym();
@@ -48,6 +54,7 @@ private:
     // The tick in which the rhythm last started: a loop that began during a frame has not lasted that
     // frame yet, so every loop, the first included, runs the same number of frames.
     std::uint64_t startedOnTick = 0;
+    double loopStartedAt = 0;
 };
 
 }  // namespace quibblo

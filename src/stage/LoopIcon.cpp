@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "audio/AudioManager.h"
+#include "common/Utils.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/RectTransform.h"
@@ -12,6 +15,7 @@
 #include "platform/ui/Camera.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransformUtility.h"
+#include "stage/Conductor.h"
 #include "stage/KeyboardPlay.h"
 #include "stage/Stage.h"
 
@@ -25,6 +29,8 @@ void LoopIcon::Reflect(platform::Reflector& r) {
     r.Field("enable", enable);
     r.Field("enableColor", enableColor);
     r.Field("disableColor", disableColor);
+    r.Field("previewLoop", previewLoop);
+    r.Field("previewVolume", previewVolume);
 }
 
 void LoopIcon::Awake() {
@@ -123,6 +129,7 @@ void LoopIcon::OnBeginDrag(platform::PointerEventData&) {
     // The character under the finger must see the pointer through the icon during the drag.
     if (icon)
         icon->raycastTarget = false;
+    AudioManager::Touch("pickup");
     if (Stage::Instance)
         Stage::Instance->SetDraggingLoopUI(this);
 }
@@ -140,8 +147,45 @@ void LoopIcon::OnEndDrag(platform::PointerEventData&) {
         return;
     if (icon)
         icon->raycastTarget = true;
-    if (Stage::Instance)
-        Stage::Instance->HandleEndDrag_LoopIcon();
+    if (!Stage::Instance)
+        return;
+    Stage::Instance->HandleEndDrag_LoopIcon();
+    // A drop on a friend greys the icon out; its sound comes on the beat the performer may join on.
+    if (!enable)
+        AudioManager::Touch("drop", NextBeat());
+}
+
+double LoopIcon::NextBeat() const {
+    if (Stage::Instance && Stage::Instance->conductor)
+        return Stage::Instance->conductor->SecondsToNextBeat();
+    return 0;
+}
+
+void LoopIcon::OnPointerClick(platform::PointerEventData&) {
+    // A greyed icon's loop is being sung already.
+    if (enable)
+        PlayPreview();
+}
+
+void LoopIcon::PlayPreview() {
+    constexpr float BEATS_PER_BAR = 4;
+    constexpr float BOUNCE = 1.15f;
+    constexpr float BOUNCE_TIME = 0.08f;
+    Conductor* conductor = Stage::Instance ? Stage::Instance->conductor.Get() : nullptr;
+    const double bar = conductor ? static_cast<double>(conductor->beatLength * BEATS_PER_BAR) : 2.4;
+    AudioManager* audio = AudioManager::Instance.Get();
+    platform::Assets* assets = GetWorld().GetService<platform::Assets>();
+    if (audio && assets && !previewLoop.empty()) {
+        // In the stage's own scope, with the rest of the performer a drop of this icon will need.
+        if (Stage::Instance)
+            Stage::Instance->LoadPerformerAhead(ID);
+        audio->PlayPreview(assets->Load<platform::AudioClip>(previewLoop), previewVolume, NextBeat(), bar);
+    }
+    // Up and back: the second tween starts once the first is over.
+    GetWorld().Tweens().LocalScale(GetGameObject(), {BOUNCE, BOUNCE, 1}, BOUNCE_TIME);
+    Utils::DelayedCall(this, BOUNCE_TIME, [this] {
+        GetWorld().Tweens().LocalScale(GetGameObject(), {1, 1, 1}, BOUNCE_TIME);
+    });
 }
 
 }  // namespace quibblo

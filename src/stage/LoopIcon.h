@@ -4,7 +4,11 @@
 // is greyed out and cannot be dragged while a performer plays its loop. Return on it (keyboard play) picks
 // it up as the start of a drag does (see KeyboardPlay). While its performer's clips are still on their way
 // (the page streams them in behind the open stage) it shows a small ring filling as they come; it can be
-// dropped meanwhile, and its performer joins once they are in (see Stage).
+// dropped meanwhile, and its performer joins once they are in (see Stage). A tap (a press and release
+// without a drag) plays one bar of its loop quietly, from the mix's next beat, and the icon bounces.
+// Picking it up and dropping it on a friend have their touch sounds; the drop's waits for the beat.
+#include <string>
+
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -20,6 +24,7 @@ class LoopIcon : public platform::Component,
                  public platform::IBeginDragHandler,
                  public platform::IDragHandler,
                  public platform::IEndDragHandler,
+                 public platform::IPointerClickHandler,
                  public platform::ISubmitHandler {
 public:
     PLATFORM_COMPONENT(LoopIcon)
@@ -37,6 +42,14 @@ public:
     /// aspect (the bar keeps to the floor, whose place on the screen follows the aspect).
     platform::Vector2 homeAnchoredPosition;
     platform::RectTransform* rectTransform = nullptr;
+    /// The asset path of the loop a tap previews (empty: none). Loaded on the first tap, as a pick-up
+    /// loads its performer: a stage's twenty loops are not decoded for icons nobody touches.
+    std::string previewLoop;
+    /// The preview's level against the effects level: under the mix.
+    float previewVolume = 0.5f;
+
+    /// Plays one bar of previewClip from the mix's next beat (at once on a silent stage) and bounces.
+    void PlayPreview();
 
     void Enable();
     void Disable();
@@ -55,6 +68,7 @@ public:
     void OnBeginDrag(platform::PointerEventData& eventData) override;
     void OnDrag(platform::PointerEventData& eventData) override;
     void OnEndDrag(platform::PointerEventData& eventData) override;
+    void OnPointerClick(platform::PointerEventData& eventData) override;
     void OnSubmit() override;
     /// An icon in use (greyed while its performer sings) is passed over by the keyboard.
     bool Navigable() const override { return enable; }
@@ -66,6 +80,9 @@ protected:
     void Start() override;
 
 private:
+    /// Seconds to the stage's next beat; 0 while no rhythm runs.
+    double NextBeat() const;
+
     /// A drag that began while the icon was enabled is under way. One that began on a greyed icon stays
     /// ignored to its end, even when the icon is given back meanwhile.
     bool dragging = false;

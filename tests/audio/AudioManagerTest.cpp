@@ -276,3 +276,65 @@ TEST_F(AudioManagerTest, RemovingClipsMatchesTheRecordNotTheName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Touch sounds and previews go out on the effects group at the effects level, at the time they are asked
+// for (a beat), and not at all while the effects are silent.
+TEST_F(AudioManagerTest, TouchSoundsAndPreviewsPlayOnTheEffectsGroupInTimeAndNotAtLevelZero) {
+    struct Case {
+        const char* what;
+        float level;
+        double delay;
+        bool preview;
+    };
+    const Case cases[] = {
+        {"a sound now", 1.0f, 0, false},
+        {"a sound on a beat 0.3 s on", 0.5f, 0.3, false},
+        {"a preview on a beat 0.3 s on", 1.0f, 0.3, true},
+        {"a silent level plays nothing", 0.0f, 0, false},
+        {"nor a preview", 0.0f, 0.3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prefs.SetFloat("SfxVolume", c.level);
+        AudioManager* m = Make();
+        m->sfxAudioSource->outputAudioMixerGroup = mixer.FindGroup("Sfx");
+        m->clips.push_back({"drop", &blip});
+        world.Tick();
+        if (c.preview)
+            m->PlayPreview(&songA, 0.5f, c.delay, 0.6);
+        else
+            m->PlayTouchSound("drop", c.delay);
+        const auto playing = [&] {
+            for (const auto& s : m->SfxAudioSources())
+                if (s && s->IsPlaying())
+                    return s.Get();
+            return static_cast<AudioSource*>(nullptr);
+        };
+        if (c.level == 0) {
+            Run(0.5f);
+            EXPECT_EQ(playing(), nullptr);
+        } else {
+            if (c.delay > 0) {
+                Run(static_cast<float>(c.delay) - 1.0f / 240);
+                EXPECT_EQ(playing(), nullptr) << "a tick before its time";
+                world.Tick();
+            }
+            AudioSource* s = playing();
+            ASSERT_NE(s, nullptr) << "on its time";
+            EXPECT_EQ(s->outputAudioMixerGroup, mixer.FindGroup("Sfx"));
+            EXPECT_FLOAT_EQ(s->volume, c.level * (c.preview ? 0.5f : 1.0f));
+            if (c.preview) {
+                Run(0.5f);
+                EXPECT_TRUE(s->IsPlaying()) << "the bar plays on";
+                Run(0.11f);
+                EXPECT_FALSE(s->IsPlaying()) << "and ends after 0.6 s, though its clip lasts 4 s";
+            }
+        }
+        world.Destroy(&m->GetGameObject());
+        world.Tick();
+    }
+}
+
+}  // namespace

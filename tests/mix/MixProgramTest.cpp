@@ -48,8 +48,9 @@ tap RecordButton
 
 class MixProgram : public ::testing::Test {
 protected:
-    // A returning player: the age gate was accepted on an earlier run.
-    MixProgram() { game.StoreReturningPlayer(); }
+    // A returning player: the age gate was accepted on an earlier run. The effects are silent: the
+    // touch sounds of the live run are no part of the mix its replay rebuilds.
+    MixProgram() { game.Store({{"GDPR", 1}, {"PLAYER_YEAR_OLD", 30}}, {{"SfxVolume", 0.0f}}); }
 
     fs::path Write(const std::string& name, const std::string& text) {
         return game.Folder().Write(name, text);

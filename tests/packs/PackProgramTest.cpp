@@ -32,7 +32,8 @@ bool HasLineStarting(const Lines& lines, const std::string& start) {
 
 class PackProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override { run.StoreReturningPlayer(); }
+    // The effects are silent, so that the trace holds the loops alone (no touch sounds).
+    void SetUp() override { run.Store({{"GDPR", 1}, {"PLAYER_YEAR_OLD", 30}}, {{"SfxVolume", 0.0f}}); }
 
     platform::test::GameRun run{"packs"};
     const fs::path& dir = run.Folder().Path();

@@ -2,6 +2,7 @@
 // the character and the icon back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "StageFixture.h"
 #include "common/PlayerSettings.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "stage/SwipeDetection.h"
 #include "support/LogCapture.h"
 #include "support/SoundFiles.h"
@@ -421,6 +424,47 @@ TEST_F(BeatboxerInTimeTest, StartPlayALoopPlaysTheTwoLoopsOnceEachByThePerformer
     EXPECT_NEAR(static_cast<float>(starts[b][1].tick - started) * DT, 9.6f, 1.5f * DT);
     Steps(20);
     EXPECT_EQ(starts[b].size(), 2u) << "once each";
+}
+
+}  // namespace
+
+namespace {
+
+// A performer dropped while the rhythm runs shows its wait ring, full and at 0 beats the moment its first
+// loop is heard: the ring follows the mix as heard, HeardDelay (here the player's 0.1 s) after each tick.
+TEST_F(BeatboxerTest, TheWaitRingFillsToTheMomentTheJoiningLoopIsHeard) {
+    world.CreateGameObject("PlayerSettings")
+        ->AddComponent<quibblo::PlayerSettings>()
+        ->SetAudioLatencyOffset(0.1f);
+    Perform(1, 2);  // starts the rhythm: loop 0 at this tick
+    ASSERT_TRUE(conductor->isPlaying);
+    const double loopStart = world.GameTime();
+    const double loop = 4.8, beat = 0.3;
+    Run(1.0f, DT);
+    Beatboxer* b = DropOn(Icon(2), Guy(4));
+    platform::GameObject* indicator = world.CreateGameObject("Wait");
+    b->waitIndicator = indicator;
+    b->waitRing = indicator->AddComponent<platform::Image>();
+    b->waitBeats = indicator->AddComponent<platform::Text>();
+    world.Tick(DT);  // its start: the rhythm runs, so it waits
+    ASSERT_TRUE(b->IsWaiting());
+    EXPECT_TRUE(indicator->ActiveSelf());
+    const double heardJoin = loopStart + loop + 0.1;
+    for (float wait : {0.0f, 1.5f, 2.0f}) {
+        Run(wait, DT);
+        const double left = heardJoin - world.GameTime();
+        SCOPED_TRACE(left);
+        ASSERT_GT(left, 0);
+        EXPECT_NEAR(b->waitRing->fillAmount, 1 - left / loop, 1e-4);
+        EXPECT_EQ(b->waitBeats->GetText(), std::to_string(static_cast<int>(std::ceil(left / beat - 1e-6))));
+    }
+    while (world.GameTime() + 1e-6 < loopStart + loop)
+        world.Tick(DT);
+    EXPECT_TRUE(b->isFirsLoopPlayed) << "joined on the boundary";
+    EXPECT_TRUE(b->IsWaiting()) << "not heard yet";
+    Run(0.1f, DT);
+    EXPECT_FALSE(b->IsWaiting());
+    EXPECT_FALSE(indicator->ActiveSelf()) << "gone once its loop is heard";
 }
 
 }  // namespace

@@ -85,6 +85,46 @@ void LoopRenderer::WrapTail(std::vector<float>& interleaved, long long loopFrame
 }
 
 RenderedLoop LoopRenderer::Render(const NotePattern& pattern) const {
+    RenderedLoop out;
+    out.sampleRate = sampleRate;
+    out.channels = 2;
+    out.samples = RenderWithTail(pattern, out.frames);
+    WrapTail(out.samples, out.frames, 2);
+    return out;
+}
+
+RenderedLoop LoopRenderer::RenderOneShot(const NotePattern& pattern) const {
+    RenderedLoop out;
+    out.sampleRate = sampleRate;
+    out.channels = 2;
+    long long loopFrames = 0;
+    out.samples = RenderWithTail(pattern, loopFrames);
+    float peak = 0;
+    for (float v : out.samples) {
+        peak = std::max(peak, std::fabs(v));
+    }
+    const float floor = peak * 0.001f;  // -60 dB
+    long long last = 0;
+    for (long long f = static_cast<long long>(out.samples.size() / 2); f-- > 0;) {
+        if (std::fabs(out.samples[static_cast<std::size_t>(2 * f)]) > floor ||
+            std::fabs(out.samples[static_cast<std::size_t>(2 * f + 1)]) > floor) {
+            last = f + 1;
+            break;
+        }
+    }
+    out.frames = last;
+    out.samples.resize(static_cast<std::size_t>(last) * 2);
+    const long long fade = std::min<long long>(last, sampleRate / 100);
+    for (long long i = 0; i < fade; ++i) {
+        const float g = static_cast<float>(i) / static_cast<float>(fade);
+        const auto at = static_cast<std::size_t>(2 * (last - 1 - i));
+        out.samples[at] *= g;
+        out.samples[at + 1] *= g;
+    }
+    return out;
+}
+
+std::vector<float> LoopRenderer::RenderWithTail(const NotePattern& pattern, long long& loopFrames) const {
     std::unique_ptr<fluid_settings_t, SettingsDeleter> settings(new_fluid_settings());
     if (!settings) {
         throw std::runtime_error("cannot create the synthesiser settings");
@@ -110,7 +150,7 @@ RenderedLoop LoopRenderer::Render(const NotePattern& pattern) const {
         throw std::runtime_error("cannot load the sound font " + soundFontPath);
     }
 
-    const long long loopFrames = pattern.LoopSamples(sampleRate);
+    loopFrames = pattern.LoopSamples(sampleRate);
     const long long tailFrames =
         std::max(loopFrames,
                  static_cast<long long>(std::ceil(MIN_TAIL_SECONDS * sampleRate / loopFrames)) * loopFrames);
@@ -203,10 +243,6 @@ RenderedLoop LoopRenderer::Render(const NotePattern& pattern) const {
         return x.frame != y.frame ? x.frame < y.frame : static_cast<int>(x.kind) < static_cast<int>(y.kind);
     });
 
-    RenderedLoop out;
-    out.sampleRate = sampleRate;
-    out.channels = 2;
-    out.frames = loopFrames;
     std::vector<float> buffer(static_cast<std::size_t>(totalFrames) * 2, 0.0f);
     long long cursor = 0;
     const auto renderUntil = [&](long long frame) {
@@ -239,10 +275,7 @@ RenderedLoop LoopRenderer::Render(const NotePattern& pattern) const {
         }
     }
     renderUntil(totalFrames);
-
-    WrapTail(buffer, loopFrames, 2);
-    out.samples = std::move(buffer);
-    return out;
+    return buffer;
 }
 
 }  // namespace quibblo::tools

@@ -23,12 +23,18 @@ public:
 
     // Throws std::runtime_error when the sound font or one of the pattern's instruments is missing.
     RenderedLoop Render(const NotePattern& pattern) const;
+    // A short sound rather than a loop: the pattern's notes and their ringing-out, not folded back, cut
+    // where the sound has fallen below -60 dB of its peak and faded over its last 10 ms.
+    RenderedLoop RenderOneShot(const NotePattern& pattern) const;
 
     // Adds every sample after the first loopFrames frames onto the loop, one loop length at a time,
     // and shortens the buffer to one loop.
     static void WrapTail(std::vector<float>& interleaved, long long loopFrames, int channels);
 
 private:
+    // The loop and the tail after it, as the synthesiser played them.
+    std::vector<float> RenderWithTail(const NotePattern& pattern, long long& loopFrames) const;
+
     std::string soundFontPath;
     int sampleRate;
 };

@@ -1,5 +1,6 @@
 // musicgen: renders one note-pattern file to a seamless, loudness-normalised FLAC loop and its mouth
-// envelope. The format and the choices behind it are in assets/music/README.md.
+// envelope, or (--one-shot) to a short touch sound. The format and the choices behind it are in
+// assets/music/README.md.
 
 #include <sndfile.h>
 
@@ -61,6 +62,35 @@ void WriteReplacing(const std::string& path, Write write) {
     std::filesystem::rename(temporary, path);
 }
 
+// A touch sound: too short for a loudness meter's gate, so it is set by its true peak, which also keeps
+// it from ever clipping a mix on its own.
+int RenderOneShot(const std::string& input, const std::string& output, const std::string& soundFont,
+                  int sampleRate, double peakDbtp) {
+    try {
+        const auto pattern = PatternParser::Parse(ReadText(input), input, sampleRate);
+        auto sound = LoopRenderer(soundFont, sampleRate).RenderOneShot(pattern);
+        if (sound.frames == 0) {
+            throw std::runtime_error(input + ": the sound is silent");
+        }
+        auto measured = LoopMeasure::Measure(sound.samples, sound.channels, sound.sampleRate);
+        const auto gain = static_cast<float>(std::pow(10.0, (peakDbtp - measured.truePeakDbtp) / 20.0));
+        for (float& v : sound.samples) {
+            v *= gain;
+        }
+        measured = LoopMeasure::Measure(sound.samples, sound.channels, sound.sampleRate);
+        WriteReplacing(output, [&](const std::string& path) {
+            WriteFlac(path, sound.samples, sound.channels, sound.sampleRate);
+        });
+        std::printf("%s: %lld samples (%.3f s), %.2f dBTP\n",
+                    std::filesystem::path(output).filename().c_str(), sound.frames,
+                    static_cast<double>(sound.frames) / sampleRate, measured.truePeakDbtp);
+    } catch (const std::exception& e) {
+        std::cerr << "musicgen: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +102,7 @@ int main(int argc, char** argv) {
     double targetLufs = -23.0;
     double peakCeiling = -1.0;
     int sampleRate = 48000;
+    double oneShotPeak = 0;
     app.add_option("pattern", input, "note-pattern text file")->required();
     app.add_option("-o,--output", output, "FLAC file to write")->required();
     app.add_option("-e,--envelope", envelope, "mouth envelope JSON to write");
@@ -79,7 +110,12 @@ int main(int argc, char** argv) {
     app.add_option("--target", targetLufs, "integrated loudness of every loop, LUFS");
     app.add_option("--peak-ceiling", peakCeiling, "highest true peak allowed after normalising, dBTP");
     app.add_option("--sample-rate", sampleRate, "output sample rate");
+    app.add_option("--one-shot", oneShotPeak,
+                   "render a short sound, not a loop, with its true peak at this many dBTP (below 0)");
     CLI11_PARSE(app, argc, argv);
+    if (oneShotPeak < 0) {
+        return RenderOneShot(input, output, soundFont, sampleRate, oneShotPeak);
+    }
 
     try {
         const auto pattern = PatternParser::Parse(ReadText(input), input, sampleRate);
