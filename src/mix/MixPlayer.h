@@ -7,6 +7,11 @@
 // has, a character already taken) is skipped and said, and the rest plays on. In safe mode the mix plays
 // without its horror (see SafeModeCut), and one line says what was left out.
 //
+// A mix recorded while performers sang opens with them (its "start"): they are dropped in the tick before
+// the first one heard, the rhythm with them, and in that first tick each sings its loop from as far in as
+// it was at the press (the voices placed that many samples earlier), muted or soloed as it was, a bonus
+// loop with them; from there on the stage plays as it did.
+//
 // The stage template carries one, idle until the game hands it a mix in the tick the stage was made.
 #include <cstdint>
 #include <string>
@@ -81,6 +86,11 @@ private:
     };
 
     void PerformDue();
+    /// The tick before the first one heard: the performers standing at the start are dropped.
+    void PlaceStart();
+    /// The first tick heard: they sing as they did.
+    void ResumeStart();
+    std::int64_t SkipFrames(std::int64_t ticks) const;
     void Perform(const MixAction& action);
     void Drop(const MixAction& action);
     void Skip(const MixAction& action, const std::string& why);
@@ -98,6 +108,8 @@ private:
     std::int64_t createdTick = 0;
     std::int64_t finishTick = 0;
     std::size_t next = 0;
+    /// 0: the start is still to be placed, 1: to be resumed, 2: done (or there is none).
+    int startStep = 2;
     bool playing = false;
     bool ended = false;
     bool systemAdded = false;
