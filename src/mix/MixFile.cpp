@@ -165,7 +165,23 @@ MixFile ReadMix(const std::string& text, std::span<const int> stages) {
     MixFile mix;
     mix.stage = static_cast<int>(
         Integer(doc, "stage", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), top));
-    if (std::find(stages.begin(), stages.end(), mix.stage) == stages.end()) {
+    if (auto pack = doc.find("pack"); pack != doc.end()) {
+        if (!pack->is_object() || !pack->contains("id") || !(*pack)["id"].is_string() ||
+            !pack->contains("version") || !(*pack)["version"].is_string())
+            throw Refused("its \"pack\" is not an id and a version");
+        const std::string id = (*pack)["id"].get<std::string>();
+        const std::string version = (*pack)["version"].get<std::string>();
+        // Compared with the packs the game finds, and shown: whole, on one line, or refused.
+        if (id.empty() || id.size() > MixFile::MAX_PACK_NAME || version.size() > MixFile::MAX_PACK_NAME ||
+            platform::CleanName(id, MixFile::MAX_PACK_NAME) != id ||
+            platform::CleanName(version, MixFile::MAX_PACK_NAME) != version)
+            throw Refused("its \"pack\" has an id or a version no pack has");
+        if (mix.stage != 0)
+            throw Refused(
+                fmt::format("it names a stage pack and stage {0} (a pack's mix names stage 0)", mix.stage));
+        mix.packId = id;
+        mix.packVersion = version;
+    } else if (std::find(stages.begin(), stages.end(), mix.stage) == stages.end()) {
         std::string known;
         for (std::size_t i = 0; i < stages.size(); ++i)
             known += (i == 0 ? "" : i + 1 == stages.size() ? " and " : ", ") + std::to_string(stages[i]);
@@ -271,6 +287,8 @@ std::string MixFile::ToJson() const {
     doc["version"] = VERSION;
     doc["stage"] = stage;
     doc["stageName"] = stageName;
+    if (!packId.empty())
+        doc["pack"] = {{"id", packId}, {"version", packVersion}};
     doc["seed"] = seed;
     if (horrorGuy > 0)
         doc["horrorGuy"] = horrorGuy;

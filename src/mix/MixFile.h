@@ -24,6 +24,9 @@
 // performer's `loop` is the one it sang (1 or 2; 0 while it waited for the next loop to join), `solo`
 // the character soloed, `bonus` the combo whose bonus loop played (counted from 1) and `bonusTick` how
 // far that loop was in. A version 1 file began with the mix's first drop and has no "start".
+//
+// A mix of a stage pack's stage names the pack, "pack": {"id": "coral-cove", "version": "3f2a..."} (its
+// folder's or zip's name and a digest of its pack.json), and stage 0.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -82,12 +85,17 @@ public:
     static constexpr std::uintmax_t MAX_FILE_BYTES = 1024 * 1024;
     /// A mix lasts at most an hour; a recording ends there by itself.
     static constexpr double MAX_SECONDS = 3600.0;
+    /// A pack's id and version are at most this long.
+    static constexpr std::size_t MAX_PACK_NAME = 80;
     /// A stage has no more characters than this, nor loop icons with higher IDs.
     static constexpr int MAX_GUYS = 64;
     static constexpr int MAX_ICON_ID = 999;
 
     int stage = 1;
     std::string stageName;
+    /// A stage pack's mix: the pack's id and version; empty for our own stages.
+    std::string packId;
+    std::string packVersion;
     std::uint32_t seed = 0;
     /// On a horror stage, the character its horror performer replaced; 0 otherwise.
     int horrorGuy = 0;

@@ -23,6 +23,8 @@ PLATFORM_REGISTER_COMPONENT(MixRecorder);
 
 void MixRecorder::Reflect(platform::Reflector& r) {
     r.Field("stageName", stageName);
+    r.Field("packId", packId);
+    r.Field("packVersion", packVersion);
 }
 
 void MixRecorder::Awake() {
@@ -185,6 +187,8 @@ MixFile MixRecorder::Snapshot() const {
     mix.seed = seed;
     mix.horrorGuy = mixOpensWithHorror ? horrorGuy : 0;
     mix.stageName = stageName;
+    mix.packId = packId;
+    mix.packVersion = packVersion;
     mix.tickRate = TickRate();
     mix.created = MixLibrary::Now();
     // The characters have risen within a second of the stage's creation; a longer wait before the

@@ -27,6 +27,9 @@ public:
 
     /// The stage's name, as the mix list shows it ("Sunset Hills").
     std::string stageName;
+    /// On a stage pack's stage: the pack's id and version, which its mixes name.
+    std::string packId;
+    std::string packVersion;
 
     /// Raised when a recording begins (true) and when it ends (false).
     platform::Event<bool> onRecordingChanged;

@@ -133,11 +133,17 @@ void MixListPanel::ShowPage() {
         copy->SetName("MixRow " + std::to_string(row + 1));
         copy->GetTransform().anchoredPosition = {0, -ROW_STEP * static_cast<float>(row)};
         shownRows.emplace_back(copy);
-        const bool playable = entry->mix.has_value();
-        shown->Show(playable ? MixLibrary::StageName(*entry->mix) : entry->path.filename().string(),
-                    playable ? MixLibrary::When(*entry->mix) + "  ·  " +
-                                   MixLibrary::Clock(entry->mix->LengthSeconds())
-                             : ShortReason(*entry));
+        const bool read = entry->mix.has_value();
+        // A stage pack's mix plays while its pack is installed; otherwise the row says which it needs.
+        const bool packMissing =
+            read && !entry->mix->packId.empty() &&
+            !(GameManager::Instance() && GameManager::Instance()->PackOfMix(*entry->mix));
+        const bool playable = read && !packMissing;
+        shown->Show(
+            read ? MixLibrary::StageName(*entry->mix) : entry->path.filename().string(),
+            packMissing ? "Needs the stage pack \"" + entry->mix->packId + "\", which is not installed"
+            : read ? MixLibrary::When(*entry->mix) + "  ·  " + MixLibrary::Clock(entry->mix->LengthSeconds())
+                   : ShortReason(*entry));
         if (shown->safeModeMark)
             shown->safeModeMark->SetActive(playable && safe && SafeModeCut::HasHorror(*entry->mix));
         if (shown->playButton) {

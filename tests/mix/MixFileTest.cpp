@@ -79,6 +79,18 @@ const BadMix BAD_MIXES[] = {
      "action 1: \"icon\" is 5000, not from 1 to 999"},
     {"character 0", Mix(HEAD, R"({"tick": 0, "do": "mute", "guy": 0}, {"tick": 960, "do": "end"})"),
      "action 1: \"guy\" is 0, not from 1 to 64"},
+    {"a pack that is a word",
+     Mix(R"("stage": 0, "seed": 7, "tickRate": 240, "lead": 96, "pack": "cove")", ACTIONS),
+     "its \"pack\" is not an id and a version"},
+    {"a pack's id that leads elsewhere",
+     Mix(R"("stage": 0, "seed": 7, "tickRate": 240, "lead": 96, "pack": {"id": "cove\n\u202e", "version": "1"})",
+         ACTIONS),
+     "its \"pack\" has an id or a version no pack has"},
+    {"a pack and one of our stages",
+     Mix(HEAD + R"(, "pack": {"id": "coral-cove", "version": "2b6931db97f76b6a"})", ACTIONS),
+     "it names a stage pack and stage 1 (a pack's mix names stage 0)"},
+    {"stage 0 without a pack", Mix(R"("stage": 0, "seed": 7, "tickRate": 240, "lead": 96)", ACTIONS),
+     "it names an unknown stage 0"},
     {"a start that is a list", Mix(HEAD + R"(, "start": [])", ACTIONS), "the mix's start is not an object"},
     {"a start's performers that are not a list",
      Mix(HEAD + R"(, "start": {"loopTick": 5, "performers": 3})", ACTIONS), "\"performers\" is not a list"},
@@ -210,6 +222,17 @@ TEST_F(MixFileFolder, AMixSavedIsTheMixLoadedAndNoTemporaryIsLeft) {
     back = MixFile::Load(dir / "pressed.json", STAGES, error);
     ASSERT_TRUE(back.has_value()) << error;
     EXPECT_EQ(back->start, mix.start);
+
+    // A stage pack's: it names the pack.
+    mix.stage = 0;
+    mix.packId = "coral-cove";
+    mix.packVersion = "2b6931db97f76b6a";
+    ASSERT_TRUE(mix.Save(dir / "pack.json", error)) << error;
+    back = MixFile::Load(dir / "pack.json", STAGES, error);
+    ASSERT_TRUE(back.has_value()) << error;
+    EXPECT_EQ(back->stage, 0);
+    EXPECT_EQ(back->packId, "coral-cove");
+    EXPECT_EQ(back->packVersion, "2b6931db97f76b6a");
     EXPECT_EQ(nlohmann::json::parse(folder.Read("pressed.json"))["version"], MixFile::VERSION);
 }
 
