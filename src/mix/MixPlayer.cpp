@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "common/PlayerSettings.h"
+#include "common/Utils.h"
 #include "mix/BonusCombos.h"
 #include "mix/MixDesk.h"
 #include "mix/MixLibrary.h"
+#include "mix/ReplayCover.h"
 #include "mix/SafeModeCut.h"
 #include "platform/anim/Animator.h"
 #include "platform/app/Application.h"
@@ -36,6 +38,9 @@ void MixPlayer::Reflect(platform::Reflector& r) {
     r.Field("timeText", timeText);
     r.Field("progressFill", progressFill);
     r.Field("leaveButton", leaveButton);
+    r.Field("playOwnButton", playOwnButton);
+    r.Field("notice", notice);
+    r.Field("noticeText", noticeText);
     r.Field("skippedNotice", skippedNotice);
     r.Field("skippedText", skippedText);
 }
@@ -49,11 +54,48 @@ void MixPlayer::Awake() {
         cover->SetActive(false);
     if (skippedNotice)
         skippedNotice->SetActive(false);
+    if (notice)
+        notice->SetActive(false);
 }
 
 void MixPlayer::Start() {
     if (leaveButton)
-        leaveButton->onClick.Add(this, [this] { StageServices::Of(GetWorld()).HandleRequestExitStage(); });
+        leaveButton->onClick.Add(this, [this] {
+            StageServices::Of(GetWorld()).HandleRequestExitStage();
+            onLeft.Invoke();
+        });
+    if (playOwnButton)
+        playOwnButton->onClick.Add(this, [this] { PlayOwn(); });
+    if (ReplayCover* touched = cover ? cover->GetComponent<ReplayCover>() : nullptr)
+        touched->onTouched.Add(this, &MixPlayer::HandleCoverTouched);
+}
+
+void MixPlayer::HandleCoverTouched() {
+    if (!playing)
+        return;
+    platform::Log::Info(std::string("MixPlayer => ") + REPLAY_NOTICE);
+    if (!notice)
+        return;
+    if (noticeText)
+        noticeText->SetText(REPLAY_NOTICE);
+    notice->SetActive(true);
+    const int shown = ++notices;
+    Utils::DelayedCall(this, NOTICE_SECONDS, [this, shown] {
+        if (shown == notices && notice)
+            notice->SetActive(false);
+    });
+}
+
+void MixPlayer::PlayOwn() {
+    if (!playing)
+        return;
+    platform::Log::Info("MixPlayer => the replay ends here: the stage is the player's");
+    next = mix.actions.size();
+    startStep = 2;
+    quitWhenFinished = false;
+    if (stage)
+        stage->StopAllLoops();
+    Finish();
 }
 
 void MixPlayer::OnDestroy() {

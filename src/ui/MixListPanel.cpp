@@ -6,6 +6,7 @@
 
 #include "common/PlayerSettings.h"
 #include "flow/GameManager.h"
+#include "mix/MixPlayer.h"
 #include "mix/SafeModeCut.h"
 #include "platform/app/Application.h"
 #include "platform/core/GameObject.h"
@@ -161,8 +162,11 @@ void MixListPanel::Play(int row) {
     const MixLibrary::Entry* entry = EntryOf(row);
     if (!entry || !entry->mix || !GameManager::Instance())
         return;
-    if (GameManager::Instance()->PlayMix(*entry->mix))
+    if (MixPlayer* player = GameManager::Instance()->PlayMix(*entry->mix)) {
+        // Leaving the replay comes back here, to the list it was played from.
+        player->onLeft.Add(this, [this] { Show(); });
         Hide();
+    }
 }
 
 void MixListPanel::Export(int row) {
