@@ -342,7 +342,7 @@ def mix_row():
         "components": [
             {"type": "Image", "sprite": "art/menu/mix_row.png", "raycastTarget": False},
             {"type": "MixListRow", "titleText": "Title", "detailText": "Detail", "playButton": "PlayButton",
-             "exportButton": "ExportButton", "safeModeMark": "SafeModeMark"},
+             "exportButton": "ExportButton", "deleteButton": "DeleteButton", "safeModeMark": "SafeModeMark"},
         ],
         "children": [
             text("Title", "", (-160, 18), (560, 44), 34, PLUM, alignment=MIDDLE_LEFT),
@@ -350,8 +350,10 @@ def mix_row():
             dict(image("SafeModeMark", "art/menu/safe_mark.png", rect((230, 18), (200, 40)), active=False),
                  children=[text("Label", "Safe mode", (16, 0), (160, 36), 22, "#FFFFFF")]),
             text("Detail", "", (-40, -20), (800, 36), 24, "#7A4B34", bold=False, alignment=MIDDLE_LEFT),
-            sprite_button("PlayButton", "art/menu/row_play.png", rect((390, 0), (84, 84))),
-            sprite_button("ExportButton", "art/menu/row_export.png", rect((490, 0), (84, 84))),
+            sprite_button("PlayButton", "art/menu/row_play.png", rect((330, 0), (84, 84))),
+            sprite_button("ExportButton", "art/menu/row_export.png", rect((430, 0), (84, 84))),
+            # Deletes, with an undo on the list for a few seconds.
+            sprite_button("DeleteButton", "art/ui/close_button.png", rect((515, 0), (64, 64))),
         ],
     }
 
@@ -369,6 +371,12 @@ def mix_list_panel():
                           [text("Label", "Open", (0, 4), (200, 56), 32, "#FFFFFF")]),
         ],
     }
+    # Where the export bar is: a deleted mix can be brought back for a few seconds.
+    undo_bar = dict(image("UndoBar", "art/menu/mix_row.png", rect((0, -330), (1120, 90)), active=False),
+                    children=[text("Status", "", (-60, 0), (720, 40), 26, "#7A4B34", bold=False,
+                                   alignment=MIDDLE_LEFT),
+                              sprite_button("UndoButton", "art/menu/open_button.png", rect((420, 0), (220, 76)),
+                                            [text("Label", "Undo", (0, 4), (200, 56), 32, "#FFFFFF")])])
     content = {
         "name": "Content",
         "rect": {"stretch": True},
@@ -380,6 +388,7 @@ def mix_list_panel():
             text("Empty", "No mixes yet: press the record button on a stage, play, and press it again.",
                  (0, 60), (1100, 60), 30, "#7A4B34", bold=False),
             export_bar,
+            undo_bar,
             sprite_button("NewerButton", "art/menu/page_previous.png", rect((-110, -410), (72, 72))),
             text("Page", "", (0, -410), (140, 50), 30, PLUM),
             sprite_button("OlderButton", "art/menu/page_next.png", rect((110, -410), (72, 72))),
@@ -395,7 +404,8 @@ def mix_list_panel():
             "rows": base + "Rows", "emptyNotice": base + "Empty", "olderButton": base + "OlderButton",
             "newerButton": base + "NewerButton", "pageText": base + "Page", "exportBar": base + "ExportBar",
             "exportFill": base + "ExportBar/Fill", "exportText": base + "ExportBar/Status",
-            "openSongButton": base + "ExportBar/OpenButton"}],
+            "openSongButton": base + "ExportBar/OpenButton", "undoBar": base + "UndoBar",
+            "undoText": base + "UndoBar/Status", "undoButton": base + "UndoBar/UndoButton"}],
         "children": [content],
     }
 

@@ -33,6 +33,19 @@ public:
     /// with the reason in error.
     static std::optional<std::filesystem::path> Keep(const std::filesystem::path& folder, const MixFile& mix,
                                                      std::string& error);
+    // Deleting with a way back: a mix set aside is out of the list ("a.json" becomes "a.json.deleted")
+    // until it is restored or forgotten. These are apart from Keep: they move and remove, never write.
+    /// Sets the mix file aside; where it went, or nothing with the reason in error.
+    static std::optional<std::filesystem::path> SetAside(const std::filesystem::path& mix,
+                                                         std::string& error);
+    /// Puts a mix set aside back under its name; false with the reason (a file now there is kept).
+    static bool Restore(const std::filesystem::path& aside, std::string& error);
+    /// Removes a mix set aside for good.
+    static void Forget(const std::filesystem::path& aside);
+    /// Removes whatever the folder holds set aside but `keep` (a game killed before it forgot them).
+    static void ForgetSetAside(const std::filesystem::path& folder, const std::filesystem::path& keep = {});
+    static constexpr const char* SET_ASIDE = ".deleted";
+
     /// "Sunset Hills, 1 Jun 12:30, 1:05": what a list shows of a mix.
     static std::string Describe(const MixFile& mix);
     /// The stage's name, or "Stage N" for a mix that has none.

@@ -5,12 +5,14 @@
 #include <algorithm>
 
 #include "common/PlayerSettings.h"
+#include "common/Utils.h"
 #include "flow/GameManager.h"
 #include "mix/MixPlayer.h"
 #include "mix/SafeModeCut.h"
 #include "platform/app/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/NameText.h"
 #include "platform/core/World.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Reflector.h"
@@ -39,12 +41,17 @@ void MixListPanel::Reflect(platform::Reflector& r) {
     r.Field("exportFill", exportFill);
     r.Field("exportText", exportText);
     r.Field("openSongButton", openSongButton);
+    r.Field("undoBar", undoBar);
+    r.Field("undoText", undoText);
+    r.Field("undoButton", undoButton);
 }
 
 void MixListPanel::Awake() {
     PopUpPanel::Awake();
     if (exportBar)
         exportBar->SetActive(false);
+    if (undoBar)
+        undoBar->SetActive(false);
 }
 
 void MixListPanel::Start() {
@@ -54,6 +61,8 @@ void MixListPanel::Start() {
         olderButton->onClick.Add(this, [this] { TurnPage(1); });
     if (newerButton)
         newerButton->onClick.Add(this, [this] { TurnPage(-1); });
+    if (undoButton)
+        undoButton->onClick.Add(this, [this] { Undo(); });
     if (openSongButton)
         openSongButton->onClick.Add(this, [this] {
             if (auto* urls = GetWorld().GetService<platform::UrlOpener>())
@@ -63,16 +72,96 @@ void MixListPanel::Start() {
 
 void MixListPanel::OnDestroy() {
     exporter.Cancel();
+    ForgetDeleted();
     PopUpPanel::OnDestroy();
 }
 
-void MixListPanel::Show(Action onCompleted) {
+void MixListPanel::OnApplicationQuit() {
+    ForgetDeleted();
+}
+
+void MixListPanel::Relist() {
     const std::filesystem::path folder = MixLibrary::Folder(GetWorld());
     entries = folder.empty() ? std::vector<MixLibrary::Entry>{} : MixLibrary::List(folder);
+}
+
+void MixListPanel::Show(Action onCompleted) {
+    // What a game killed during an undo's seconds left set aside was deleted by the player.
+    if (const std::filesystem::path folder = MixLibrary::Folder(GetWorld()); !folder.empty())
+        MixLibrary::ForgetSetAside(folder, deleted);
+    Relist();
     page = 0;
     PopUpPanel::Show(std::move(onCompleted));
     ShowPage();
     ShowExport();
+    ShowUndo();
+}
+
+void MixListPanel::Delete(int row) {
+    const MixLibrary::Entry* entry = EntryOf(row);
+    if (!entry)
+        return;
+    ForgetDeleted();  // one undo at a time: an earlier deletion is done for good
+    std::string error;
+    const std::optional<std::filesystem::path> aside = MixLibrary::SetAside(entry->path, error);
+    if (!aside) {
+        platform::Log::Error(error);
+        return;
+    }
+    deleted = *aside;
+    deletedName = entry->mix ? MixLibrary::Describe(*entry->mix) : entry->path.filename().string();
+    platform::Log::Info("MixListPanel => deleted the mix {0} (it can be brought back for a few seconds)",
+                        entry->path.string());
+    const int deletion = ++deletions;
+    Utils::DelayedCall(this, UNDO_SECONDS, [this, deletion] {
+        if (deletion == deletions)
+            ForgetDeleted();
+    });
+    const int shownPage = page;
+    Relist();
+    const int pages = std::max(1, (static_cast<int>(entries.size()) + ROWS_PER_PAGE - 1) / ROWS_PER_PAGE);
+    page = std::min(shownPage, pages - 1);
+    ShowPage();
+    ShowUndo();
+}
+
+void MixListPanel::Undo() {
+    if (deleted.empty())
+        return;
+    std::string error;
+    if (MixLibrary::Restore(deleted, error)) {
+        platform::Log::Info("MixListPanel => the mix " + deleted.parent_path().string() + "/" +
+                            deleted.stem().string() + " is back");
+    } else {
+        platform::Log::Error(error);
+        MixLibrary::Forget(deleted);
+    }
+    deleted.clear();
+    ++deletions;
+    Relist();
+    ShowPage();
+    ShowUndo();
+}
+
+void MixListPanel::ForgetDeleted() {
+    if (deleted.empty())
+        return;
+    MixLibrary::Forget(deleted);
+    platform::Log::Info("MixListPanel => the mix " + deleted.parent_path().string() + "/" +
+                        deleted.stem().string() + " is gone");
+    deleted.clear();
+    ShowUndo();
+}
+
+void MixListPanel::ShowUndo() {
+    const bool offered = !deleted.empty();
+    if (undoBar)
+        undoBar->SetActive(offered);
+    if (undoText && offered)
+        undoText->SetText(platform::CleanName("Deleted " + deletedName, 200));
+    // The undo takes the export bar's place while it is offered.
+    if (exportBar)
+        exportBar->SetActive(!offered && exporter.GetState() != MixExporter::State::IDLE);
 }
 
 void MixListPanel::TurnPage(int by) {
@@ -155,6 +244,8 @@ void MixListPanel::ShowPage() {
             shown->exportButton->GetGameObject().SetActive(playable);
             shown->exportButton->onClick.Add(this, [this, row] { Export(row); });
         }
+        if (shown->deleteButton)
+            shown->deleteButton->onClick.Add(this, [this, row] { Delete(row); });
     }
 }
 
@@ -197,7 +288,7 @@ void MixListPanel::ShowExport() {
     using State = MixExporter::State;
     const State state = exporter.GetState();
     if (exportBar)
-        exportBar->SetActive(state != State::IDLE);
+        exportBar->SetActive(state != State::IDLE && deleted.empty());
     if (exportFill)
         exportFill->fillAmount = static_cast<float>(state == State::FAILED ? 0.0 : exporter.Progress());
     if (openSongButton)

@@ -1,0 +1,103 @@
+// "My mixes" tidied: a deleted mix leaves the list at once, comes back by Undo within its seconds, and is
+// gone from the folder after them, or when the game quits meanwhile; a killed game's leftover goes too.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mix/MixLibrary.h"
+#include "support/GameRun.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quibblo::MixLibrary;
+
+class MyMixes : public ::testing::Test {
+protected:
+    MyMixes() {
+        game.StoreReturningPlayer();
+        EXPECT_EQ(game.Play("wait 0.4\ntap RecordButton\ndrag \"LoopIcon 1\" \"IdleGuy 1\" 0.2\nwait 3\n"
+                            "tap RecordButton\n",
+                            "--stage 1 --seconds 5"),
+                  0)
+            << game.Output();
+        mix = Files().empty() ? fs::path() : Files().front();
+    }
+    std::vector<fs::path> Files() const {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::directory_iterator(game.Data() / "mixes"))
+            found.push_back(e.path());
+        return found;
+    }
+    bool Logged(const std::string& line) const {
+        for (const std::string& l : game.Log())
+            if (l.rfind(line, 0) == 0)
+                return true;
+        return false;
+    }
+
+    platform::test::GameRun game{"mymixes"};
+    fs::path mix;
+    static constexpr const char* OPEN = "wait 1\ntap MixesButton\nwait 0.5\n";
+};
+
+TEST_F(MyMixes, ADeletedMixComesBackByUndoAndIsGoneAfterItsSeconds) {
+    ASSERT_FALSE(mix.empty());
+    // Deleted and undone: the row is back (its play button can be pressed) and the file is where it was.
+    ASSERT_EQ(game.Play(std::string(OPEN) +
+                            "tap DeleteButton\nwait 0.5\ntap UndoButton\nwait 0.5\ntap PlayButton\n",
+                        "--seconds 4"),
+              0)
+        << game.Output();
+    EXPECT_TRUE(Logged("[info] MixListPanel => the mix " + mix.string() + " is back"));
+    EXPECT_EQ(Files(), std::vector<fs::path>{mix});
+
+    // Deleted: at once off the list (no play button to press), and the file set aside, not yet gone.
+    EXPECT_EQ(game.Play(std::string(OPEN) + "tap DeleteButton\nwait 0.5\ntap PlayButton\n", "--seconds 8"),
+              2);
+    EXPECT_NE(game.Output().find("PlayButton"), std::string::npos) << game.Output();
+    EXPECT_FALSE(Logged("[info] MixListPanel => the mix " + mix.string() + " is back"));
+    EXPECT_EQ(Files(), std::vector<fs::path>{}) << "the run ended within the seconds: the deletion holds";
+
+    // Kept again, deleted, and the undo's seconds let pass: gone.
+    fs::copy_file(QUIBBLO_SOURCE_DIR "/tests/mix/version1-mix.json", mix);
+    ASSERT_EQ(game.Play(std::string(OPEN) + "tap DeleteButton\nwait 6\ntap UndoButton\n", "--seconds 9"), 2)
+        << "no undo after its seconds";
+    EXPECT_TRUE(Logged("[info] MixListPanel => the mix " + mix.string() + " is gone"));
+    EXPECT_EQ(Files(), std::vector<fs::path>{});
+}
+
+TEST(MixLibrarySetAside, AMixSetAsideIsOffTheListUntilRestoredAndLeftoversAreForgotten) {
+    platform::test::TempFolder folder{"setaside"};
+    const fs::path a = folder.Write("a.json", "{}"), b = folder.Write("b.json", "{}");
+    std::string error;
+    const auto aside = MixLibrary::SetAside(a, error);
+    ASSERT_TRUE(aside) << error;
+    EXPECT_EQ(aside->filename(), "a.json.deleted");
+    EXPECT_EQ(MixLibrary::List(folder.Path()).size(), 1u);
+    ASSERT_TRUE(MixLibrary::Restore(*aside, error)) << error;
+    EXPECT_EQ(MixLibrary::List(folder.Path()).size(), 2u);
+
+    // A file now under the name is kept, and the restore says why it cannot.
+    const auto again = MixLibrary::SetAside(a, error);
+    ASSERT_TRUE(again);
+    folder.Write("a.json", "{\"new\": 1}");
+    EXPECT_FALSE(MixLibrary::Restore(*again, error));
+    EXPECT_NE(error.find("is there already"), std::string::npos) << error;
+    EXPECT_EQ(folder.Read("a.json"), "{\"new\": 1}");
+
+    const auto other = MixLibrary::SetAside(b, error);
+    ASSERT_TRUE(other);
+    const fs::path song = folder.Write("song.deleted", "not a mix");
+    MixLibrary::ForgetSetAside(folder.Path(), *other);
+    EXPECT_FALSE(fs::exists(*again));
+    EXPECT_TRUE(fs::exists(*other)) << "the one still offered for undo stays";
+    EXPECT_TRUE(fs::exists(song)) << "only mixes set aside go";
+    EXPECT_FALSE(MixLibrary::SetAside(folder.Path() / "missing.json", error));
+    EXPECT_NE(error.find("Cannot delete the mix"), std::string::npos);
+}
+
+}  // namespace
