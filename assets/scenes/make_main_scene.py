@@ -342,10 +342,15 @@ def mix_row():
         "components": [
             {"type": "Image", "sprite": "art/menu/mix_row.png", "raycastTarget": False},
             {"type": "MixListRow", "titleText": "Title", "detailText": "Detail", "playButton": "PlayButton",
-             "exportButton": "ExportButton", "deleteButton": "DeleteButton", "safeModeMark": "SafeModeMark"},
+             "exportButton": "ExportButton", "deleteButton": "DeleteButton", "renameButton": "RenameButton",
+             "safeModeMark": "SafeModeMark"},
         ],
         "children": [
             text("Title", "", (-160, 18), (560, 44), 34, PLUM, alignment=MIDDLE_LEFT),
+            # The title is pressed to rename the mix.
+            {"name": "RenameButton", "rect": rect((-160, 18), (560, 48)),
+             "components": [{"type": "Image", "color": [1, 1, 1, 0.001], "raycastTarget": True},
+                            {"type": "Button", "fadeDuration": 0.08}]},
             # In safe mode, on a mix that holds horror: it plays, and becomes a song, without it.
             dict(image("SafeModeMark", "art/menu/safe_mark.png", rect((230, 18), (200, 40)), active=False),
                  children=[text("Label", "Safe mode", (16, 0), (160, 36), 22, "#FFFFFF")]),
@@ -356,6 +361,36 @@ def mix_row():
             sprite_button("DeleteButton", "art/ui/close_button.png", rect((515, 0), (64, 64))),
         ],
     }
+
+
+RENAME_ROWS = ["QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"]
+
+
+def rename_key(name, label_text, pos, width=84, sprite="art/ui/keypad_key.png", colour=PLUM):
+    return {"name": name, "rect": rect(pos, (width, 84)),
+            "components": [{"type": "Image", "sprite": sprite, "raycastTarget": True},
+                           {"type": "Button", "fadeDuration": 0.08}],
+            "children": [text("Label", label_text, (0, 4), (width - 8, 70), 36, colour)]}
+
+
+def rename_bar():
+    """The field that renames a mix, with its own letters, so that a phone needs no keyboard of its own."""
+    keys = []
+    for row, letters in enumerate(RENAME_ROWS):
+        y = 40 - 96 * row
+        for k, letter in enumerate(letters):
+            x = (k - (len(letters) - 1) / 2) * 96
+            keys.append(rename_key(f"Key{letter}", letter, (x, y)))
+    keys += [
+        rename_key("SpaceKey", "Space", (-288, -248), 300),
+        rename_key("EraseKey", "Erase", (-24, -248), 180),
+        rename_key("CancelKey", "Cancel", (180, -248), 180),
+        rename_key("OkKey", "OK", (372, -248), 160, "art/ui/keypad_ok.png", "#FFFFFF"),
+    ]
+    field = dict(image("Field", "art/ui/answer_field.png", rect((0, 158), (860, 100))),
+                 children=[text("Typed", "", (0, 2), (820, 80), 44, PLUM)])
+    return dict(image("RenameBar", "art/menu/mixes_card.png", rect((0, -60), (1180, 700)), raycast=True, active=False),
+                children=[text("Heading", "A name for the mix", (0, 262), (800, 60), 38, PLUM), field] + keys)
 
 
 def mix_list_panel():
@@ -393,8 +428,10 @@ def mix_list_panel():
             text("Page", "", (0, -410), (140, 50), 30, PLUM),
             sprite_button("OlderButton", "art/menu/page_next.png", rect((110, -410), (72, 72))),
             sprite_button("CloseButton", "art/ui/close_button.png", rect((560, 332), (96, 96))),
+            rename_bar(),
         ],
     }
+    rename = base + "RenameBar/"
     return {
         "name": "MixList",
         "rect": {"stretch": True},
@@ -405,7 +442,11 @@ def mix_list_panel():
             "newerButton": base + "NewerButton", "pageText": base + "Page", "exportBar": base + "ExportBar",
             "exportFill": base + "ExportBar/Fill", "exportText": base + "ExportBar/Status",
             "openSongButton": base + "ExportBar/OpenButton", "undoBar": base + "UndoBar",
-            "undoText": base + "UndoBar/Status", "undoButton": base + "UndoBar/UndoButton"}],
+            "undoText": base + "UndoBar/Status", "undoButton": base + "UndoBar/UndoButton",
+            "renameBar": base + "RenameBar", "renameText": rename + "Field/Typed",
+            "letterButtons": [rename + f"Key{letter}" for letter in "".join(RENAME_ROWS)],
+            "spaceButton": rename + "SpaceKey", "eraseButton": rename + "EraseKey",
+            "cancelButton": rename + "CancelKey", "okButton": rename + "OkKey"}],
         "children": [content],
     }
 

@@ -189,6 +189,8 @@ MixFile ReadMix(const std::string& text, std::span<const int> stages) {
     }
     if (auto name = doc.find("stageName"); name != doc.end() && name->is_string())
         mix.stageName = platform::CleanName(name->get<std::string>(), 80);
+    if (auto name = doc.find("name"); name != doc.end() && name->is_string())
+        mix.name = platform::CleanName(name->get<std::string>(), MixFile::MAX_NAME);
     mix.seed =
         static_cast<std::uint32_t>(Integer(doc, "seed", 0, std::numeric_limits<std::uint32_t>::max(), top));
     mix.tickRate = static_cast<int>(Integer(doc, "tickRate", 1, 100000, top));
@@ -287,6 +289,8 @@ std::string MixFile::ToJson() const {
     doc["version"] = VERSION;
     doc["stage"] = stage;
     doc["stageName"] = stageName;
+    if (!name.empty())
+        doc["name"] = name;
     if (!packId.empty())
         doc["pack"] = {{"id", packId}, {"version", packVersion}};
     doc["seed"] = seed;

@@ -85,6 +85,8 @@ public:
     static constexpr std::uintmax_t MAX_FILE_BYTES = 1024 * 1024;
     /// A mix lasts at most an hour; a recording ends there by itself.
     static constexpr double MAX_SECONDS = 3600.0;
+    /// A player's name for a mix is at most this long.
+    static constexpr std::size_t MAX_NAME = 40;
     /// A pack's id and version are at most this long.
     static constexpr std::size_t MAX_PACK_NAME = 80;
     /// A stage has no more characters than this, nor loop icons with higher IDs.
@@ -93,6 +95,8 @@ public:
 
     int stage = 1;
     std::string stageName;
+    /// The player's own name for the mix ("name"), given in "My mixes"; empty until then.
+    std::string name;
     /// A stage pack's mix: the pack's id and version; empty for our own stages.
     std::string packId;
     std::string packVersion;

@@ -124,6 +124,21 @@ void MixLibrary::ForgetSetAside(const fs::path& folder, const fs::path& keep) {
         Forget(path);
 }
 
+std::optional<std::string> MixLibrary::Rename(const fs::path& file, const std::string& name,
+                                              std::string& error) {
+    std::optional<MixFile> mix = MixFile::Load(file, GameManager::STAGE_NUMBERS, error);
+    if (!mix)
+        return std::nullopt;
+    mix->name = platform::CleanName(name, MixFile::MAX_NAME);
+    if (!mix->Save(file, error))
+        return std::nullopt;
+    return mix->name;
+}
+
+std::string MixLibrary::Title(const MixFile& mix) {
+    return mix.name.empty() ? StageName(mix) : mix.name;
+}
+
 std::string MixLibrary::Clock(double seconds) {
     const auto whole = static_cast<long long>(std::floor(std::max(0.0, seconds)));
     return fmt::format("{0}:{1:02d}", whole / 60, whole % 60);

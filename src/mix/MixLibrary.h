@@ -45,6 +45,13 @@ public:
     /// Removes whatever the folder holds set aside but `keep` (a game killed before it forgot them).
     static void ForgetSetAside(const std::filesystem::path& folder, const std::filesystem::path& keep = {});
     static constexpr const char* SET_ASIDE = ".deleted";
+    /// Gives the mix in the file the player's name for it (cleaned: one line that reads one way, at most
+    /// MixFile::MAX_NAME bytes; empty takes the name away) and writes it back in place; the name it took,
+    /// or nothing with the reason.
+    static std::optional<std::string> Rename(const std::filesystem::path& file, const std::string& name,
+                                             std::string& error);
+    /// The player's name for the mix, or its stage's.
+    static std::string Title(const MixFile& mix);
 
     /// "Sunset Hills, 1 Jun 12:30, 1:05": what a list shows of a mix.
     static std::string Describe(const MixFile& mix);

@@ -44,6 +44,13 @@ void MixListPanel::Reflect(platform::Reflector& r) {
     r.Field("undoBar", undoBar);
     r.Field("undoText", undoText);
     r.Field("undoButton", undoButton);
+    r.Field("renameBar", renameBar);
+    r.Field("renameText", renameText);
+    r.Field("letterButtons", letterButtons);
+    r.Field("spaceButton", spaceButton);
+    r.Field("eraseButton", eraseButton);
+    r.Field("cancelButton", cancelButton);
+    r.Field("okButton", okButton);
 }
 
 void MixListPanel::Awake() {
@@ -52,6 +59,8 @@ void MixListPanel::Awake() {
         exportBar->SetActive(false);
     if (undoBar)
         undoBar->SetActive(false);
+    if (renameBar)
+        renameBar->SetActive(false);
 }
 
 void MixListPanel::Start() {
@@ -63,6 +72,20 @@ void MixListPanel::Start() {
         newerButton->onClick.Add(this, [this] { TurnPage(-1); });
     if (undoButton)
         undoButton->onClick.Add(this, [this] { Undo(); });
+    for (const platform::Ref<platform::Button>& key : letterButtons) {
+        const std::string& name = key ? key->GetGameObject().GetName() : std::string();
+        // "KeyA": the letter is the last of its name.
+        if (name.size() == 4 && name.rfind("Key", 0) == 0 && name[3] >= 'A' && name[3] <= 'Z')
+            key->onClick.Add(this, [this, letter = name[3]] { Type(letter); });
+    }
+    if (spaceButton)
+        spaceButton->onClick.Add(this, [this] { Type(' '); });
+    if (eraseButton)
+        eraseButton->onClick.Add(this, [this] { Erase(); });
+    if (cancelButton)
+        cancelButton->onClick.Add(this, [this] { CancelRename(); });
+    if (okButton)
+        okButton->onClick.Add(this, [this] { ConfirmRename(); });
     if (openSongButton)
         openSongButton->onClick.Add(this, [this] {
             if (auto* urls = GetWorld().GetService<platform::UrlOpener>())
@@ -89,6 +112,7 @@ void MixListPanel::Show(Action onCompleted) {
     // What a game killed during an undo's seconds left set aside was deleted by the player.
     if (const std::filesystem::path folder = MixLibrary::Folder(GetWorld()); !folder.empty())
         MixLibrary::ForgetSetAside(folder, deleted);
+    CancelRename();
     Relist();
     page = 0;
     PopUpPanel::Show(std::move(onCompleted));
@@ -141,6 +165,72 @@ void MixListPanel::Undo() {
     Relist();
     ShowPage();
     ShowUndo();
+}
+
+void MixListPanel::Rename(int row) {
+    const MixLibrary::Entry* entry = EntryOf(row);
+    if (!entry || !entry->mix)
+        return;
+    renaming = entry->path;
+    typed = entry->mix->name;
+    if (renameBar)
+        renameBar->SetActive(true);
+    ShowTyped();
+}
+
+void MixListPanel::Type(char c) {
+    if (renaming.empty() || typed.size() >= MixFile::MAX_NAME)
+        return;
+    if (c == ' ') {
+        if (!typed.empty() && typed.back() != ' ')
+            typed += ' ';
+    } else if (c >= 'A' && c <= 'Z') {
+        const bool first = typed.empty() || typed.back() == ' ';
+        typed += first ? c : static_cast<char>(c - 'A' + 'a');
+    }
+    ShowTyped();
+}
+
+void MixListPanel::Erase() {
+    if (!typed.empty()) {
+        // A name given before may hold any letters: one whole character goes, not a byte of it.
+        do
+            typed.pop_back();
+        while (!typed.empty() && (static_cast<unsigned char>(typed.back()) & 0xC0) == 0x80);
+        if (!typed.empty() && (static_cast<unsigned char>(typed.back()) & 0x80) != 0)
+            typed.pop_back();
+    }
+    ShowTyped();
+}
+
+void MixListPanel::ShowTyped() {
+    if (renameText)
+        renameText->SetText(typed + "_");
+}
+
+void MixListPanel::CancelRename() {
+    renaming.clear();
+    typed.clear();
+    if (renameBar)
+        renameBar->SetActive(false);
+}
+
+void MixListPanel::ConfirmRename() {
+    if (renaming.empty())
+        return;
+    std::string error;
+    std::string shown = typed;
+    while (!shown.empty() && shown.back() == ' ')
+        shown.pop_back();
+    if (const std::optional<std::string> name = MixLibrary::Rename(renaming, shown, error))
+        platform::Log::Info("MixListPanel => the mix {0} is named \"{1}\"", renaming.string(), *name);
+    else
+        platform::Log::Error(error);
+    CancelRename();
+    const int shownPage = page;
+    Relist();
+    page = shownPage;
+    ShowPage();
 }
 
 void MixListPanel::ForgetDeleted() {
@@ -230,7 +320,7 @@ void MixListPanel::ShowPage() {
             !(GameManager::Instance() && GameManager::Instance()->PackOfMix(*entry->mix));
         const bool playable = read && !packMissing;
         shown->Show(
-            read ? MixLibrary::StageName(*entry->mix) : entry->path.filename().string(),
+            read ? MixLibrary::Title(*entry->mix) : entry->path.filename().string(),
             packMissing ? "Needs the stage pack \"" + entry->mix->packId + "\", which is not installed"
             : read ? MixLibrary::When(*entry->mix) + "  ·  " + MixLibrary::Clock(entry->mix->LengthSeconds())
                    : ShortReason(*entry));
@@ -246,6 +336,10 @@ void MixListPanel::ShowPage() {
         }
         if (shown->deleteButton)
             shown->deleteButton->onClick.Add(this, [this, row] { Delete(row); });
+        if (shown->renameButton) {
+            shown->renameButton->GetGameObject().SetActive(read);
+            shown->renameButton->onClick.Add(this, [this, row] { Rename(row); });
+        }
     }
 }
 

@@ -7,7 +7,8 @@
 // holds horror is marked, and plays and becomes a song without it. A mix's delete button takes it off the
 // list at once and offers an undo for UNDO_SECONDS, after which the file is gone (a game that quits
 // meanwhile lets it go too). A replay left by its bar comes back here. Escape closes it, as any panel
-// over the menu.
+// over the menu. A press on a mix's title opens a field with letters of its own to give the mix a name
+// (cleaned as every name from outside is), written into its file.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,6 +57,15 @@ public:
     platform::Ref<platform::GameObject> undoBar;
     platform::Ref<platform::Text> undoText;
     platform::Ref<platform::Button> undoButton;
+    /// The rename field: what is typed, its letters (A to Z, in any order: each says its letter by its
+    /// object's name, "KeyA"), and its space, erase, cancel and OK keys; may be absent.
+    platform::Ref<platform::GameObject> renameBar;
+    platform::Ref<platform::Text> renameText;
+    std::vector<platform::Ref<platform::Button>> letterButtons;
+    platform::Ref<platform::Button> spaceButton;
+    platform::Ref<platform::Button> eraseButton;
+    platform::Ref<platform::Button> cancelButton;
+    platform::Ref<platform::Button> okButton;
 
     /// Lists the mixes again (from the first page) and shows the panel.
     void Show(Action onCompleted = {}) override;
@@ -68,6 +78,17 @@ public:
     void Delete(int row);
     /// Brings the last deleted mix back, while it can.
     void Undo();
+    /// Opens the rename field on the page's row `row`, with its name as it is.
+    void Rename(int row);
+    /// Types into the rename field: a letter (capital after a space or at the start), a space, or
+    /// nothing past MixFile::MAX_NAME.
+    void Type(char c);
+    void Erase();
+    /// Gives the mix the typed name and closes the field; Cancel closes it leaving the name.
+    void ConfirmRename();
+    void CancelRename();
+    bool IsRenaming() const { return !renaming.empty(); }
+    const std::string& Typed() const { return typed; }
     /// The deleted mix that can still be brought back (set aside), or empty.
     const std::filesystem::path& Deleted() const { return deleted; }
     const std::vector<MixLibrary::Entry>& Entries() const { return entries; }
@@ -86,6 +107,7 @@ private:
     void Relist();
     void ForgetDeleted();
     void ShowUndo();
+    void ShowTyped();
     void ShowPage();
     void ShowExport();
     const MixLibrary::Entry* EntryOf(int row) const;
@@ -100,6 +122,8 @@ private:
     std::filesystem::path deleted;  // set aside
     std::string deletedName;
     int deletions = 0;
+    std::filesystem::path renaming;
+    std::string typed;
 };
 
 }  // namespace quibblo

@@ -16,6 +16,7 @@ void MixListRow::Reflect(platform::Reflector& r) {
     r.Field("playButton", playButton);
     r.Field("exportButton", exportButton);
     r.Field("deleteButton", deleteButton);
+    r.Field("renameButton", renameButton);
     r.Field("safeModeMark", safeModeMark);
 }
 

@@ -25,6 +25,8 @@ public:
     platform::Ref<platform::Button> exportButton;
     /// Deletes the mix (the list offers an undo for a few seconds); may be absent.
     platform::Ref<platform::Button> deleteButton;
+    /// Over the title: renames the mix; may be absent.
+    platform::Ref<platform::Button> renameButton;
     /// Shown in safe mode on a mix that holds horror; may be absent.
     platform::Ref<platform::GameObject> safeModeMark;
 

@@ -1,12 +1,16 @@
 // "My mixes" tidied: a deleted mix leaves the list at once, comes back by Undo within its seconds, and is
-// gone from the folder after them, or when the game quits meanwhile; a killed game's leftover goes too.
+// gone from the folder after them, or when the game quits meanwhile; a killed game's leftover goes too. A
+// mix is renamed with the list's own letters, and the name is cleaned as any from outside.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "mix/MixFile.h"
 #include "mix/MixLibrary.h"
+#include "support/Files.h"
 #include "support/GameRun.h"
 #include "support/TempFolder.h"
 
@@ -68,6 +72,37 @@ TEST_F(MyMixes, ADeletedMixComesBackByUndoAndIsGoneAfterItsSeconds) {
         << "no undo after its seconds";
     EXPECT_TRUE(Logged("[info] MixListPanel => the mix " + mix.string() + " is gone"));
     EXPECT_EQ(Files(), std::vector<fs::path>{});
+}
+
+TEST_F(MyMixes, AMixIsRenamedWithTheFieldsOwnLettersAndKeepsPlaying) {
+    ASSERT_FALSE(mix.empty());
+    const std::string typing =
+        "tap RenameButton\nwait 0.2\ntap KeyB\ntap KeyE\ntap KeyA\ntap KeyC\ntap KeyH\n"
+        "tap SpaceKey\ntap SpaceKey\ntap KeyJ\ntap KeyA\ntap KeyM\ntap KeyX\ntap EraseKey\n";
+    // Cancelled: the file is as it was.
+    const std::string before = platform::test::ReadFile(mix);
+    ASSERT_EQ(game.Play(std::string(OPEN) + typing + "tap CancelKey\nwait 0.2\n", "--seconds 4"), 0)
+        << game.Output();
+    EXPECT_EQ(platform::test::ReadFile(mix), before);
+
+    ASSERT_EQ(game.Play(std::string(OPEN) + typing + "tap OkKey\nwait 0.2\ntap PlayButton\nwait 1\n",
+                        "--seconds 5"),
+              0)
+        << game.Output();
+    EXPECT_TRUE(Logged("[info] MixListPanel => the mix " + mix.string() + " is named \"Beach Jam\""));
+    EXPECT_TRUE(Logged("[info] MixPlayer => playing a mix of 0:03 on stage 1")) << "it plays as before";
+    std::string error;
+    const auto renamed = quibblo::MixFile::Load(mix, std::array<int, 3>{1, 2, 4}, error);
+    ASSERT_TRUE(renamed) << error;
+    EXPECT_EQ(renamed->name, "Beach Jam");
+    EXPECT_EQ(MixLibrary::Title(*renamed), "Beach Jam");
+
+    // A name from a file, or given through the library, is one line that reads one way, and not too long.
+    const auto cleaned = MixLibrary::Rename(mix, "Line\nbreak\u202e" + std::string(80, 'x'), error);
+    ASSERT_TRUE(cleaned) << error;
+    EXPECT_EQ(cleaned->find('\n'), std::string::npos);
+    EXPECT_LE(cleaned->size(), quibblo::MixFile::MAX_NAME);
+    EXPECT_EQ(quibblo::MixFile::Load(mix, std::array<int, 3>{1, 2, 4}, error)->name, *cleaned);
 }
 
 TEST(MixLibrarySetAside, AMixSetAsideIsOffTheListUntilRestoredAndLeftoversAreForgotten) {
