@@ -350,18 +350,55 @@ def mix_row():
         "components": [
             {"type": "Image", "sprite": "art/menu/mix_row.png", "raycastTarget": False},
             {"type": "MixListRow", "titleText": "Title", "detailText": "Detail", "playButton": "PlayButton",
-             "exportButton": "ExportButton", "safeModeMark": "SafeModeMark"},
+             "exportButton": "ExportButton", "deleteButton": "DeleteButton", "renameButton": "RenameButton",
+             "safeModeMark": "SafeModeMark"},
         ],
         "children": [
             text("Title", "", (-160, 18), (560, 44), 34, PLUM, alignment=MIDDLE_LEFT),
+            # The title is pressed to rename the mix.
+            {"name": "RenameButton", "rect": rect((-160, 18), (560, 48)),
+             "components": [{"type": "Image", "color": [1, 1, 1, 0.001], "raycastTarget": True},
+                            {"type": "Button", "fadeDuration": 0.08}]},
             # In safe mode, on a mix that holds horror: it plays, and becomes a song, without it.
             dict(image("SafeModeMark", "art/menu/safe_mark.png", rect((230, 18), (200, 40)), active=False),
                  children=[text("Label", "Safe mode", (16, 0), (160, 36), 22, "#FFFFFF")]),
             text("Detail", "", (-40, -20), (800, 36), 24, "#7A4B34", bold=False, alignment=MIDDLE_LEFT),
-            sprite_button("PlayButton", "art/menu/row_play.png", rect((390, 0), (84, 84))),
-            sprite_button("ExportButton", "art/menu/row_export.png", rect((490, 0), (84, 84))),
+            sprite_button("PlayButton", "art/menu/row_play.png", rect((330, 0), (84, 84))),
+            sprite_button("ExportButton", "art/menu/row_export.png", rect((430, 0), (84, 84))),
+            # Deletes, with an undo on the list for a few seconds.
+            sprite_button("DeleteButton", "art/ui/close_button.png", rect((515, 0), (64, 64))),
         ],
     }
+
+
+RENAME_ROWS = ["QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"]
+
+
+def rename_key(name, label_text, pos, width=84, sprite="art/ui/keypad_key.png", colour=PLUM):
+    return {"name": name, "rect": rect(pos, (width, 84)),
+            "components": [{"type": "Image", "sprite": sprite, "raycastTarget": True},
+                           {"type": "Button", "fadeDuration": 0.08}],
+            "children": [text("Label", label_text, (0, 4), (width - 8, 70), 36, colour)]}
+
+
+def rename_bar():
+    """The field that renames a mix, with its own letters, so that a phone needs no keyboard of its own."""
+    keys = []
+    for row, letters in enumerate(RENAME_ROWS):
+        y = 40 - 96 * row
+        for k, letter in enumerate(letters):
+            x = (k - (len(letters) - 1) / 2) * 96
+            keys.append(rename_key(f"Key{letter}", letter, (x, y)))
+    keys += [
+        rename_key("SpaceKey", "Space", (-288, -248), 300),
+        rename_key("EraseKey", "Erase", (-24, -248), 180),
+        rename_key("CancelKey", "Cancel", (180, -248), 180),
+        rename_key("OkKey", "OK", (372, -248), 160, "art/ui/keypad_ok.png", "#FFFFFF"),
+    ]
+    field = dict(image("Field", "art/ui/answer_field.png", rect((0, 158), (860, 100))),
+                 children=[text("Typed", "", (0, 2), (820, 80), 44, PLUM)])
+    return dict(image("RenameBar", "art/menu/mixes_card.png", rect((0, -60), (1180, 700)), raycast=True, active=False),
+                children=[text("Heading", "A name for the mix", (0, 262), (800, 60), 38, PLUM), field] + keys)
 
 
 def mix_list_panel():
@@ -377,6 +414,12 @@ def mix_list_panel():
                           [text("Label", "Open", (0, 4), (200, 56), 32, "#FFFFFF")]),
         ],
     }
+    # Where the export bar is: a deleted mix can be brought back for a few seconds.
+    undo_bar = dict(image("UndoBar", "art/menu/mix_row.png", rect((0, -330), (1120, 90)), active=False),
+                    children=[text("Status", "", (-60, 0), (720, 40), 26, "#7A4B34", bold=False,
+                                   alignment=MIDDLE_LEFT),
+                              sprite_button("UndoButton", "art/menu/open_button.png", rect((420, 0), (220, 76)),
+                                            [text("Label", "Undo", (0, 4), (200, 56), 32, "#FFFFFF")])])
     content = {
         "name": "Content",
         "rect": {"stretch": True},
@@ -388,12 +431,15 @@ def mix_list_panel():
             text("Empty", "No mixes yet: press the record button on a stage, play, and press it again.",
                  (0, 60), (1100, 60), 30, "#7A4B34", bold=False),
             export_bar,
+            undo_bar,
             sprite_button("NewerButton", "art/menu/page_previous.png", rect((-110, -410), (72, 72))),
             text("Page", "", (0, -410), (140, 50), 30, PLUM),
             sprite_button("OlderButton", "art/menu/page_next.png", rect((110, -410), (72, 72))),
             sprite_button("CloseButton", "art/ui/close_button.png", rect((560, 332), (96, 96))),
+            rename_bar(),
         ],
     }
+    rename = base + "RenameBar/"
     return {
         "name": "MixList",
         "rect": {"stretch": True},
@@ -403,7 +449,12 @@ def mix_list_panel():
             "rows": base + "Rows", "emptyNotice": base + "Empty", "olderButton": base + "OlderButton",
             "newerButton": base + "NewerButton", "pageText": base + "Page", "exportBar": base + "ExportBar",
             "exportFill": base + "ExportBar/Fill", "exportText": base + "ExportBar/Status",
-            "openSongButton": base + "ExportBar/OpenButton"}],
+            "openSongButton": base + "ExportBar/OpenButton", "undoBar": base + "UndoBar",
+            "undoText": base + "UndoBar/Status", "undoButton": base + "UndoBar/UndoButton",
+            "renameBar": base + "RenameBar", "renameText": rename + "Field/Typed",
+            "letterButtons": [rename + f"Key{letter}" for letter in "".join(RENAME_ROWS)],
+            "spaceButton": rename + "SpaceKey", "eraseButton": rename + "EraseKey",
+            "cancelButton": rename + "CancelKey", "okButton": rename + "OkKey"}],
         "children": [content],
     }
 

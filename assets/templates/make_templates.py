@@ -527,9 +527,21 @@ def replay_cover():
                             {"type": "Button", "fadeDuration": 0.08}, small_screen([-56, 0], touch=SMALL_TOUCH)]},
         ],
     }
+    # Ends the replay and leaves the stage to the player, for a mix of their own.
+    play_own = {"name": "PlayOwnButton", "rect": {"anchor": [0.5, 1], "pos": [0, -340], "size": [320, 84]},
+                "components": [{"type": "Image", "sprite": "art/ui/button.png"},
+                               {"type": "Button", "fadeDuration": 0.08}],
+                "children": [text("Label", "Play your own", {"anchor": [0.5, 0.5], "size": [300, 60]}, 30,
+                                  alignment=4)]}
+    # Said for a moment when the stage is touched during the replay.
+    notice = {"name": "ReplayNotice", "rect": {"anchor": [0.5, 1], "pos": [0, -440], "size": [900, 72]},
+              "components": [{"type": "Image", "sprite": "art/ui/replay_bar.png", "raycastTarget": False}],
+              "active": False,
+              "children": [text("Label", "", {"anchor": [0.5, 0.5], "pos": [30, 0], "size": [800, 50]}, 26)]}
     return {"name": "ReplayCover", "rect": {"stretch": True},
-            "components": [{"type": "Image", "color": [0, 0, 0, 0.001], "raycastTarget": True}],
-            "children": [bar]}
+            "components": [{"type": "Image", "color": [0, 0, 0, 0.001], "raycastTarget": True},
+                           {"type": "ReplayCover"}],
+            "children": [bar, play_own, notice]}
 
 
 def skipped_notice():
@@ -577,7 +589,9 @@ def stage_template(stage):
                                   small_screen([90, -228], touch=SMALL_TOUCH), {"type": "ButtonSound"}]}
     player = {"type": "MixPlayer", "cover": "ReplayCover", "titleText": "ReplayCover/Bar/Title",
               "timeText": "ReplayCover/Bar/Time", "progressFill": "ReplayCover/Bar/Fill",
-              "leaveButton": "ReplayCover/Bar/LeaveButton", "skippedNotice": "SkippedNotice",
+              "leaveButton": "ReplayCover/Bar/LeaveButton", "playOwnButton": "ReplayCover/PlayOwnButton",
+              "notice": "ReplayCover/ReplayNotice", "noticeText": "ReplayCover/ReplayNotice/Label",
+              "skippedNotice": "SkippedNotice",
               "skippedText": "SkippedNotice/Label"}
     combos, combo_objects = bonus_combos(stage)
     return {

@@ -8,6 +8,7 @@
 #include "mix/MixFile.h"
 #include "mix/MixPlayer.h"
 #include "packs/PackLibrary.h"
+#include "packs/PackStageBuilder.h"
 #include "platform/app/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -169,8 +170,24 @@ MixPlayer* GameManager::PlayMix(const MixFile& mix) {
     if (Stage* current = CurrentStage())
         GetWorld().Destroy(&current->GetGameObject());
     currentStage = nullptr;
-    const std::optional<std::size_t> index = TemplateIndexOf(mix.stage);
-    Stage* stage = index ? CreateStage(*index, mix.seed) : nullptr;
+    Stage* stage = nullptr;
+    if (!mix.packId.empty()) {
+        const std::optional<std::size_t> pack = PackOfMix(mix);
+        PackLibrary* packs = GetWorld().GetService<PackLibrary>();
+        platform::Assets* assets = GetWorld().GetService<platform::Assets>();
+        const platform::Template* prefab = pack && assets ? packs->StageTemplate(*pack, *assets) : nullptr;
+        if (!pack)
+            platform::Log::Error(
+                "GameManager => the mix is of the stage pack \"{0}\", which is not installed", mix.packId);
+        else if (PackStageBuilder::VersionOf(packs->Pack(*pack)) != mix.packVersion)
+            platform::Log::Warning(
+                "GameManager => the mix was made with another version of the stage pack \"" + mix.packId +
+                "\"");
+        stage = prefab ? CreateStage(*prefab, mix.seed) : nullptr;
+    } else {
+        const std::optional<std::size_t> index = TemplateIndexOf(mix.stage);
+        stage = index ? CreateStage(*index, mix.seed) : nullptr;
+    }
     if (!stage)
         return nullptr;
     MixPlayer* player = stage->GetComponent<MixPlayer>();
@@ -183,6 +200,21 @@ MixPlayer* GameManager::PlayMix(const MixFile& mix) {
     if (mainMenuPanel)
         mainMenuPanel->Hide();
     return player;
+}
+
+std::optional<std::size_t> GameManager::PackOfMix(const MixFile& mix) const {
+    PackLibrary* packs = GetWorld().GetService<PackLibrary>();
+    if (!packs || mix.packId.empty())
+        return std::nullopt;
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < packs->Count(); ++i) {
+        if (PackStageBuilder::IdOf(packs->Pack(i)) != mix.packId)
+            continue;
+        if (PackStageBuilder::VersionOf(packs->Pack(i)) == mix.packVersion)
+            return i;
+        found = found ? found : i;
+    }
+    return found;  // another version of the pack: it plays what it still can, and says what it skips
 }
 
 void GameManager::StartPackStage(std::size_t pack) {

@@ -101,6 +101,9 @@ public:
     /// and plays the mix on it; the menu hides. The mix player, or null (after an error line) when the
     /// stage cannot be made or cannot play mixes.
     MixPlayer* PlayMix(const MixFile& mix);
+    /// The listed stage pack a pack's mix was made on (another version of it when that one is not there),
+    /// or nothing.
+    std::optional<std::size_t> PackOfMix(const MixFile& mix) const;
 
     /// The stage on screen, or null.
     Stage* CurrentStage() const;

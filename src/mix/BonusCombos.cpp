@@ -92,8 +92,22 @@ void BonusCombos::HandleStartPlayLoop() {
             Begin(*combo);
 }
 
+void BonusCombos::Resume(const BonusCombo& combo, std::int64_t skipFrames) {
+    playing = &combo;
+    playingSince = static_cast<std::int64_t>(GetWorld().TickCount());
+    platform::Log::Info("BonusCombos => the bonus \"{0}\" plays on", combo.name);
+    if (bonusSource && combo.loop) {
+        bonusSource->clip = combo.loop;
+        bonusSource->loop = true;
+        bonusSource->mute = desk && !desk->OthersHeard();
+        bonusSource->PlayFrom(skipFrames);
+    }
+    onBonusChanged.Invoke(&combo);
+}
+
 void BonusCombos::Begin(const BonusCombo& combo) {
     playing = &combo;
+    playingSince = static_cast<std::int64_t>(GetWorld().TickCount());
     platform::Log::Info("BonusCombos => bonus \"{0}\"", combo.name);
     if (bonusSource && combo.loop) {
         bonusSource->clip = combo.loop;

@@ -5,6 +5,7 @@
 // one of its performers leaves. One bonus plays at a time (the first complete combo of the list); under
 // a solo its loop is silent with the rest. The bonus follows from the performers alone, so a replayed
 // mix earns the same bonuses on the same samples.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,11 @@ public:
     const BonusCombo* Playing() const { return playing; }
     /// The first combo of the list whose performers all perform now, or null.
     const BonusCombo* FirstComplete() const;
+    /// The tick on which the playing bonus loop began.
+    std::int64_t PlayingSinceTick() const { return playingSince; }
+    /// The combo's bonus plays on, its loop `skipFrames` in, as if it had begun earlier, with no
+    /// celebration: a replay rebuilding a stage on which it played.
+    void Resume(const BonusCombo& combo, std::int64_t skipFrames);
 
     void Reflect(platform::Reflector& r) override;
 
@@ -76,6 +82,7 @@ private:
     platform::Ref<Stage> stage;
     platform::Ref<MixDesk> desk;
     const BonusCombo* playing = nullptr;
+    std::int64_t playingSince = 0;
     float celebrationLeft = 0;
     // Each ending's number, so that the stop of an ended loop is not done to a bonus begun since.
     int endings = 0;

@@ -90,6 +90,63 @@ MixAction ReadAction(const json& a, std::size_t index, int tickRate) {
     return action;
 }
 
+bool Flag(const json& object, const char* key, const std::string& what) {
+    auto it = object.find(key);
+    if (it == object.end())
+        return false;
+    if (!it->is_boolean())
+        throw Refused(fmt::format("{0}: \"{1}\" is not true or false", what, key));
+    return it->get<bool>();
+}
+
+MixStart ReadStart(const json& doc, int tickRate) {
+    MixStart start;
+    auto it = doc.find("start");
+    if (it == doc.end())
+        return start;
+    const std::string what = "the mix's start";
+    if (!it->is_object())
+        throw Refused(what + " is not an object");
+    const json& s = *it;
+    // A loop of an hour is far beyond any stage's: a tick past it is a file from nowhere.
+    const auto maxTick = static_cast<std::int64_t>(MixFile::MAX_SECONDS * tickRate);
+    if (s.contains("loopTick"))
+        start.loopTick = Integer(s, "loopTick", 0, maxTick, what);
+    if (s.contains("solo"))
+        start.solo = static_cast<int>(Integer(s, "solo", 0, MixFile::MAX_GUYS, what));
+    if (s.contains("bonus")) {
+        start.bonus = static_cast<int>(Integer(s, "bonus", 0, MixFile::MAX_ICON_ID, what));
+        start.bonusTick = Integer(s, "bonusTick", 0, maxTick, what);
+    }
+    auto performers = s.find("performers");
+    if (performers == s.end())
+        return start;
+    if (!performers->is_array())
+        throw Refused(what + ": \"performers\" is not a list");
+    if (performers->size() > static_cast<std::size_t>(MixFile::MAX_GUYS))
+        throw Refused(fmt::format("{0} has {1} performers; a stage has at most {2} characters", what,
+                                  performers->size(), MixFile::MAX_GUYS));
+    for (std::size_t i = 0; i < performers->size(); ++i) {
+        const json& p = (*performers)[i];
+        const std::string who = fmt::format("performer {0} of the mix's start", i + 1);
+        if (!p.is_object())
+            throw Refused(who + " is not an object");
+        MixPerformer performer;
+        performer.guy = static_cast<int>(Integer(p, "guy", 1, MixFile::MAX_GUYS, who));
+        performer.icon = static_cast<int>(Integer(p, "icon", 1, MixFile::MAX_ICON_ID, who));
+        performer.loop = static_cast<int>(Integer(p, "loop", 0, 2, who));
+        performer.muted = Flag(p, "muted", who);
+        for (const MixPerformer& other : start.performers)
+            if (other.guy == performer.guy)
+                throw Refused(
+                    fmt::format("{0} stands on character {1}, as another does", who, performer.guy));
+        if (performer.loop > 0 && start.loopTick < 0)
+            throw Refused(who + " sings with no rhythm running (no \"loopTick\")");
+        start.performers.push_back(performer);
+    }
+    return start;
+}
+
 MixFile ReadMix(const std::string& text, std::span<const int> stages) {
     json doc;
     try {
@@ -108,7 +165,23 @@ MixFile ReadMix(const std::string& text, std::span<const int> stages) {
     MixFile mix;
     mix.stage = static_cast<int>(
         Integer(doc, "stage", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), top));
-    if (std::find(stages.begin(), stages.end(), mix.stage) == stages.end()) {
+    if (auto pack = doc.find("pack"); pack != doc.end()) {
+        if (!pack->is_object() || !pack->contains("id") || !(*pack)["id"].is_string() ||
+            !pack->contains("version") || !(*pack)["version"].is_string())
+            throw Refused("its \"pack\" is not an id and a version");
+        const std::string id = (*pack)["id"].get<std::string>();
+        const std::string version = (*pack)["version"].get<std::string>();
+        // Compared with the packs the game finds, and shown: whole, on one line, or refused.
+        if (id.empty() || id.size() > MixFile::MAX_PACK_NAME || version.size() > MixFile::MAX_PACK_NAME ||
+            platform::CleanName(id, MixFile::MAX_PACK_NAME) != id ||
+            platform::CleanName(version, MixFile::MAX_PACK_NAME) != version)
+            throw Refused("its \"pack\" has an id or a version no pack has");
+        if (mix.stage != 0)
+            throw Refused(
+                fmt::format("it names a stage pack and stage {0} (a pack's mix names stage 0)", mix.stage));
+        mix.packId = id;
+        mix.packVersion = version;
+    } else if (std::find(stages.begin(), stages.end(), mix.stage) == stages.end()) {
         std::string known;
         for (std::size_t i = 0; i < stages.size(); ++i)
             known += (i == 0 ? "" : i + 1 == stages.size() ? " and " : ", ") + std::to_string(stages[i]);
@@ -116,6 +189,8 @@ MixFile ReadMix(const std::string& text, std::span<const int> stages) {
     }
     if (auto name = doc.find("stageName"); name != doc.end() && name->is_string())
         mix.stageName = platform::CleanName(name->get<std::string>(), 80);
+    if (auto name = doc.find("name"); name != doc.end() && name->is_string())
+        mix.name = platform::CleanName(name->get<std::string>(), MixFile::MAX_NAME);
     mix.seed =
         static_cast<std::uint32_t>(Integer(doc, "seed", 0, std::numeric_limits<std::uint32_t>::max(), top));
     mix.tickRate = static_cast<int>(Integer(doc, "tickRate", 1, 100000, top));
@@ -124,6 +199,8 @@ MixFile ReadMix(const std::string& text, std::span<const int> stages) {
         mix.horrorGuy = static_cast<int>(Integer(doc, "horrorGuy", 1, MixFile::MAX_GUYS, top));
     if (auto created = doc.find("created"); created != doc.end() && created->is_string())
         mix.created = platform::CleanName(created->get<std::string>(), 40);
+
+    mix.start = ReadStart(doc, mix.tickRate);
 
     auto actions = doc.find("actions");
     if (actions == doc.end() || !actions->is_array())
@@ -212,12 +289,32 @@ std::string MixFile::ToJson() const {
     doc["version"] = VERSION;
     doc["stage"] = stage;
     doc["stageName"] = stageName;
+    if (!name.empty())
+        doc["name"] = name;
+    if (!packId.empty())
+        doc["pack"] = {{"id", packId}, {"version", packVersion}};
     doc["seed"] = seed;
     if (horrorGuy > 0)
         doc["horrorGuy"] = horrorGuy;
     doc["tickRate"] = tickRate;
     doc["created"] = created;
     doc["lead"] = lead;
+    if (!start.Empty()) {
+        json s = json::object();
+        if (start.loopTick >= 0)
+            s["loopTick"] = start.loopTick;
+        if (start.solo > 0)
+            s["solo"] = start.solo;
+        if (start.bonus > 0) {
+            s["bonus"] = start.bonus;
+            s["bonusTick"] = start.bonusTick;
+        }
+        json performers = json::array();
+        for (const MixPerformer& p : start.performers)
+            performers.push_back({{"guy", p.guy}, {"icon", p.icon}, {"loop", p.loop}, {"muted", p.muted}});
+        s["performers"] = std::move(performers);
+        doc["start"] = std::move(s);
+    }
     // One action a line: a mix stays readable, and a few kilobytes for many minutes.
     std::string out = doc.dump(1, ' ');
     out.erase(out.rfind('}'));

@@ -104,6 +104,65 @@ void MixLibrary::RemoveLeftovers(const fs::path& folder) {
         platform::FileReplacer::RemoveLeftovers(mix, true);
 }
 
+std::optional<fs::path> MixLibrary::SetAside(const fs::path& mix, std::string& error) {
+    fs::path aside = mix;
+    aside += SET_ASIDE;
+    std::error_code ec;
+    fs::rename(mix, aside, ec);
+    if (ec) {
+        error = fmt::format("Cannot delete the mix {0}: {1}", mix.string(), ec.message());
+        return std::nullopt;
+    }
+    return aside;
+}
+
+bool MixLibrary::Restore(const fs::path& aside, std::string& error) {
+    fs::path mix = aside;
+    mix.replace_extension();  // drops ".deleted"
+    std::error_code ec;
+    if (fs::exists(mix, ec)) {
+        error = fmt::format("Cannot bring the mix back: {0} is there already", mix.string());
+        return false;
+    }
+    fs::rename(aside, mix, ec);
+    if (ec) {
+        error = fmt::format("Cannot bring the mix {0} back: {1}", mix.string(), ec.message());
+        return false;
+    }
+    return true;
+}
+
+void MixLibrary::Forget(const fs::path& aside) {
+    std::error_code ec;
+    fs::remove(aside, ec);
+}
+
+void MixLibrary::ForgetSetAside(const fs::path& folder, const fs::path& keep) {
+    std::error_code ec;
+    std::vector<fs::path> gone;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == SET_ASIDE && it->path().stem().extension() == ".json" &&
+            it->path() != keep && it->is_regular_file(ec))
+            gone.push_back(it->path());
+    for (const fs::path& path : gone)
+        Forget(path);
+}
+
+std::optional<std::string> MixLibrary::Rename(const fs::path& file, const std::string& name,
+                                              std::string& error) {
+    std::optional<MixFile> mix = MixFile::Load(file, GameManager::STAGE_NUMBERS, error);
+    if (!mix)
+        return std::nullopt;
+    mix->name = platform::CleanName(name, MixFile::MAX_NAME);
+    if (!mix->Save(file, error))
+        return std::nullopt;
+    return mix->name;
+}
+
+std::string MixLibrary::Title(const MixFile& mix) {
+    return mix.name.empty() ? StageName(mix) : mix.name;
+}
+
 std::string MixLibrary::Clock(double seconds) {
     const auto whole = static_cast<long long>(std::floor(std::max(0.0, seconds)));
     return fmt::format("{0}:{1:02d}", whole / 60, whole % 60);

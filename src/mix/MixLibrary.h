@@ -38,6 +38,26 @@ public:
     /// Removes what kept mixes that were killed before their end left in the folder (their temporaries,
     /// none a writer still holds or newer than its mix); Keep does it before it keeps one.
     static void RemoveLeftovers(const std::filesystem::path& folder);
+    // Deleting with a way back: a mix set aside is out of the list ("a.json" becomes "a.json.deleted")
+    // until it is restored or forgotten. These are apart from Keep: they move and remove, never write.
+    /// Sets the mix file aside; where it went, or nothing with the reason in error.
+    static std::optional<std::filesystem::path> SetAside(const std::filesystem::path& mix,
+                                                         std::string& error);
+    /// Puts a mix set aside back under its name; false with the reason (a file now there is kept).
+    static bool Restore(const std::filesystem::path& aside, std::string& error);
+    /// Removes a mix set aside for good.
+    static void Forget(const std::filesystem::path& aside);
+    /// Removes whatever the folder holds set aside but `keep` (a game killed before it forgot them).
+    static void ForgetSetAside(const std::filesystem::path& folder, const std::filesystem::path& keep = {});
+    static constexpr const char* SET_ASIDE = ".deleted";
+    /// Gives the mix in the file the player's name for it (cleaned: one line that reads one way, at most
+    /// MixFile::MAX_NAME bytes; empty takes the name away) and writes it back in place; the name it took,
+    /// or nothing with the reason.
+    static std::optional<std::string> Rename(const std::filesystem::path& file, const std::string& name,
+                                             std::string& error);
+    /// The player's name for the mix, or its stage's.
+    static std::string Title(const MixFile& mix);
+
     /// "Sunset Hills, 1 Jun 12:30, 1:05": what a list shows of a mix.
     static std::string Describe(const MixFile& mix);
     /// The stage's name, or "Stage N" for a mix that has none.

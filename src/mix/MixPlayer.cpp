@@ -5,10 +5,16 @@
 #include <cmath>
 
 #include "common/PlayerSettings.h"
+#include "common/Utils.h"
+#include "mix/BonusCombos.h"
 #include "mix/MixDesk.h"
 #include "mix/MixLibrary.h"
+#include "mix/ReplayCover.h"
 #include "mix/SafeModeCut.h"
+#include "platform/anim/Animator.h"
 #include "platform/app/Application.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Reflector.h"
@@ -16,6 +22,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "stage/Beatboxer.h"
+#include "stage/Conductor.h"
 #include "stage/IdleGuy.h"
 #include "stage/LoopIcon.h"
 #include "stage/Stage.h"
@@ -31,6 +38,9 @@ void MixPlayer::Reflect(platform::Reflector& r) {
     r.Field("timeText", timeText);
     r.Field("progressFill", progressFill);
     r.Field("leaveButton", leaveButton);
+    r.Field("playOwnButton", playOwnButton);
+    r.Field("notice", notice);
+    r.Field("noticeText", noticeText);
     r.Field("skippedNotice", skippedNotice);
     r.Field("skippedText", skippedText);
 }
@@ -44,11 +54,48 @@ void MixPlayer::Awake() {
         cover->SetActive(false);
     if (skippedNotice)
         skippedNotice->SetActive(false);
+    if (notice)
+        notice->SetActive(false);
 }
 
 void MixPlayer::Start() {
     if (leaveButton)
-        leaveButton->onClick.Add(this, [this] { StageServices::Of(GetWorld()).HandleRequestExitStage(); });
+        leaveButton->onClick.Add(this, [this] {
+            StageServices::Of(GetWorld()).HandleRequestExitStage();
+            onLeft.Invoke();
+        });
+    if (playOwnButton)
+        playOwnButton->onClick.Add(this, [this] { PlayOwn(); });
+    if (ReplayCover* touched = cover ? cover->GetComponent<ReplayCover>() : nullptr)
+        touched->onTouched.Add(this, &MixPlayer::HandleCoverTouched);
+}
+
+void MixPlayer::HandleCoverTouched() {
+    if (!playing)
+        return;
+    platform::Log::Info(std::string("MixPlayer => ") + REPLAY_NOTICE);
+    if (!notice)
+        return;
+    if (noticeText)
+        noticeText->SetText(REPLAY_NOTICE);
+    notice->SetActive(true);
+    const int shown = ++notices;
+    Utils::DelayedCall(this, NOTICE_SECONDS, [this, shown] {
+        if (shown == notices && notice)
+            notice->SetActive(false);
+    });
+}
+
+void MixPlayer::PlayOwn() {
+    if (!playing)
+        return;
+    platform::Log::Info("MixPlayer => the replay ends here: the stage is the player's");
+    next = mix.actions.size();
+    startStep = 2;
+    quitWhenFinished = false;
+    if (stage)
+        stage->StopAllLoops();
+    Finish();
 }
 
 void MixPlayer::OnDestroy() {
@@ -85,6 +132,10 @@ void MixPlayer::Play(const MixFile& toPlay) {
         icons.emplace(icon->ID, icon);
     // No pick-up comes before a replayed drop: every performer the mix drops starts loading now, in the
     // order of its drops, so that each is decoded by its drop's tick.
+    startStep = mix.start.Empty() ? 2 : 0;
+    if (stage)
+        for (const MixPerformer& p : mix.start.performers)
+            stage->LoadPerformerAhead(p.icon);
     if (stage)
         for (const MixAction& action : mix.actions)
             if (action.kind == MixAction::Kind::DROP)
@@ -107,8 +158,81 @@ void MixPlayer::Play(const MixFile& toPlay) {
 void MixPlayer::PerformDue() {
     if (!playing || !IsActiveAndEnabled())
         return;
+    const std::int64_t first = createdTick + mix.lead;
+    if (startStep == 0 && Now() >= first - 1) {
+        PlaceStart();
+        startStep = 1;
+    }
+    if (startStep == 1 && Now() >= first) {
+        ResumeStart();
+        startStep = 2;
+    }
     while (next < mix.actions.size() && createdTick + mix.lead + mix.actions[next].tick <= Now())
         Perform(mix.actions[next++]);
+}
+
+std::int64_t MixPlayer::SkipFrames(std::int64_t ticks) const {
+    const platform::AudioEngine* audio = GetWorld().GetService<platform::AudioEngine>();
+    const int rate = audio ? audio->SampleRate() : 48000;
+    return (ticks * rate + mix.tickRate / 2) / mix.tickRate;
+}
+
+void MixPlayer::PlaceStart() {
+    if (!stage)
+        return;
+    for (const MixPerformer& p : mix.start.performers) {
+        MixAction drop;
+        drop.kind = MixAction::Kind::DROP;
+        drop.icon = p.icon;
+        drop.guy = p.guy;
+        Drop(drop);
+    }
+    // A loop already under way: the rhythm runs from this tick, and is set where it stood in the next.
+    // The performers begin in the next tick's start, and find it running.
+    if (mix.start.loopTick > 0 && stage->conductor)
+        stage->conductor->RequestStartRhythym();
+}
+
+void MixPlayer::ResumeStart() {
+    if (!stage)
+        return;
+    const MixStart& at = mix.start;
+    if (at.loopTick > 0 && stage->conductor)
+        stage->conductor->loopTIMER = static_cast<double>(at.loopTick - 1) / mix.tickRate;
+    const std::int64_t skip = SkipFrames(std::max<std::int64_t>(0, at.loopTick));
+    for (const MixPerformer& p : at.performers) {
+        Beatboxer* performer = PerformerOn(p.guy);
+        if (!performer)
+            continue;  // its drop was skipped, and said
+        if (p.loop == 1 || p.loop == 2) {
+            platform::AudioSource* source =
+                (p.loop == 1 ? performer->audioSource_1 : performer->audioSource_2).Get();
+            if (source) {
+                source->volume = 1;
+                source->PlayFrom(skip);
+            }
+            performer->isFirsLoopPlayed = p.loop == 1;
+            if (performer->animator)
+                performer->animator->SetTrigger(p.loop == 1 ? "loop1" : "loop2");
+        } else {
+            // Waiting to join: whatever a rhythm begun in this tick started for it is not what was heard.
+            for (auto* source : {performer->audioSource_1.Get(), performer->audioSource_2.Get()})
+                if (source)
+                    source->Stop();
+            performer->isFirsLoopPlayed = false;
+        }
+        if (p.muted && desk)
+            desk->SetMuted(*performer, true);
+    }
+    if (at.solo > 0 && desk) {
+        if (Beatboxer* soloist = PerformerOn(at.solo))
+            desk->Solo(soloist);
+    }
+    if (at.bonus > 0) {
+        BonusCombos* bonus = GetComponent<BonusCombos>();
+        if (bonus && at.bonus <= static_cast<int>(bonus->combos.size()))
+            bonus->Resume(bonus->combos[static_cast<std::size_t>(at.bonus - 1)], SkipFrames(at.bonusTick));
+    }
 }
 
 Beatboxer* MixPlayer::PerformerOn(int guy) const {

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mix/BonusCombos.h"
 #include "mix/MixDesk.h"
 #include "mix/MixLibrary.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/Reflector.h"
 #include "platform/services/UserFolders.h"
 #include "stage/Beatboxer.h"
+#include "stage/Conductor.h"
 #include "stage/IdleGuy.h"
 #include "stage/LoopIcon.h"
 #include "stage/Stage.h"
@@ -21,6 +24,8 @@ PLATFORM_REGISTER_COMPONENT(MixRecorder);
 
 void MixRecorder::Reflect(platform::Reflector& r) {
     r.Field("stageName", stageName);
+    r.Field("packId", packId);
+    r.Field("packVersion", packVersion);
 }
 
 void MixRecorder::Awake() {
@@ -39,6 +44,8 @@ void MixRecorder::Awake() {
 void MixRecorder::Start() {
     if (!stage)
         return;
+    if (stage->conductor)
+        stage->conductor->onStartPlayLoop.Add(this, &MixRecorder::HandleLoopStarted);
     stageNumber = stage->stageNumber;
     seed = stage->seed;
     horrorGuy =
@@ -65,6 +72,9 @@ void MixRecorder::Follow(Beatboxer& beatboxer) {
 }
 
 void MixRecorder::Note(MixAction::Kind kind, const Beatboxer* beatboxer, int icon) {
+    // Between recordings only this tick's actions are held: a press later in the tick keeps them.
+    if (!recording && !tape.empty() && tape.back().tick < Now())
+        tape.clear();
     MixAction action;
     action.tick = Now();
     action.kind = kind;
@@ -75,11 +85,8 @@ void MixRecorder::Note(MixAction::Kind kind, const Beatboxer* beatboxer, int ico
 }
 
 void MixRecorder::HandleLoopDropped(Beatboxer* beatboxer) {
-    if (mixStart < 0 && !recording) {
-        // The stage's silence is broken: a new mix begins here.
-        tape.clear();
-        mixOpensWithHorror = false;
-    }
+    if (mixStart < 0 && !recording)
+        mixOpensWithHorror = false;  // the stage's silence is broken: a new mix begins here
     if (mixStart < 0)
         mixStart = Now();
     Follow(*beatboxer);
@@ -97,6 +104,10 @@ void MixRecorder::HandleMuteChanged(Beatboxer* beatboxer, bool muted) {
     Note(muted ? MixAction::Kind::MUTE : MixAction::Kind::UNMUTE, beatboxer);
 }
 
+void MixRecorder::HandleLoopStarted() {
+    loopStartedTick = Now();
+}
+
 void MixRecorder::HandleSoloChanged(Beatboxer* beatboxer) {
     Note(beatboxer ? MixAction::Kind::SOLO : MixAction::Kind::UNSOLO, beatboxer);
 }
@@ -105,16 +116,66 @@ void MixRecorder::Begin() {
     if (recording)
         return;
     recording = true;
+    recordingStart = Now();
+    start = MixStart{};
     if (mixStart >= 0) {
-        // Performers play: the recording keeps their whole mix, from the drop that began it.
-        recordingStart = mixStart;
-    } else {
-        recordingStart = Now();
-        tape.clear();
-        mixOpensWithHorror = false;
+        // Performers sing: the recording begins with them as they are, not with the drops that placed
+        // them. A drop done earlier in this very tick is still to be heard and stays an action.
+        start = StageNow();
     }
+    // The horror performer a horror stage opened with is placed again by a replay only while it has not
+    // begun; once it sings it is one of the performers standing (or gone).
+    const bool horrorWaits =
+        stage && std::any_of(stage->currentBeatboxers.begin(), stage->currentBeatboxers.end(),
+                             [this](const platform::Ref<Beatboxer>& b) {
+                                 return b && !b->active && b->selectedIdleGuy &&
+                                        b->selectedIdleGuy->ID == horrorGuy;
+                             });
+    mixOpensWithHorror = mixOpensWithHorror && horrorWaits;
+    tape.erase(std::remove_if(tape.begin(), tape.end(),
+                              [this](const MixAction& a) { return a.tick < recordingStart; }),
+               tape.end());
     platform::Log::Info("MixRecorder => recording");
     onRecordingChanged.Invoke(true);
+}
+
+MixStart MixRecorder::StageNow() const {
+    MixStart now;
+    if (!stage)
+        return now;
+    const Conductor* conductor = stage->conductor.Get();
+    if (conductor && conductor->isPlaying) {
+        // How far in every loop heard now is: the ticks since its voices began. (The input phase comes
+        // before the rhythm's update, so its timer alone cannot tell a loop begun in this tick's start
+        // from one begun in the last tick's update.)
+        now.loopTick = loopStartedTick >= 0 ? Now() - loopStartedTick
+                                            : std::lround(conductor->loopTIMER * TickRate()) + 1;
+    }
+    for (const platform::Ref<Beatboxer>& b : stage->currentBeatboxers) {
+        // One not started yet was dropped in this tick: that drop is an action of the recording.
+        if (!b || !b->active || !b->selectedIdleGuy || !b->selectedLoopIcon)
+            continue;
+        MixPerformer performer;
+        performer.guy = b->selectedIdleGuy->ID;
+        performer.icon = b->selectedLoopIcon->ID;
+        if (now.loopTick >= 0) {
+            if (b->isFirsLoopPlayed)
+                performer.loop = 1;
+            else if (b->audioSource_2 && b->audioSource_2->IsPlaying())
+                performer.loop = 2;
+        }
+        performer.muted = desk && desk->IsMuted(*b);
+        if (desk && desk->Soloist() == b.Get())
+            now.solo = performer.guy;
+        now.performers.push_back(performer);
+    }
+    if (const BonusCombos* bonus = GetComponent<BonusCombos>(); bonus && bonus->Playing() && !now.Empty()) {
+        for (std::size_t i = 0; i < bonus->combos.size(); ++i)
+            if (&bonus->combos[i] == bonus->Playing())
+                now.bonus = static_cast<int>(i) + 1;
+        now.bonusTick = Now() - bonus->PlayingSinceTick();
+    }
+    return now;
 }
 
 double MixRecorder::RecordedSeconds() const {
@@ -127,11 +188,17 @@ MixFile MixRecorder::Snapshot() const {
     mix.seed = seed;
     mix.horrorGuy = mixOpensWithHorror ? horrorGuy : 0;
     mix.stageName = stageName;
+    mix.packId = packId;
+    mix.packVersion = packVersion;
     mix.tickRate = TickRate();
     mix.created = MixLibrary::Now();
     // The characters have risen within a second of the stage's creation; a longer wait before the
     // recording began would only be silence.
-    mix.lead = static_cast<int>(std::clamp<std::int64_t>(recordingStart - createdTick, 1, mix.tickRate));
+    // A stage rebuilt as it stood takes the tick before the first one heard.
+    const std::int64_t leastLead = start.Empty() ? 1 : 2;
+    mix.lead =
+        static_cast<int>(std::clamp<std::int64_t>(recordingStart - createdTick, leastLead, mix.tickRate));
+    mix.start = start;
     for (const MixAction& a : tape) {
         if (a.tick < recordingStart)
             continue;
@@ -151,9 +218,9 @@ void MixRecorder::End() {
     if (mixStart < 0)
         tape.clear();
     onRecordingChanged.Invoke(false);
-    const bool dropped =
-        mix.horrorGuy > 0 || std::any_of(mix.actions.begin(), mix.actions.end(),
-                                         [](const MixAction& a) { return a.kind == MixAction::Kind::DROP; });
+    const bool dropped = mix.horrorGuy > 0 || !mix.start.Empty() ||
+                         std::any_of(mix.actions.begin(), mix.actions.end(),
+                                     [](const MixAction& a) { return a.kind == MixAction::Kind::DROP; });
     if (!dropped) {
         platform::Log::Info("MixRecorder => nothing was played: the recording is not kept");
         return;
@@ -189,6 +256,8 @@ void MixRecorder::OnApplicationQuit() {
 void MixRecorder::OnDestroy() {
     // The stage is left or replaced: what was recorded is kept.
     End();
+    if (stage && stage->conductor)
+        stage->conductor->onStartPlayLoop.Remove(this, &MixRecorder::HandleLoopStarted);
 }
 
 }  // namespace quibblo

@@ -1,9 +1,10 @@
 #pragma once
-// MixRecorder: keeps what the player does on the stage, so that the mix can be played again. It always
-// follows the current mix (from the drop that broke the stage's silence), so a recording started while
-// performers play keeps the whole mix they are in; a recording started on a silent stage begins at once.
-// It ends when the player ends it, when the stage is left or replaced, when the game quits, or after
-// an hour, and is kept as a mix file in the player's mixes folder.
+// MixRecorder: keeps what the player does on the stage, so that the mix can be played again. A recording
+// begins at its press: when performers already sing, it keeps how the stage stands then (who sings which
+// loop, how far the rhythm is into its loop, mutes, the solo, a bonus playing) and what is done from then
+// on, so that a replay rebuilds that moment and plays on from it to the sample. It ends when the player ends
+// it, when the stage is left or replaced, when the game quits, or after an hour, and is kept as a mix file in
+// the player's mixes folder.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -26,6 +27,9 @@ public:
 
     /// The stage's name, as the mix list shows it ("Sunset Hills").
     std::string stageName;
+    /// On a stage pack's stage: the pack's id and version, which its mixes name.
+    std::string packId;
+    std::string packVersion;
 
     /// Raised when a recording begins (true) and when it ends (false).
     platform::Event<bool> onRecordingChanged;
@@ -56,8 +60,11 @@ private:
     void HandleStopPerforming(Beatboxer* beatboxer);
     void HandleMuteChanged(Beatboxer* beatboxer, bool muted);
     void HandleSoloChanged(Beatboxer* beatboxer);
+    void HandleLoopStarted();
     void Follow(Beatboxer& beatboxer);
     void Note(MixAction::Kind kind, const Beatboxer* beatboxer, int icon = 0);
+    /// How the stage stands now, as a replay must rebuild it.
+    MixStart StageNow() const;
     std::int64_t Now() const;
     int TickRate() const;
 
@@ -72,8 +79,12 @@ private:
     std::int64_t mixStart = -1;
     /// The mix being followed began with the horror performer the stage placed itself.
     bool mixOpensWithHorror = false;
-    /// What happened since mixStart, in absolute ticks.
+    /// What happened since the recording began, in absolute ticks.
     std::vector<MixAction> tape;
+    /// The stage at the recording's first tick.
+    MixStart start;
+    /// The tick on which the rhythm last began a loop (its loops' voices began on it), or -1.
+    std::int64_t loopStartedTick = -1;
     bool recording = false;
     std::int64_t recordingStart = 0;
 };

@@ -16,7 +16,10 @@ bool SafeModeCut::IsHorrorIcon(int stage, int icon) {
 }
 
 bool SafeModeCut::HasHorror(const MixFile& mix) {
-    return mix.horrorGuy > 0 || std::any_of(mix.actions.begin(), mix.actions.end(), [&](const MixAction& a) {
+    return mix.horrorGuy > 0 ||
+           std::any_of(mix.start.performers.begin(), mix.start.performers.end(),
+                       [&](const MixPerformer& p) { return IsHorrorIcon(mix.stage, p.icon); }) ||
+           std::any_of(mix.actions.begin(), mix.actions.end(), [&](const MixAction& a) {
                return a.kind == MixAction::Kind::DROP && IsHorrorIcon(mix.stage, a.icon);
            });
 }
@@ -33,6 +36,20 @@ SafeModeCut SafeModeCut::Of(const MixFile& original) {
         cut.mix.horrorGuy = 0;
         leftOn.insert(original.horrorGuy);
     }
+    // A horror performer standing at the start is left out with what the mix does to it later.
+    cut.mix.start.performers.clear();
+    for (const MixPerformer& p : original.start.performers) {
+        if (IsHorrorIcon(original.stage, p.icon)) {
+            cut.startLeftOut.push_back(p);
+            leftOn.insert(p.guy);
+        } else {
+            cut.mix.start.performers.push_back(p);
+        }
+    }
+    if (leftOn.count(cut.mix.start.solo) > 0)
+        cut.mix.start.solo = 0;
+    if (!cut.startLeftOut.empty())
+        cut.mix.start.bonus = 0;  // its combo may have needed one left out; a whole one begins again
     for (const MixAction& action : original.actions) {
         bool leave = false;
         if (action.kind == Kind::DROP && IsHorrorIcon(original.stage, action.icon)) {
@@ -55,6 +72,8 @@ std::string SafeModeCut::Describe() const {
     std::vector<std::string> parts;
     if (horrorGuy > 0)
         parts.push_back(fmt::format("the horror performer it opens with on character {0}", horrorGuy));
+    for (const MixPerformer& p : startLeftOut)
+        parts.push_back(fmt::format("the horror performer singing on character {0} at its start", p.guy));
     for (const MixAction& a : leftOut) {
         const std::string at = MixLibrary::Clock(static_cast<double>(a.tick) / mix.tickRate);
         if (a.kind == MixAction::Kind::DROP)

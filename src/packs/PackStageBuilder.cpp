@@ -1,12 +1,15 @@
 #include "packs/PackStageBuilder.h"
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <utility>
 
 #include "MouthEnvelope.h"
 #include "packs/StagePack.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/core/Log.h"
+#include "platform/files/Sha256.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Template.h"
 #include "stage/MouthSync.h"
@@ -37,6 +40,10 @@ constexpr std::array<const char*, StagePack::LAYER_COUNT> IDLE_LAYERS = {"Figure
                                                                          "Figure/Accessory"};
 // Group plates show the floor through them, as ours do.
 constexpr float GROUP_PLATE_OPACITY = 0.6f;
+// Our loop bar's measures: icons 104 apart, a plate 8 wider than its icons, 16 between plates, rows 54
+// above and below the middle, the bar's plate 20 wider than its rows and as tall as one or two rows.
+constexpr float ICON_STEP = 104, PLATE_MARGIN = 8, PLATE_GAP = 16, ROW_Y = 54, BAR_MARGIN = 20;
+constexpr float ONE_ROW_HEIGHT = 122, TWO_ROWS_HEIGHT = 230;
 
 // The child of node at a path of names ("Figure/Mouth/Open"); null when there is none.
 json* Child(json& node, std::string_view path) {
@@ -175,13 +182,15 @@ const platform::Template* PackStageBuilder::Build(const StagePack& pack) {
     (*fields)["beatboxerPrefabs"] = std::move(prefabs);
     (*fields)["bgSprites"] = pack.backgrounds;
     fields->erase("horrorLoopIcon");  // horror mode rebuilds our own stage 2: no pack stage leads there
-    // Our combos and their bonus loops are stage 1's; a kept mix names one of our stages, so a pack's
-    // stage has no record button (its die, its mute and its solo are the same).
+    // Our combos and their bonus loops are stage 1's (its die, its mute, its solo and its record button
+    // are the same). Its mixes name the pack.
     if (json* combos = ComponentOf(&stage, "BonusCombos"))
         (*combos)["combos"] = json::array();
-    for (const char* part : {"RecordButton", "KeptNotice"})
-        if (json* object = Child(stage, part))
-            (*object)["active"] = false;
+    if (json* recorder = ComponentOf(&stage, "MixRecorder")) {
+        (*recorder)["stageName"] = pack.manifest.name;
+        (*recorder)["packId"] = IdOf(pack);
+        (*recorder)["packVersion"] = VersionOf(pack);
+    }
     (*background)["sprite"] = pack.backgrounds.front();
     const std::string path = AddTemplate("stage.json", std::move(stage));
     return path.empty() ? nullptr : assets.Load<platform::Template>(path);
@@ -254,12 +263,42 @@ std::string PackStageBuilder::BuildPerformer(const StagePack& pack, std::size_t 
 }
 
 bool PackStageBuilder::BuildLoopBar(const StagePack& pack, json& bar) const {
-    json* plate = ComponentOf(Child(bar, "Plate"), "Image");
+    json* plateObject = Child(bar, "Plate");
+    json* plate = ComponentOf(plateObject, "Image");
     if (!plate)
         return Fail("our loop bar has no Plate");
     (*plate)["color"] = Rgba(pack.manifest.barColour);
-    json children = json::array({*Child(bar, "Plate")});
-    for (std::size_t g = 0; g < pack.manifest.groups.size(); ++g) {
+    // The bar is laid out for what the pack has: a plate for each group that has performers, as wide as
+    // its icons, our rows of two (the first two groups above, the others below), each row centred, and
+    // the bar's own plate around them; so a pack of few icons leaves no empty places or half.
+    std::vector<std::size_t> used;  // the groups with performers, in the manifest's order
+    std::array<std::size_t, PackManifest::MAX_GROUPS> counts{};
+    for (const PackManifest::Performer& p : pack.manifest.performers)
+        ++counts[p.group];
+    for (std::size_t g = 0; g < pack.manifest.groups.size(); ++g)
+        if (counts[g] > 0)
+            used.push_back(g);
+    const std::size_t rows = used.size() > 2 ? 2 : 1;
+    auto plateWidth = [&](std::size_t g) { return static_cast<float>(counts[g]) * ICON_STEP + PLATE_MARGIN; };
+    std::array<float, PackManifest::MAX_GROUPS> plateX{}, plateY{};
+    float widest = 0;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::size_t first = row * 2, last = std::min(used.size(), first + 2);
+        float width = 0;
+        for (std::size_t k = first; k < last; ++k)
+            width += plateWidth(used[k]) + (k > first ? PLATE_GAP : 0);
+        widest = std::max(widest, width);
+        float x = -width / 2;
+        for (std::size_t k = first; k < last; ++k) {
+            plateX[used[k]] = x + plateWidth(used[k]) / 2;
+            plateY[used[k]] = rows == 1 ? 0 : (row == 0 ? ROW_Y : -ROW_Y);
+            x += plateWidth(used[k]) + PLATE_GAP;
+        }
+    }
+    if (plateObject->contains("rect"))
+        (*plateObject)["rect"]["size"] = {widest + BAR_MARGIN, rows == 1 ? ONE_ROW_HEIGHT : TWO_ROWS_HEIGHT};
+    json children = json::array({*plateObject});
+    for (std::size_t g : used) {
         json* base = Child(bar, GROUP_PLATES[g]);
         if (!ComponentOf(base, "Image"))
             return Fail(std::string("our loop bar has no plate ") + GROUP_PLATES[g]);
@@ -268,20 +307,24 @@ bool PackStageBuilder::BuildLoopBar(const StagePack& pack, json& bar) const {
         platform::Color colour = pack.manifest.groups[g].colour;
         colour.a *= GROUP_PLATE_OPACITY;
         (*ComponentOf(&groupPlate, "Image"))["color"] = Rgba(colour);
+        groupPlate["rect"]["pos"] = {plateX[g], plateY[g]};
+        groupPlate["rect"]["size"] = {plateWidth(g), groupPlate["rect"]["size"][1]};
         children.push_back(std::move(groupPlate));
     }
-    // Our icon n sits in place (n - 1) % 5 of plate (n - 1) / 5; a pack's performer takes the next free
-    // place of its group's plate.
-    std::array<std::size_t, 4> taken{};
+    // A performer's icon takes the next place of its group's plate, the places centred on it.
+    std::array<std::size_t, PackManifest::MAX_GROUPS> taken{};
     for (std::size_t i = 0; i < pack.performers.size(); ++i) {
         const std::size_t group = pack.manifest.performers[i].group;
-        const std::size_t place = group * 5 + taken[group]++ + 1;
+        const std::size_t place = group * PackManifest::PERFORMERS_PER_GROUP + taken[group] + 1;
         json* base = Child(bar, "LoopIcon " + std::to_string(place));
         if (!ComponentOf(base, "LoopIcon") || !ComponentOf(base, "Image"))
             return Fail("our loop bar has no LoopIcon " + std::to_string(place));
         json icon = *base;
         const std::string name = "LoopIcon " + std::to_string(i + 1);
         icon["name"] = name;
+        const float offset =
+            (static_cast<float>(taken[group]++) - (static_cast<float>(counts[group]) - 1) / 2) * ICON_STEP;
+        icon["rect"]["pos"] = {plateX[group] + offset, plateY[group]};
         (*ComponentOf(&icon, "Image"))["sprite"] = pack.performers[i].icon;
         json& fields = *ComponentOf(&icon, "LoopIcon");
         fields["ID"] = i + 1;
@@ -292,6 +335,15 @@ bool PackStageBuilder::BuildLoopBar(const StagePack& pack, json& bar) const {
     }
     bar["children"] = std::move(children);
     return true;
+}
+
+std::string PackStageBuilder::IdOf(const StagePack& pack) {
+    const std::filesystem::path label(pack.label);
+    return label.extension() == ".zip" ? label.stem().string() : label.string();
+}
+
+std::string PackStageBuilder::VersionOf(const StagePack& pack) {
+    return platform::Sha256::OfFile(pack.folder / PackManifest::FILE_NAME).substr(0, 16);
 }
 
 }  // namespace quibblo

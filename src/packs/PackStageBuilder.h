@@ -6,8 +6,9 @@
 // envelopes are built in memory and added to the asset store under "packs/KEY/", where the game manager
 // finds the stage template as it finds ours.
 //
-// The loop bar keeps our layout: a plate per group (up to four) with five places each, a performer's icon
-// in the next free place of its group's plate, and the icon's ID the performer's place in the pack's list.
+// The loop bar keeps our look, laid out for the pack: a plate per group that has performers (up to four,
+// two a row), as wide as its icons, each row centred; the icon's ID is the performer's place in the
+// pack's list. The stage records mixes as ours do, and they name the pack by its id and version.
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,11 @@ public:
 
     /// The stage template of pack, or null after an error line (a base template that lacks a part).
     const platform::Template* Build(const StagePack& pack);
+
+    /// How a kept mix names the pack: its folder's name, or its zip's without ".zip".
+    static std::string IdOf(const StagePack& pack);
+    /// The pack's version as a kept mix names it: the start of the digest of its pack.json.
+    static std::string VersionOf(const StagePack& pack);
 
 private:
     /// "packs/KEY/NAME".

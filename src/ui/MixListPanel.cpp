@@ -5,11 +5,14 @@
 #include <algorithm>
 
 #include "common/PlayerSettings.h"
+#include "common/Utils.h"
 #include "flow/GameManager.h"
+#include "mix/MixPlayer.h"
 #include "mix/SafeModeCut.h"
 #include "platform/app/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/NameText.h"
 #include "platform/core/World.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Reflector.h"
@@ -38,12 +41,26 @@ void MixListPanel::Reflect(platform::Reflector& r) {
     r.Field("exportFill", exportFill);
     r.Field("exportText", exportText);
     r.Field("openSongButton", openSongButton);
+    r.Field("undoBar", undoBar);
+    r.Field("undoText", undoText);
+    r.Field("undoButton", undoButton);
+    r.Field("renameBar", renameBar);
+    r.Field("renameText", renameText);
+    r.Field("letterButtons", letterButtons);
+    r.Field("spaceButton", spaceButton);
+    r.Field("eraseButton", eraseButton);
+    r.Field("cancelButton", cancelButton);
+    r.Field("okButton", okButton);
 }
 
 void MixListPanel::Awake() {
     PopUpPanel::Awake();
     if (exportBar)
         exportBar->SetActive(false);
+    if (undoBar)
+        undoBar->SetActive(false);
+    if (renameBar)
+        renameBar->SetActive(false);
 }
 
 void MixListPanel::Start() {
@@ -53,6 +70,22 @@ void MixListPanel::Start() {
         olderButton->onClick.Add(this, [this] { TurnPage(1); });
     if (newerButton)
         newerButton->onClick.Add(this, [this] { TurnPage(-1); });
+    if (undoButton)
+        undoButton->onClick.Add(this, [this] { Undo(); });
+    for (const platform::Ref<platform::Button>& key : letterButtons) {
+        const std::string& name = key ? key->GetGameObject().GetName() : std::string();
+        // "KeyA": the letter is the last of its name.
+        if (name.size() == 4 && name.rfind("Key", 0) == 0 && name[3] >= 'A' && name[3] <= 'Z')
+            key->onClick.Add(this, [this, letter = name[3]] { Type(letter); });
+    }
+    if (spaceButton)
+        spaceButton->onClick.Add(this, [this] { Type(' '); });
+    if (eraseButton)
+        eraseButton->onClick.Add(this, [this] { Erase(); });
+    if (cancelButton)
+        cancelButton->onClick.Add(this, [this] { CancelRename(); });
+    if (okButton)
+        okButton->onClick.Add(this, [this] { ConfirmRename(); });
     if (openSongButton)
         openSongButton->onClick.Add(this, [this] {
             if (auto* urls = GetWorld().GetService<platform::UrlOpener>())
@@ -62,16 +95,163 @@ void MixListPanel::Start() {
 
 void MixListPanel::OnDestroy() {
     exporter.Cancel();
+    ForgetDeleted();
     PopUpPanel::OnDestroy();
 }
 
-void MixListPanel::Show(Action onCompleted) {
+void MixListPanel::OnApplicationQuit() {
+    ForgetDeleted();
+}
+
+void MixListPanel::Relist() {
     const std::filesystem::path folder = MixLibrary::Folder(GetWorld());
     entries = folder.empty() ? std::vector<MixLibrary::Entry>{} : MixLibrary::List(folder);
+}
+
+void MixListPanel::Show(Action onCompleted) {
+    // What a game killed during an undo's seconds left set aside was deleted by the player.
+    if (const std::filesystem::path folder = MixLibrary::Folder(GetWorld()); !folder.empty())
+        MixLibrary::ForgetSetAside(folder, deleted);
+    CancelRename();
+    Relist();
     page = 0;
     PopUpPanel::Show(std::move(onCompleted));
     ShowPage();
     ShowExport();
+    ShowUndo();
+}
+
+void MixListPanel::Delete(int row) {
+    const MixLibrary::Entry* entry = EntryOf(row);
+    if (!entry)
+        return;
+    ForgetDeleted();  // one undo at a time: an earlier deletion is done for good
+    std::string error;
+    const std::optional<std::filesystem::path> aside = MixLibrary::SetAside(entry->path, error);
+    if (!aside) {
+        platform::Log::Error(error);
+        return;
+    }
+    deleted = *aside;
+    deletedName = entry->mix ? MixLibrary::Describe(*entry->mix) : entry->path.filename().string();
+    platform::Log::Info("MixListPanel => deleted the mix {0} (it can be brought back for a few seconds)",
+                        entry->path.string());
+    const int deletion = ++deletions;
+    Utils::DelayedCall(this, UNDO_SECONDS, [this, deletion] {
+        if (deletion == deletions)
+            ForgetDeleted();
+    });
+    const int shownPage = page;
+    Relist();
+    const int pages = std::max(1, (static_cast<int>(entries.size()) + ROWS_PER_PAGE - 1) / ROWS_PER_PAGE);
+    page = std::min(shownPage, pages - 1);
+    ShowPage();
+    ShowUndo();
+}
+
+void MixListPanel::Undo() {
+    if (deleted.empty())
+        return;
+    std::string error;
+    if (MixLibrary::Restore(deleted, error)) {
+        platform::Log::Info("MixListPanel => the mix " + deleted.parent_path().string() + "/" +
+                            deleted.stem().string() + " is back");
+    } else {
+        platform::Log::Error(error);
+        MixLibrary::Forget(deleted);
+    }
+    deleted.clear();
+    ++deletions;
+    Relist();
+    ShowPage();
+    ShowUndo();
+}
+
+void MixListPanel::Rename(int row) {
+    const MixLibrary::Entry* entry = EntryOf(row);
+    if (!entry || !entry->mix)
+        return;
+    renaming = entry->path;
+    typed = entry->mix->name;
+    if (renameBar)
+        renameBar->SetActive(true);
+    ShowTyped();
+}
+
+void MixListPanel::Type(char c) {
+    if (renaming.empty() || typed.size() >= MixFile::MAX_NAME)
+        return;
+    if (c == ' ') {
+        if (!typed.empty() && typed.back() != ' ')
+            typed += ' ';
+    } else if (c >= 'A' && c <= 'Z') {
+        const bool first = typed.empty() || typed.back() == ' ';
+        typed += first ? c : static_cast<char>(c - 'A' + 'a');
+    }
+    ShowTyped();
+}
+
+void MixListPanel::Erase() {
+    if (!typed.empty()) {
+        // A name given before may hold any letters: one whole character goes, not a byte of it.
+        do
+            typed.pop_back();
+        while (!typed.empty() && (static_cast<unsigned char>(typed.back()) & 0xC0) == 0x80);
+        if (!typed.empty() && (static_cast<unsigned char>(typed.back()) & 0x80) != 0)
+            typed.pop_back();
+    }
+    ShowTyped();
+}
+
+void MixListPanel::ShowTyped() {
+    if (renameText)
+        renameText->SetText(typed + "_");
+}
+
+void MixListPanel::CancelRename() {
+    renaming.clear();
+    typed.clear();
+    if (renameBar)
+        renameBar->SetActive(false);
+}
+
+void MixListPanel::ConfirmRename() {
+    if (renaming.empty())
+        return;
+    std::string error;
+    std::string shown = typed;
+    while (!shown.empty() && shown.back() == ' ')
+        shown.pop_back();
+    if (const std::optional<std::string> name = MixLibrary::Rename(renaming, shown, error))
+        platform::Log::Info("MixListPanel => the mix {0} is named \"{1}\"", renaming.string(), *name);
+    else
+        platform::Log::Error(error);
+    CancelRename();
+    const int shownPage = page;
+    Relist();
+    page = shownPage;
+    ShowPage();
+}
+
+void MixListPanel::ForgetDeleted() {
+    if (deleted.empty())
+        return;
+    MixLibrary::Forget(deleted);
+    platform::Log::Info("MixListPanel => the mix " + deleted.parent_path().string() + "/" +
+                        deleted.stem().string() + " is gone");
+    deleted.clear();
+    ShowUndo();
+}
+
+void MixListPanel::ShowUndo() {
+    const bool offered = !deleted.empty();
+    if (undoBar)
+        undoBar->SetActive(offered);
+    if (undoText && offered)
+        undoText->SetText(platform::CleanName("Deleted " + deletedName, 200));
+    // The undo takes the export bar's place while it is offered.
+    if (exportBar)
+        exportBar->SetActive(!offered && exporter.GetState() != MixExporter::State::IDLE);
 }
 
 void MixListPanel::TurnPage(int by) {
@@ -133,11 +313,17 @@ void MixListPanel::ShowPage() {
         copy->SetName("MixRow " + std::to_string(row + 1));
         copy->GetTransform().anchoredPosition = {0, -ROW_STEP * static_cast<float>(row)};
         shownRows.emplace_back(copy);
-        const bool playable = entry->mix.has_value();
-        shown->Show(playable ? MixLibrary::StageName(*entry->mix) : entry->path.filename().string(),
-                    playable ? MixLibrary::When(*entry->mix) + "  ·  " +
-                                   MixLibrary::Clock(entry->mix->LengthSeconds())
-                             : ShortReason(*entry));
+        const bool read = entry->mix.has_value();
+        // A stage pack's mix plays while its pack is installed; otherwise the row says which it needs.
+        const bool packMissing =
+            read && !entry->mix->packId.empty() &&
+            !(GameManager::Instance() && GameManager::Instance()->PackOfMix(*entry->mix));
+        const bool playable = read && !packMissing;
+        shown->Show(
+            read ? MixLibrary::Title(*entry->mix) : entry->path.filename().string(),
+            packMissing ? "Needs the stage pack \"" + entry->mix->packId + "\", which is not installed"
+            : read ? MixLibrary::When(*entry->mix) + "  ·  " + MixLibrary::Clock(entry->mix->LengthSeconds())
+                   : ShortReason(*entry));
         if (shown->safeModeMark)
             shown->safeModeMark->SetActive(playable && safe && SafeModeCut::HasHorror(*entry->mix));
         if (shown->playButton) {
@@ -148,6 +334,12 @@ void MixListPanel::ShowPage() {
             shown->exportButton->GetGameObject().SetActive(playable);
             shown->exportButton->onClick.Add(this, [this, row] { Export(row); });
         }
+        if (shown->deleteButton)
+            shown->deleteButton->onClick.Add(this, [this, row] { Delete(row); });
+        if (shown->renameButton) {
+            shown->renameButton->GetGameObject().SetActive(read);
+            shown->renameButton->onClick.Add(this, [this, row] { Rename(row); });
+        }
     }
 }
 
@@ -155,8 +347,11 @@ void MixListPanel::Play(int row) {
     const MixLibrary::Entry* entry = EntryOf(row);
     if (!entry || !entry->mix || !GameManager::Instance())
         return;
-    if (GameManager::Instance()->PlayMix(*entry->mix))
+    if (MixPlayer* player = GameManager::Instance()->PlayMix(*entry->mix)) {
+        // Leaving the replay comes back here, to the list it was played from.
+        player->onLeft.Add(this, [this] { Show(); });
         Hide();
+    }
 }
 
 void MixListPanel::Export(int row) {
@@ -187,7 +382,7 @@ void MixListPanel::ShowExport() {
     using State = MixExporter::State;
     const State state = exporter.GetState();
     if (exportBar)
-        exportBar->SetActive(state != State::IDLE);
+        exportBar->SetActive(state != State::IDLE && deleted.empty());
     if (exportFill)
         exportFill->fillAmount = static_cast<float>(state == State::FAILED ? 0.0 : exporter.Progress());
     if (openSongButton)

@@ -15,6 +15,8 @@ void MixListRow::Reflect(platform::Reflector& r) {
     r.Field("detailText", detailText);
     r.Field("playButton", playButton);
     r.Field("exportButton", exportButton);
+    r.Field("deleteButton", deleteButton);
+    r.Field("renameButton", renameButton);
     r.Field("safeModeMark", safeModeMark);
 }
 

@@ -38,8 +38,8 @@ const BadMix BAD_MIXES[] = {
     {"JSON cut short", Mix(HEAD, ACTIONS).substr(0, 60), "it is not JSON ("},
     {"another program's JSON", R"({"tracks": []})", "it is not a Quibblo mix"},
     {"a list", "[1, 2, 3]", "it is not a Quibblo mix"},
-    {"a newer format", R"({"game": "Quibblo", "version": 2})",
-     "it was made by a newer Quibblo (mix format 2"},
+    {"a newer format", R"({"game": "Quibblo", "version": 3})",
+     "it was made by a newer Quibblo (mix format 3"},
     {"an unknown stage", Mix(R"("stage": 3, "seed": 7, "tickRate": 240, "lead": 96)", ACTIONS),
      "it names an unknown stage 3 (the stages are 1, 2 and 4)"},
     {"a stage that is text", Mix(R"("stage": "one", "seed": 7, "tickRate": 240, "lead": 96)", ACTIONS),
@@ -80,6 +80,42 @@ const BadMix BAD_MIXES[] = {
      "action 1: \"icon\" is 5000, not from 1 to 999"},
     {"character 0", Mix(HEAD, R"({"tick": 0, "do": "mute", "guy": 0}, {"tick": 960, "do": "end"})"),
      "action 1: \"guy\" is 0, not from 1 to 64"},
+    {"a pack that is a word",
+     Mix(R"("stage": 0, "seed": 7, "tickRate": 240, "lead": 96, "pack": "cove")", ACTIONS),
+     "its \"pack\" is not an id and a version"},
+    {"a pack's id that leads elsewhere",
+     Mix(R"("stage": 0, "seed": 7, "tickRate": 240, "lead": 96, "pack": {"id": "cove\n\u202e", "version": "1"})",
+         ACTIONS),
+     "its \"pack\" has an id or a version no pack has"},
+    {"a pack and one of our stages",
+     Mix(HEAD + R"(, "pack": {"id": "coral-cove", "version": "2b6931db97f76b6a"})", ACTIONS),
+     "it names a stage pack and stage 1 (a pack's mix names stage 0)"},
+    {"stage 0 without a pack", Mix(R"("stage": 0, "seed": 7, "tickRate": 240, "lead": 96)", ACTIONS),
+     "it names an unknown stage 0"},
+    {"a start that is a list", Mix(HEAD + R"(, "start": [])", ACTIONS), "the mix's start is not an object"},
+    {"a start's performers that are not a list",
+     Mix(HEAD + R"(, "start": {"loopTick": 5, "performers": 3})", ACTIONS), "\"performers\" is not a list"},
+    {"a standing performer on no character",
+     Mix(HEAD + R"(, "start": {"loopTick": 5, "performers": [{"icon": 1, "loop": 1}]})", ACTIONS),
+     "performer 1 of the mix's start has no \"guy\""},
+    {"a third loop",
+     Mix(HEAD + R"(, "start": {"loopTick": 5, "performers": [{"guy": 1, "icon": 1, "loop": 3}]})", ACTIONS),
+     "performer 1 of the mix's start: \"loop\" is 3, not from 0 to 2"},
+    {"two performers on one character",
+     Mix(HEAD + R"(, "start": {"loopTick": 5, "performers": [{"guy": 1, "icon": 1, "loop": 1},
+                                                             {"guy": 1, "icon": 2, "loop": 1}]})",
+         ACTIONS),
+     "performer 2 of the mix's start stands on character 1, as another does"},
+    {"a performer singing with no rhythm",
+     Mix(HEAD + R"(, "start": {"performers": [{"guy": 1, "icon": 1, "loop": 2}]})", ACTIONS),
+     "performer 1 of the mix's start sings with no rhythm running"},
+    {"a loop timed beyond an hour", Mix(HEAD + R"(, "start": {"loopTick": 864001})", ACTIONS),
+     "the mix's start: \"loopTick\" is 864001, not from 0 to 864000"},
+    {"a mute that is a word",
+     Mix(HEAD +
+             R"(, "start": {"loopTick": 5, "performers": [{"guy": 1, "icon": 1, "loop": 1, "muted": "yes"}]})",
+         ACTIONS),
+     "performer 1 of the mix's start: \"muted\" is not true or false"},
 };
 
 class MixFileFolder : public ::testing::Test {
@@ -175,6 +211,30 @@ TEST_F(MixFileFolder, AMixSavedIsTheMixLoadedAndNoTemporaryIsLeft) {
     EXPECT_EQ(back->created, mix.created);
     EXPECT_EQ(back->actions, mix.actions);
     EXPECT_DOUBLE_EQ(back->LengthSeconds(), 40.0);
+    EXPECT_TRUE(back->start.Empty()) << "a recording begun on a silent stage opens with nobody";
+
+    // Begun while performers sang: how the stage stood comes back as it was.
+    mix.start.loopTick = 1201;
+    mix.start.performers = {{1, 1, 2, false}, {2, 11, 1, true}, {4, 6, 0, false}};
+    mix.start.solo = 2;
+    mix.start.bonus = 1;
+    mix.start.bonusTick = 3500;
+    ASSERT_TRUE(mix.Save(dir / "pressed.json", error)) << error;
+    back = MixFile::Load(dir / "pressed.json", STAGES, error);
+    ASSERT_TRUE(back.has_value()) << error;
+    EXPECT_EQ(back->start, mix.start);
+
+    // A stage pack's: it names the pack.
+    mix.stage = 0;
+    mix.packId = "coral-cove";
+    mix.packVersion = "2b6931db97f76b6a";
+    ASSERT_TRUE(mix.Save(dir / "pack.json", error)) << error;
+    back = MixFile::Load(dir / "pack.json", STAGES, error);
+    ASSERT_TRUE(back.has_value()) << error;
+    EXPECT_EQ(back->stage, 0);
+    EXPECT_EQ(back->packId, "coral-cove");
+    EXPECT_EQ(back->packVersion, "2b6931db97f76b6a");
+    EXPECT_EQ(nlohmann::json::parse(folder.Read("pressed.json"))["version"], MixFile::VERSION);
 }
 
 TEST_F(MixFileFolder, ASaveIntoAFolderThatIsNotThereLeavesNothing) {

@@ -73,5 +73,26 @@ TEST(SafeModeCut, LeavesOutTheHorrorAndWhatIsDoneToItAndKeepsTheRest) {
     }
 }
 
+TEST(SafeModeCut, LeavesOutAHorrorPerformerSingingAtTheStartAndWhatIsDoneToIt) {
+    MixFile mix = Mix(2, {A(100, Kind::MUTE, 5), A(200, Kind::MUTE, 2), A(300, Kind::STOP, 5),
+                          A(400, Kind::DROP, 5, 3), A(960, Kind::END)});
+    mix.start.loopTick = 700;
+    mix.start.performers = {{5, 20, 1, false}, {2, 1, 2, false}};
+    mix.start.solo = 5;
+    mix.start.bonus = 1;
+    ASSERT_TRUE(SafeModeCut::HasHorror(mix));
+    const SafeModeCut cut = SafeModeCut::Of(mix);
+    EXPECT_EQ(cut.mix.start.performers, (std::vector<MixPerformer>{{2, 1, 2, false}}));
+    EXPECT_EQ(cut.mix.start.solo, 0) << "its solo would silence the rest";
+    EXPECT_EQ(cut.mix.start.bonus, 0);
+    EXPECT_EQ(cut.mix.actions,
+              (std::vector<MixAction>{A(200, Kind::MUTE, 2), A(400, Kind::DROP, 5, 3), A(960, Kind::END)}));
+    EXPECT_FALSE(cut.LeftNothingOut());
+    EXPECT_EQ(
+        cut.Describe(),
+        "the horror performer singing on character 5 at its start, mute on character 5 at 0:00, stop on "
+        "character 5 at 0:01");
+}
+
 }  // namespace
 }  // namespace quibblo

@@ -209,7 +209,10 @@ TEST_F(SafeModeMix, AGhostMixPlayedFromAChildsListIsMarkedAndPlaysWithoutTheGhos
 TEST_F(SafeModeMix, AMixThatOpensOnTheHorrorStagePlaysForAChildWithoutHorrorMode) {
     const fs::path mix = KeepAsAGrownUp(HORROR_STAGE_MIX, 1);
     ASSERT_FALSE(mix.empty());
-    ASSERT_EQ(json::parse(platform::test::ReadFile(mix))["horrorGuy"], 5) << platform::test::ReadFile(mix);
+    // Pressed while the horror performer sings: the mix opens with it standing on character 5.
+    const json opening = json::parse(platform::test::ReadFile(mix))["start"]["performers"];
+    ASSERT_EQ(opening, json::parse(R"([{"guy": 5, "icon": 20, "loop": 1, "muted": false}])"))
+        << platform::test::ReadFile(mix);
 
     BecomeAChild();
     for (const std::string how : {"--replay", "--export"}) {
@@ -223,7 +226,7 @@ TEST_F(SafeModeMix, AMixThatOpensOnTheHorrorStagePlaysForAChildWithoutHorrorMode
         EXPECT_FALSE(Logged("SpawnTheBeatboxerForHorrorMode()"));
         EXPECT_EQ(LinesStarting(LEFT_OUT),
                   std::vector<std::string>{std::string(LEFT_OUT) +
-                                           "the horror performer it opens with on character 5"});
+                                           "the horror performer singing on character 5 at its start"});
     }
     // A mix with no horror in it plays as it was made, and says nothing of safe mode.
     const fs::path plain = KeepAsAGrownUp(

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <csignal>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <tuple>
 
@@ -384,6 +385,63 @@ TEST_F(PackProgramTest, ASecondStartChecksNoUnchangedPackAndNoStartLeavesAnUnpac
     EXPECT_EQ(zips[0].size(), 64u) << zips[0];
     for (const fs::directory_entry& e : fs::directory_iterator(run.Data() / "cache/packs/checks"))
         EXPECT_EQ(e.path().filename().string().rfind("checking-", 0), std::string::npos) << e.path();
+}
+
+}  // namespace
+
+namespace {
+
+// A pack's stage records as ours do: its mix names the pack by id and version, plays again while the pack
+// is installed, and is listed as needing it when it is not.
+TEST_F(PackProgramTest, APackStageRecordsAMixThatNamesThePackAndPlaysItAgain) {
+    const std::string packs = "--packs " + (BUILT / "packs").string();
+    ASSERT_EQ(run.Play(R"(wait 1
+drag "LoopIcon 1" "IdleGuy 1" 0.2
+drag "LoopIcon 3" "IdleGuy 2" 0.2
+wait 3
+tap RecordButton
+wait 5
+tap RecordButton
+)",
+                       packs + " --pack 1 --seconds 11"),
+              0)
+        << run.Output();
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(run.Data() / "mixes"))
+        kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u) << run.Output();
+    const nlohmann::json mix = nlohmann::json::parse(platform::test::ReadFile(kept[0]));
+    EXPECT_EQ(mix["stage"], 0);
+    EXPECT_EQ(mix["stageName"], "Coral Cove");
+    EXPECT_EQ(mix["pack"]["id"], "coral-cove");
+    EXPECT_EQ(mix["pack"]["version"].get<std::string>().size(), 16u);
+    EXPECT_EQ(mix["start"]["performers"].size(), 2u) << "recorded from the press, both singing";
+
+    ASSERT_EQ(run.Run(packs + " --headless --replay " + kept[0].string() + " --log " +
+                      run.LogPath().string() + " --audio-trace " + run.AudioTracePath().string()),
+              0);
+    const Lines log = run.Log();
+    EXPECT_TRUE(HasLineStarting(log, "[info] MixPlayer => the mix has played (0 skipped)")) << run.Output();
+    const auto trace = run.AudioTrace();
+    // The first performer sings from where it was; the second was waiting for a loop that the mix ends
+    // before.
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                            [](const auto& l) {
+                                return l.what == "start" && l.path.find("Beatboxer 1") != std::string::npos;
+                            }),
+              1)
+        << "the pack's performer sings";
+
+    // From "My mixes": its play button is there while the pack is, and the row says what it needs when not.
+    const std::string play = "wait 1\ntap MixesButton\nwait 0.5\ntap PlayButton\nwait 2\n";
+    EXPECT_EQ(run.Play(play, packs + " --seconds 4"), 0) << run.Output();
+    EXPECT_TRUE(HasLineStarting(run.Log(), "[info] MixPlayer => playing a mix of 0:05"));
+    EXPECT_EQ(run.Play(play, "--seconds 4"), 2) << "no play button without the pack";
+    EXPECT_NE(run.Output().find("PlayButton"), std::string::npos) << run.Output();
+    EXPECT_EQ(run.Run("--headless --replay " + kept[0].string() + " --log " + run.LogPath().string()), 0);
+    EXPECT_TRUE(HasLineStarting(
+        run.Log(),
+        "[error] GameManager => the mix is of the stage pack \"coral-cove\", which is not installed"));
 }
 
 }  // namespace

@@ -243,6 +243,7 @@ VoiceHandle AudioEngine::Play(const PlayRequest& request) {
     s.loop = request.loop;
     s.group = static_cast<std::uint16_t>(request.group != nullptr ? request.group->Index() : 0);
     s.startSample = -1;
+    s.skipFrames = std::max<std::int64_t>(0, request.skipFrames);
     s.endSample = INT64_MAX;
     if (trace.IsOpen())
         s.objectPath.assign(request.objectPath);
@@ -531,7 +532,7 @@ void AudioEngine::SendPendingStart(const Pending& p, std::int64_t stamp) {
         ReleaseIfDone(p.slot);  // stopped in the tick it was played
         return;
     }
-    s.startSample = stamp;
+    s.startSample = stamp - s.skipFrames;
     if (!s.clip->IsReady()) {
         if (!waitForClips) {
             s.deferred = true;

@@ -128,6 +128,9 @@ struct PlayRequest {
     const AudioMixerGroup* group = nullptr;
     /// The playing object's path from the root, for the trace.
     std::string_view objectPath;
+    /// Frames of the clip already played at the start: the voice begins that far in, as if it had been
+    /// placed that many samples earlier (a mix rebuilt in the middle of its loops).
+    std::int64_t skipFrames = 0;
 };
 
 class AudioEngine : public WorldSystem {
@@ -269,6 +272,7 @@ private:
         float pitch = 1.0f;
         std::uint16_t group = 0;
         std::int64_t startSample = -1;  // the sample the voice is placed on
+        std::int64_t skipFrames = 0;    // how far before its tick's sample it is placed (PlayRequest)
         std::int64_t anchorSample = 0;  // position model: at anchorSample the clip was at anchorPosition
         std::uint64_t anchorPosition = 0;
         std::int64_t endSample = INT64_MAX;

@@ -58,6 +58,10 @@ void AudioSource::Listen(AudioEngine& engine) {
 }
 
 void AudioSource::Play() {
+    PlayFrom(0);
+}
+
+void AudioSource::PlayFrom(std::int64_t skipFrames) {
     AudioEngine* engine = Engine();
     if (engine == nullptr)
         return;
@@ -67,6 +71,7 @@ void AudioSource::Play() {
         return;
     PlayRequest request = Request(clip, volume);
     request.loop = loop;
+    request.skipFrames = skipFrames;
     std::string path;
     if (engine->IsTracing()) {
         path = GetGameObject().GetPath();

@@ -36,6 +36,8 @@ public:
 
     /// Starts `clip` from its beginning (restarting it if it is already playing).
     void Play();
+    /// Starts `clip` `skipFrames` frames in, as if it had been started that many samples earlier.
+    void PlayFrom(std::int64_t skipFrames);
     /// Stops the clip and every one-shot sound of this source.
     void Stop();
     /// Plays `oneShotClip` once over whatever plays, at volume × volumeScale; the source's clip is kept.

@@ -138,6 +138,50 @@ TEST_F(OfflineEngine, TheSameRunGivesTheSameSamplesAndTrace) {
     EXPECT_GE(firstTrace.size(), 12u);
 }
 
+// A voice asked to begin some frames in is the voice placed that many samples earlier, sample for sample,
+// and ends that much sooner; the trace places it on its tick's sample, where it is first heard.
+TEST_F(OfflineEngine, APlayBegunFramesInIsTheSameVoicePlacedThatMuchEarlier) {
+    AudioClip loop("Loop_A", 48000);
+    PhaseLoop(loop);
+    AudioClip hit("Hit", 48000);
+    test::Fill(hit, 1000, [](long i, int) { return 0.0001f * static_cast<float>(i + 1); });
+    std::int64_t early, late, hitStart;
+    bool hitEnded = false;
+    {
+        AudioEngine engine(Settings());
+        RunTicks(engine, 2);
+        const VoiceHandle a = engine.Play(Req(&loop, 0.5f, 1.0f, true, "Early"));
+        RunTicks(engine, 5);
+        // Three ticks later a second copy begins as far in as the first is by now: the two sound as one.
+        PlayRequest r = Req(&loop, 0.5f, 1.0f, true, "Late");
+        r.skipFrames = 3 * 200;
+        const VoiceHandle b = engine.Play(r);
+        PlayRequest h = Req(&hit, 1.0f, 1.0f, false, "Hit");
+        h.skipFrames = 900;
+        const VoiceHandle c = engine.Play(h);
+        RunTicks(engine, 6);
+        early = engine.StartSample(a);
+        late = engine.StartSample(b);
+        hitStart = engine.StartSample(c);
+        RunTicks(engine, 7);
+        hitEnded = !engine.IsPlaying(c);
+        RunTicks(engine, 30);
+        EXPECT_EQ(engine.LateCommands(), 0) << "a skip is not a late start";
+    }
+    EXPECT_EQ(late, early) << "placed where the first one was";
+    EXPECT_TRUE(hitEnded) << "100 frames were left of it";
+    const auto out = Recording();
+    const std::int64_t heard = early + 3 * 200;
+    for (std::int64_t i = heard; i < heard + 1400; ++i) {
+        const float loops = loop.Data()[2 * ((i - early) % 700)];  // 0.5 + 0.5
+        const float tail = i - hitStart < 1000 ? hit.Data()[2 * (i - hitStart)] : 0.0f;
+        ASSERT_NEAR(out[static_cast<std::size_t>(2 * i)], loops + tail, 1e-6f) << "sample " << i;
+    }
+    const auto trace = TraceLines();
+    ASSERT_GE(trace.size(), 3u);
+    EXPECT_EQ(trace[1], std::to_string(heard) + "\tstart\tLate\tLoop_A");
+}
+
 struct LengthCase {
     long frames;
     float pitch;

@@ -15,6 +15,7 @@
 #include "common/PlayerSettings.h"
 #include "mix/AutoMixButton.h"
 #include "mix/BonusCombos.h"
+#include "mix/MixRecorder.h"
 #include "mix/RecordButton.h"
 #include "mix/SafeModeCut.h"
 #include "packs/PackLibrary.h"
@@ -323,8 +324,8 @@ TEST_P(StageContent, EveryPerformerSingsTwoLoopsOfExactlyOneLoopWithItsMouth) {
 }
 
 // Each of our stages has at least three combos of distinct, reachable performers, each with its own bonus
-// loop of one loop of the stage, and the die that fills the stage; a pack's stage has the die, and neither
-// our combos nor a record button (a kept mix names one of our stages).
+// loop of one loop of the stage, the die that fills the stage and the record button; a pack's stage has
+// the die and the record button, whose mixes name the pack, and none of our combos.
 TEST_P(StageContent, EveryComboHasItsPerformersAndABonusLoopOfOneLoop) {
     Stage* stage = BuildStage();
     ASSERT_NE(stage, nullptr);
@@ -336,7 +337,12 @@ TEST_P(StageContent, EveryComboHasItsPerformersAndABonusLoopOfOneLoop) {
     EXPECT_TRUE(bonus->celebrationText);
     if (GetParam() == PACK_STAGE) {
         EXPECT_TRUE(bonus->combos.empty());
-        EXPECT_EQ(stage->GetGameObject().GetComponentInChildren<quibblo::RecordButton>(), nullptr);
+        const auto* record = stage->GetGameObject().GetComponentInChildren<quibblo::RecordButton>();
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(record->GetGameObject().ActiveInHierarchy());
+        ASSERT_TRUE(record->recorder);
+        EXPECT_EQ(record->recorder->packId, "coral-cove");
+        EXPECT_EQ(record->recorder->stageName, "Coral Cove");
         return;
     }
     EXPECT_NE(stage->GetGameObject().GetComponentInChildren<quibblo::RecordButton>(), nullptr);
