@@ -36,7 +36,8 @@ tap RecordButton
 
 class RecordFromPress : public ::testing::Test {
 protected:
-    RecordFromPress() { game.StoreReturningPlayer(); }
+    // The live run's touch sounds (the record button's own) are not the mix's: they are left out of both.
+    RecordFromPress() { game.Store({{"GDPR", 1}, {"PLAYER_YEAR_OLD", 30}}, {{"SfxVolume", 0.0f}}); }
 
     int Run(const std::string& args) {
         const int status = game.Run(args);

@@ -394,7 +394,12 @@ namespace {
 // A pack's stage records as ours do: its mix names the pack by id and version, plays again while the pack
 // is installed, and is listed as needing it when it is not.
 TEST_F(PackProgramTest, APackStageRecordsAMixThatNamesThePackAndPlaysItAgain) {
-    const std::string packs = "--packs " + (BUILT / "packs").string();
+    // A pack of the player's own (the sample pack under another folder's name, so that the one that comes
+    // with the game is not it): its mixes name it "lagoon".
+    const fs::path own = dir / "own";
+    fs::create_directories(own);
+    fs::copy(BUILT / "packs/coral-cove", own / "lagoon", fs::copy_options::recursive);
+    const std::string packs = "--packs " + own.string();
     ASSERT_EQ(run.Play(R"(wait 1
 drag "LoopIcon 1" "IdleGuy 1" 0.2
 drag "LoopIcon 3" "IdleGuy 2" 0.2
@@ -413,7 +418,7 @@ tap RecordButton
     const nlohmann::json mix = nlohmann::json::parse(platform::test::ReadFile(kept[0]));
     EXPECT_EQ(mix["stage"], 0);
     EXPECT_EQ(mix["stageName"], "Coral Cove");
-    EXPECT_EQ(mix["pack"]["id"], "coral-cove");
+    EXPECT_EQ(mix["pack"]["id"], "lagoon");
     EXPECT_EQ(mix["pack"]["version"].get<std::string>().size(), 16u);
     EXPECT_EQ(mix["start"]["performers"].size(), 2u) << "recorded from the press, both singing";
 
@@ -440,8 +445,7 @@ tap RecordButton
     EXPECT_NE(run.Output().find("PlayButton"), std::string::npos) << run.Output();
     EXPECT_EQ(run.Run("--headless --replay " + kept[0].string() + " --log " + run.LogPath().string()), 0);
     EXPECT_TRUE(HasLineStarting(
-        run.Log(),
-        "[error] GameManager => the mix is of the stage pack \"coral-cove\", which is not installed"));
+        run.Log(), "[error] GameManager => the mix is of the stage pack \"lagoon\", which is not installed"));
 }
 
 }  // namespace
