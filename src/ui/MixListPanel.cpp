@@ -110,7 +110,8 @@ void MixListPanel::Relist() {
 
 void MixListPanel::Show(Action onCompleted) {
     // What a game killed during an undo's seconds left set aside was deleted by the player.
-    if (const std::filesystem::path folder = MixLibrary::Folder(GetWorld()); !folder.empty())
+    if (const std::filesystem::path folder = MixLibrary::Folder(GetWorld());
+        !folder.empty() && platform::UserFolders::MayWrite(GetWorld()))
         MixLibrary::ForgetSetAside(folder, deleted);
     CancelRename();
     Relist();
@@ -121,9 +122,16 @@ void MixListPanel::Show(Action onCompleted) {
     ShowUndo();
 }
 
+bool MixListPanel::MayChangeMixes() {
+    if (platform::UserFolders::MayWrite(GetWorld()))
+        return true;
+    platform::Log::Info("MixListPanel => another copy of the game keeps the mixes: this one changes none");
+    return false;
+}
+
 void MixListPanel::Delete(int row) {
     const MixLibrary::Entry* entry = EntryOf(row);
-    if (!entry)
+    if (!entry || !MayChangeMixes())
         return;
     ForgetDeleted();  // one undo at a time: an earlier deletion is done for good
     std::string error;
@@ -218,6 +226,10 @@ void MixListPanel::CancelRename() {
 void MixListPanel::ConfirmRename() {
     if (renaming.empty())
         return;
+    if (!MayChangeMixes()) {
+        CancelRename();
+        return;
+    }
     std::string error;
     std::string shown = typed;
     while (!shown.empty() && shown.back() == ' ')

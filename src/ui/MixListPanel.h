@@ -104,6 +104,8 @@ protected:
     void OnApplicationQuit() override;
 
 private:
+    /// False, with a line, while another copy of the game keeps the mixes: this one deletes and renames none.
+    bool MayChangeMixes();
     void Relist();
     void ForgetDeleted();
     void ShowUndo();

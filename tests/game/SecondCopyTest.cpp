@@ -109,4 +109,28 @@ TEST_F(SecondCopy, SaysOnTheMenuThatNothingIsSavedAndKeepsNoSettingAndNoMix) {
     EXPECT_EQ(game.StoredInts()["SafeMode"], 1);
 }
 
+// The mixes the first copy keeps are not the second's to delete or rename.
+TEST_F(SecondCopy, DeletesAndRenamesNoMixOfTheFirstCopys) {
+    ASSERT_EQ(game.Play(ONE_PERFORMER_MIX, "--stage 1 --seconds 8"), 0) << game.Output();
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(game.Data() / "mixes"))
+        kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u) << game.Output();
+    const std::string mix = platform::test::ReadFile(kept[0]);
+    ASSERT_TRUE(StartFirst()) << game.Folder().Read("first.txt");
+
+    ASSERT_EQ(game.Play("wait 1\ntap MixesButton\nwait 0.5\ntap RenameButton\nwait 0.2\ntap KeyB\ntap OkKey\n"
+                        "wait 0.5\ntap DeleteButton\nwait 6\n",
+                        "--seconds 9"),
+              0)
+        << game.Output();
+    EXPECT_TRUE(
+        Said(game.Log(), "MixListPanel => another copy of the game keeps the mixes: this one changes none"));
+    std::vector<fs::path> after;
+    for (const auto& e : fs::directory_iterator(game.Data() / "mixes"))
+        after.push_back(e.path());
+    EXPECT_EQ(after, kept) << "the mix is where it was";
+    EXPECT_EQ(platform::test::ReadFile(kept[0]), mix) << "and as it was";
+}
+
 }  // namespace
