@@ -301,7 +301,9 @@ def split(args):
     renamed = {}
     for path in sorted(files):
         group = group_of(path, first_screen)
-        target = web_name(path) if group != "first" else path
+        # Clips become Ogg Vorbis in every group, the first screen's too (the touch sounds): the files that
+        # name them are rewritten with their new names below.
+        target = web_name(path)
         if target != path:
             renamed[path] = target
             clips[os.path.join(assets, path)] = os.path.join(staging, group, target)

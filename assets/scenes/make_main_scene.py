@@ -602,7 +602,11 @@ def audio_manager():
             {"type": "AudioSource", "playOnAwake": False, "outputAudioMixerGroup": mixer + "#Sfx"},
             {"type": "AudioSource", "playOnAwake": False, "loop": True, "outputAudioMixerGroup": mixer + "#Music"},
             {"type": "AudioManager", "mixer": mixer, "musicMixerGroup": mixer + "#Music",
-             "sfxMixerGroup": mixer + "#Sfx", "sfxAudioSource": "AudioManager", "musicAudioSource": "AudioManager:1"},
+             "sfxMixerGroup": mixer + "#Sfx", "sfxAudioSource": "AudioManager", "musicAudioSource": "AudioManager:1",
+             # Named here rather than found by the manager, so that the page's assets can give them in a
+             # format of their own (scripts/web-assets.py renames a clip wherever a file names it).
+             "clips": [{"name": name, "audioClip": f"audio/sounds/{name}.flac"}
+                       for name in ("button", "pickup", "drop", "leave", "stopall", "combo")]},
         ],
     }
 
