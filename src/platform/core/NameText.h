@@ -15,4 +15,7 @@ namespace platform {
 /// cut between two characters, and no space at the end.
 std::string CleanName(std::string_view text, std::size_t maxBytes);
 
+/// Appends the code point `c` (at most U+10FFFF) to `out` in UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
 }  // namespace platform

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "platform/core/NameText.h"
+
 namespace platform {
 
 namespace {
@@ -40,24 +42,6 @@ std::string_view Local(std::string_view name) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-void AppendUtf8(std::string& out, unsigned long c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // XML's character references and its five entities, as the parser will read them; false for anything else.
 bool DecodeReferences(std::string_view in, std::string& out) {
     out.clear();
@@ -82,7 +66,7 @@ bool DecodeReferences(std::string_view in, std::string& out) {
             const unsigned long c = std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
             if (digits.empty() || *stop != '\0' || c == 0 || c > 0x10FFFF)
                 return false;
-            AppendUtf8(out, c);
+            AppendUtf8(out, static_cast<char32_t>(c));
         } else {
             return false;
         }
