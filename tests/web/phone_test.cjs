@@ -244,3 +244,52 @@ run('phone test (streamed clips)', path.join(outDir, 'streaming'), async (browse
   check(after <= LOOP_SECONDS, 'on the first loop start after its clips came (' + after + ' s after)');
   check(!log.some((l) => /^\[error\]/.test(l) && /music\/stage1/.test(l)), 'no clip was loaded before it was in');
 });
+
+// Its own browser, a first visit by touch alone: an adult's age set on the gate's slider, stage 1, and the
+// ghost dropped before stage 2 was ever opened: the horror stage stands (the player is not sent to the
+// menu). Then the link goes away and the page is loaded again: it opens from the service worker's copy,
+// remembers the age, and stage 1 opens offline.
+run('phone test (the ghost on a first visit, then offline)', path.join(outDir, 'ghost'), async (browser, check, log) => {
+  const page = await browser.newPage();
+  page.on('console', (m) => log.push(m.text()));
+  page.on('pageerror', (e) => log.push('[pageerror] ' + e.message));
+  await page.emulate({ viewport: PIXEL_5_LANDSCAPE, userAgent: PIXEL_5_AGENT });
+  const firstFrame = () => waitFor(async () => log.some((l) => l.startsWith('[info] App => the first frame with every picture drawn')), 60000);
+  await page.goto(url, { waitUntil: 'load', timeout: 120000 });
+  check(await firstFrame(), 'the page drew its first whole frame');
+  const finger = fingers(page);
+  const touchDrag = async (a, b) => {
+    await page.touchscreen.touchStart(a.x, a.y);
+    for (let i = 1; i <= 12; i++) {
+      await page.touchscreen.touchMove(a.x + (b.x - a.x) * i / 12, a.y + (b.y - a.y) * i / 12);
+      await sleep(16);
+    }
+    await page.touchscreen.touchEnd();
+  };
+  const slider = await finger.find('YearOldSlider');
+  await touchDrag(slider, { x: slider.x + 120, y: slider.y });
+  await sleep(300);
+  await finger.tap('AcceptButton');
+  check(await waitFor(async () => (await finger.locate('AcceptButton')) === null, 10000), 'the age gate closed on a tap');
+  await finger.tap('Stage1Button');
+  check(await waitFor(async () => (await finger.locate('LoopIcon 999')) !== null, 60000), 'stage 1 opened with its ghost');
+  await sleep(1500);  // the row of characters rises into place
+  await touchDrag(await finger.find('LoopIcon 999'), await finger.find('IdleGuy 3'));
+  check(await waitFor(async () => log.includes('[info] Stage => SpawnTheBeatboxerForHorrorMode()'), 90000),
+    'the ghost on a first visit builds the horror stage (its files come while the cover waits)');
+  await sleep(2000);
+  await page.screenshot({ path: path.join(outDir, 'ghost', 'horror-stage.png') });
+  check(!log.some((l) => l.includes('are not in yet: no stage is made')), 'no stage was refused for its files');
+  check((await finger.locate('Stage1Button')) === null, 'the player is on the horror stage, not on the menu');
+
+  // Offline: the page and its stages come from the service worker's copy.
+  await page.setOfflineMode(true);
+  log.length = 0;
+  await page.reload({ waitUntil: 'load', timeout: 120000 });
+  check(await firstFrame(), 'offline, the page opens again');
+  check((await finger.locate('AcceptButton')) === null, 'the age is remembered: no gate');
+  await finger.tap('Stage1Button');
+  check(await waitFor(async () => (await finger.locate('IdleGuy 7')) !== null, 30000), 'offline, stage 1 opens');
+  await page.screenshot({ path: path.join(outDir, 'ghost', 'offline-stage.png') });
+  await page.setOfflineMode(false);
+});
