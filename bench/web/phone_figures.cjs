@@ -5,6 +5,9 @@
 // opens on its pictures), and until the clips of its loop bar's first icon and of all its icons were in.
 //   bench/web/measure.sh 1 phone_figures.cjs
 const puppeteer = require('puppeteer-core');
+const path = require('path');
+// Where the game draws an object, as the browser tests find it.
+const { driver } = require(path.join(__dirname, '../../tests/web/page_session.cjs'));
 
 const [url] = process.argv.slice(2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -45,14 +48,7 @@ const LINK = { offline: false, downloadThroughput: 1.5e6 / 8, uploadThroughput: 
       return first ? first.startTime / 1000 : null;
     });
     // Stage 1 from its card, by touch.
-    const locate = (name) => page.evaluate((name) => {
-      const xy = Module._malloc(8);
-      const found = Module.ccall('quibblo_locate', 'number', ['string', 'number'], [name, xy]);
-      const x = Module.HEAPF32[xy >> 2], y = Module.HEAPF32[(xy >> 2) + 1];
-      Module._free(xy);
-      const box = Module.canvas.getBoundingClientRect();
-      return found ? { x: box.left + x * box.width / Module.canvas.width, y: box.top + y * box.height / Module.canvas.height } : null;
-    }, name);
+    const locate = driver(page).locate;
     let at = null;
     await seen(() => false, 1500);  // the menu's entrance
     for (const name of ['AcceptButton', 'Stage1Button']) {

@@ -218,8 +218,10 @@ void SettingsPanel::ApplyLevel(Level level, float value) {
 }
 
 void SettingsPanel::Update() {
-    // Full screen can end without the switch (Escape, the browser's own gesture): it shows what is.
-    if (const auto* window = GetWorld().GetService<platform::WindowMemory>(); window && fullscreenToggle)
+    // Full screen can end without the switch (Escape, the browser's own gesture): it shows what is. Only
+    // while the panel is up: in the page each look asks the document.
+    if (const auto* window = GetWorld().GetService<platform::WindowMemory>();
+        window && fullscreenToggle && isShown())
         if (fullscreenToggle->IsOn() != window->IsFullscreen())
             fullscreenToggle->SetIsOnWithoutNotify(window->IsFullscreen());
     const double now = GetWorld().GameTime();
