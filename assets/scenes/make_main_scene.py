@@ -346,7 +346,7 @@ def mix_row():
     """One kept mix in the list (templates/ui/mix_row.json): its stage, when and how long, play and export."""
     return {
         "name": "MixRow",
-        "rect": {"anchor": [0.5, 1], "pivot": [0.5, 1], "size": [1120, 104]},
+        "rect": {"anchor": [0.5, 1], "pivot": [0.5, 1], "size": [1120, 100]},
         "components": [
             {"type": "Image", "sprite": "art/menu/mix_row.png", "raycastTarget": False},
             {"type": "MixListRow", "titleText": "Title", "detailText": "Detail", "playButton": "PlayButton",
@@ -427,7 +427,8 @@ def mix_list_panel():
             dim(),
             image("Card", "art/menu/mixes_card.png", rect((0, -30), (1240, 840)), raycast=True),
             shadowed_text("Title", "My mixes", (0, 332), (700, 80), 56, "#FFFFFF", "#3A1A4599"),
-            {"name": "Rows", "rect": rect((0, 262), (1120, 0))},
+            # The first row's top a little below the card's header band (which ends 261 above the centre).
+            {"name": "Rows", "rect": rect((0, 244), (1120, 0))},
             text("Empty", "No mixes yet: press the record button on a stage, play, and press it again.",
                  (0, 60), (1100, 60), 30, "#7A4B34", bold=False),
             export_bar,

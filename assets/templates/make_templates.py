@@ -80,6 +80,9 @@ SMALL_BAR_Y = FLOOR_Y - 16 - SMALL_TOUCH
 SMALL_GROUP_WIDTH = 5 * SMALL_TOUCH
 SMALL_ROW_COLUMNS = (-(SMALL_GROUP_WIDTH + GROUP_GAP) / 2, (SMALL_GROUP_WIDTH + GROUP_GAP) / 2)
 SMALL_HORROR_ICON_X = -(SMALL_GROUP_WIDTH + GROUP_GAP) - 90
+# How opaque the bar's dark plate under the group plates is: Disco City's floor lines would show through
+# the usual half.
+PLATE_ALPHA = {4: 0.95}
 # What belongs to horror mode only (the horror icons and the horror icon's plate): gone in safe mode.
 HORROR_ONLY = {"type": "HorrorOnly"}
 # The horror icon is dark already: greyed out, it also fades.
@@ -413,7 +416,8 @@ def loop_bar(stage):
     plate_h = ICON_SIZE + 14
     small_plate_w, small_plate_h = SMALL_GROUP_WIDTH + 8, SMALL_TOUCH - 2
     children.append({"name": "Plate", "rect": {"anchor": [0.5, 0.5], "size": [2 * plate_w + GROUP_GAP + 12, plate_h + 2 * ROW_DY + 12]},
-                     "components": [{"type": "Image", "color": [0.08, 0.04, 0.08, 0.5], "raycastTarget": False},
+                     "components": [{"type": "Image", "color": [0.08, 0.04, 0.08, PLATE_ALPHA.get(stage, 0.5)],
+                                     "raycastTarget": False},
                                     small_screen([0, 0], [2 * small_plate_w + GROUP_GAP + 12, 2 * SMALL_TOUCH + 10])]})
     for g in range(4):
         row, col = divmod(g, 2)
@@ -435,17 +439,15 @@ def loop_bar(stage):
             if horror:
                 sprite = f"art/stage{stage}/icons/icon_horror.png"
                 disable = HORROR_ICON_DISABLE
-                # In safe mode the icon is taken off its row; the four before it move half a step to
-                # stand centred on the row's plate.
+                # In safe mode the icon is taken off its row; the four before it stay in the columns of
+                # the row above (centred, they stood half a step out of line with them).
                 assert k == 4, "the horror performer's icon closes its row"
-                close_up = {"closeUp": [f"LoopBar/LoopIcon {m}" for m in range(n - 4, n)],
-                            "closeUpShift": [ICON_STEP / 2, 0]}
             small = small_screen([small_cx + (k - 2) * SMALL_TOUCH, small_cy], [SMALL_ICON_SIZE] * 2, SMALL_TOUCH)
             icons.append(loop_icon(stage, n, cx + (k - 2) * ICON_STEP, cy, sprite, disable=disable, horror=horror,
                                    close_up=close_up, small=small))
     if stage in HORROR_ICON_STAGES:
         children.append({"name": "HorrorPlate", "rect": {"anchor": [0.5, 0.5], "pos": [HORROR_ICON_X, 0], "size": [128, 128]},
-                         "components": [{"type": "Image", "color": [0.05, 0.02, 0.08, 0.5], "raycastTarget": False},
+                         "components": [{"type": "Image", "sprite": "art/ui/horror_plate.png", "raycastTarget": False},
                                         HORROR_ONLY, small_screen([SMALL_HORROR_ICON_X, 0], [140, 140])]})
         icons.append(loop_icon(stage, 999, HORROR_ICON_X, 0, f"art/stage{stage}/icons/icon_horror.png", 112,
                                HORROR_ICON_DISABLE, horror=True,

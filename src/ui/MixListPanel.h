@@ -33,8 +33,9 @@ public:
     static constexpr int ROWS_PER_PAGE = 5;
     /// How long a deleted mix can be brought back.
     static constexpr float UNDO_SECONDS = 5.0f;
-    /// Canvas units from one row's centre to the next one's.
-    static constexpr float ROW_STEP = 112;
+    /// Canvas units from one row's centre to the next one's: five rows of 100 with a gap between them fit
+    /// from below the card's header to above the export bar.
+    static constexpr float ROW_STEP = 106;
 
     /// The menu's button that opens the list.
     platform::Ref<platform::Button> openButton;
