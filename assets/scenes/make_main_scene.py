@@ -34,8 +34,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "templates"))
 import make_templates  # noqa: E402
-from make_templates import (ASSETS, CHARACTER_SIZE, FEET_PIVOT, dumps, face_layers, image,  # noqa: E402
-                            track, write)
+from make_templates import (ASSETS, CHARACTER_SIZE, COMBOS, FEET_PIVOT, STAGES, dumps, face_layers,  # noqa: E402
+                            image, track, with_button_sounds, write)
 sys.path.insert(0, HERE)
 import settings_panels  # noqa: E402
 
@@ -220,6 +220,9 @@ def main_menu():
                           page_arrow("NextPage", "art/menu/page_next.png", ARROW_X)]},
             sprite_button("MixesButton", "art/menu/mixes_button.png", rect((-220, -400), (360, 104)),
                           [shadowed_text("Label", "My mixes", (40, 4), (240, 70), 40, "#FFFFFF", "#3A1A4599")]),
+            # The combo book: what each stage's combos are, and which the player has found.
+            sprite_button("CombosButton", "art/ui/button.png", rect((-590, -400), (300, 104)),
+                          [shadowed_text("Label", "Combos", (0, 4), (270, 70), 40, "#FFFFFF", "#3A1A4599")]),
             {"name": "ShareButton", "rect": rect((220, -400), (360, 104)),
              "components": [{"type": "Image", "sprite": "art/menu/share_button.png", "raycastTarget": True},
                             {"type": "Button", "fadeDuration": 0.08}],
@@ -266,6 +269,7 @@ def main_menu_controller():
         track("Content/Title", "position", [(0, [0, 420]), (0.32, [0, -18]), (0.44, [0, 6]), (0.52, [0, 0])]),
         track("Content/Title", "scale", [(0, 0.9), (0.32, 1.04), (0.52, 1)]),
         track("Content/Tagline", "alpha", [(0, 0), (0.45, 0), (0.75, 1)]),
+        pop("Content/CombosButton", 0.65),
         pop("Content/MixesButton", 0.7),
         pop("Content/ShareButton", 0.75),
     ]
@@ -273,6 +277,7 @@ def main_menu_controller():
         track("Content/Title", "position", [(0, [0, 0])]),
         track("Content/Title", "scale", [(0, 1), (0.6, 1.025), (1.2, 1)]),
         track("Content/Tagline", "alpha", [(0, 1)]),
+        track("Content/CombosButton", "scale", [(0, 1)]),
         track("Content/MixesButton", "scale", [(0, 1)]),
         track("Content/ShareButton", "scale", [(0, 1)]),
     ]
@@ -460,6 +465,69 @@ def mix_list_panel():
     }
 
 
+# ---- the combo book ------------------------------------------------------------------------------------
+
+BOOK_ROWS = max(len(combos) for combos in COMBOS.values())
+BOOK_MEMBERS = max(len(performers) for combos in COMBOS.values() for _, performers in combos)
+BOOK_ROW_STEP = 140
+BOOK_MEMBER_STEP = 110
+
+
+def combo_book_row(i):
+    members = [dict(image(f"Member {m + 1}", None, rect((40 + m * BOOK_MEMBER_STEP, 0), (96, 96))))
+               for m in range(BOOK_MEMBERS)]
+    for member in members:
+        del member["components"][0]["sprite"]
+        member["components"][0]["preserveAspect"] = True
+    return dict(image(f"Row {i + 1}", "art/menu/mix_row.png", rect((0, 60 - i * BOOK_ROW_STEP), (1120, 124))),
+                children=[text("Name", "", (-250, 0), (400, 50), 34, PLUM, alignment=MIDDLE_LEFT)] + members +
+                [sprite_button("PlayButton", "art/menu/row_play.png", rect((480, 0), (84, 84)))])
+
+
+def combo_book():
+    """Each stage's combos, a stage a page: silhouettes of their performers until found, then in colour with
+    their bonus loop to play."""
+    base = "UI/ComboBook/Content/"
+    content = {
+        "name": "Content",
+        "rect": {"stretch": True},
+        "children": [
+            dim(),
+            image("Card", "art/menu/mixes_card.png", rect((0, -30), (1240, 840)), raycast=True),
+            shadowed_text("Title", "Combo book", (0, 332), (700, 80), 56, "#FFFFFF", "#3A1A4599"),
+            sprite_button("PreviousStage", "art/menu/page_previous.png", rect((-380, 236), (72, 72))),
+            text("Stage", "", (0, 236), (600, 60), 42, PLUM),
+            sprite_button("NextStage", "art/menu/page_next.png", rect((380, 236), (72, 72))),
+            text("Count", "", (0, 176), (600, 40), 28, "#7A4B34", bold=False),
+        ] + [combo_book_row(i) for i in range(BOOK_ROWS)] + [
+            text("Hint", "Put a combo's friends on the stage together to find it.", (0, -350), (1100, 44), 28,
+                 "#7A4B34", bold=False),
+            sprite_button("CloseButton", "art/ui/close_button.png", rect((560, 332), (96, 96))),
+        ],
+    }
+    # The bonus loops are found in the stage templates when played: named here, the page would bring every
+    # stage's music over with its first screen.
+    stages = [{"stage": stage, "name": STAGES[stage]["name"], "stageTemplate": f"templates/stage_{stage}.json",
+               "combos": [{"name": name, "performers": performers,
+                           "icons": [f"art/stage{stage}/icons/icon_p{n:02d}.png" for n in performers]}
+                          for name, performers in COMBOS[stage]]} for stage in CARDS]
+    rows = [{"row": f"{base}Row {i + 1}", "nameText": f"{base}Row {i + 1}/Name",
+             "members": [f"{base}Row {i + 1}/Member {m + 1}" for m in range(BOOK_MEMBERS)],
+             "playButton": f"{base}Row {i + 1}/PlayButton"} for i in range(BOOK_ROWS)]
+    return {
+        "name": "ComboBook",
+        "rect": {"stretch": True},
+        "components": [
+            {"type": "ComboBook", "content": "UI/ComboBook/Content", "closeButton": base + "CloseButton",
+             "openButton": "UI/MainMenu/Content/CombosButton", "stages": stages, "rows": rows,
+             "stageText": base + "Stage", "countText": base + "Count", "previousButton": base + "PreviousStage",
+             "nextButton": base + "NextStage", "loopSource": "UI/ComboBook"},
+            {"type": "AudioSource", "playOnAwake": False, "outputAudioMixerGroup": "audio/mixer.json#Sfx"},
+        ],
+        "children": [content],
+    }
+
+
 # ---- the review prompt and the screen blocker ------------------------------------------------------------
 
 def answer_button(name, sprite, label, colour, x):
@@ -625,7 +693,8 @@ def scene():
             audio_manager(),
             {"name": "PlayerSettings", "components": [{"type": "PlayerSettings"}]},
             {"name": "UI", "components": [{"type": "Canvas", "sortingOrder": 0, "backgroundColor": "#1B1F2E"}],
-             "children": [{"name": "StageContainer", "rect": {"stretch": True}}, main_menu(), mix_list_panel()]},
+             "children": [{"name": "StageContainer", "rect": {"stretch": True}}, main_menu(), mix_list_panel(),
+                          combo_book()]},
             settings_panels.settings_canvas(),
             {"name": "Overlay", "components": [{"type": "Canvas", "sortingOrder": 20}],
              "children": [review_panel(), quit_panel(), screen_blocker()]},
@@ -643,8 +712,8 @@ def main():
     parser = argparse.ArgumentParser(description="Writes the game's scene and its menus' controllers.")
     parser.add_argument("--out", default=ASSETS, help="the folder to write below (default: assets/)")
     make_templates.OUT = parser.parse_args().out  # where write() puts the files
-    write("scenes/main.json", scene())
-    write("templates/ui/mix_row.json", mix_row())
+    write("scenes/main.json", with_button_sounds(scene()))
+    write("templates/ui/mix_row.json", with_button_sounds(mix_row()))
     write("anim/menu/main_menu.json", main_menu_controller())
     write("anim/menu/review_panel.json", review_panel_controller())
     write("anim/menu/screen_blocker.json", screen_blocker_controller())

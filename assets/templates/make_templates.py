@@ -102,6 +102,21 @@ def dumps(value, indent=0):
     return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
 
 
+def with_button_sounds(node):
+    """Gives every button of the tree that has no touch sound of its own the button sound (ButtonSound,
+    on the effects group), so that every press is heard; returns the tree."""
+    if isinstance(node, dict):
+        types = [c.get("type") for c in node.get("components", [])]
+        if "Button" in types and "ButtonSound" not in types:
+            node["components"].append({"type": "ButtonSound"})
+        for value in node.values():
+            with_button_sounds(value)
+    elif isinstance(node, list):
+        for value in node:
+            with_button_sounds(value)
+    return node
+
+
 def write(rel, data):
     path = os.path.join(OUT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -493,7 +508,8 @@ def bonus_combos(stage):
     """The stage's combos, the source of their bonus loops, and the celebration a bonus starts with."""
     combos = [{"name": name, "performers": performers, "loop": f"music/stage{stage}/bonus/combo{k}.flac"}
               for k, (name, performers) in enumerate(COMBOS[stage], 1)]
-    component = {"type": "BonusCombos", "combos": combos, "bonusSource": "BonusLoop",
+    component = {"type": "BonusCombos", "stage": stage, "stageName": STAGES[stage]["name"], "combos": combos,
+                 "bonusSource": "BonusLoop",
                  "celebration": "Celebration", "celebrationText": "Celebration/Banner/Label",
                  "burst": "Celebration/Burst"}
     source = {"name": "BonusLoop", "components": [
@@ -629,7 +645,7 @@ def main():
         write("templates/idle_guy.json" if stage == 1 else f"templates/stage{stage}/idle_guy.json", idle_guy(stage))
         for n in range(1, 21):
             write(f"templates/stage{stage}/beatboxer_{n:02d}.json", performer(stage, n))
-        write(f"templates/stage_{stage}.json", stage_template(stage))
+        write(f"templates/stage_{stage}.json", with_button_sounds(stage_template(stage)))
 
 
 if __name__ == "__main__":

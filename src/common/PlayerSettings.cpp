@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/World.h"
 #include "platform/services/PreferenceStore.h"
@@ -105,6 +107,21 @@ void PlayerSettings::AcceptAge(platform::World& world, int age) {
     prefs.Save();
     if (PlayerSettings* settings = Of(world))
         settings->onAgeChanged.Invoke();
+}
+
+bool PlayerSettings::IsComboFound(platform::World& world, const std::string& stage,
+                                  const std::string& combo) {
+    return platform::PreferenceStore::Of(world).GetInt(fmt::format(FOUND_COMBO_KEY, stage, combo), 0) == 1;
+}
+
+bool PlayerSettings::StoreComboFound(platform::World& world, const std::string& stage,
+                                     const std::string& combo) {
+    if (IsComboFound(world, stage, combo))
+        return false;
+    platform::PreferenceStore& prefs = platform::PreferenceStore::Of(world);
+    prefs.SetInt(fmt::format(FOUND_COMBO_KEY, stage, combo), 1);
+    prefs.Save();
+    return true;
 }
 
 double PlayerSettings::HeardDelay(platform::World& world) {

@@ -3,12 +3,14 @@
 // ("SafeMode": no horror on any stage), reduced motion ("ReducedMotion": no glances, fades for the big
 // slides) and the latency calibration ("AudioLatencyOffset": how many seconds later than the engine
 // knows this player hears the sound, through their speakers or headphones). Each is stored and saved the
-// moment it changes, so that a game that is killed keeps it.
+// moment it changes, so that a game that is killed keeps it. The combos the player has found are kept
+// here too, one int a combo under its stage's name ("FoundCombo/Sunset Hills/Campfire Band": 1).
 //
 // One sits in the scene and is the World's service. The static accessors ask it, or the preference store
 // when there is none (a stage built alone in a test), except HeardDelay, which runs every frame and
 // allocates nothing: without the service it leaves the calibration out.
 #include <optional>
+#include <string>
 
 #include "platform/core/Event.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -37,6 +39,9 @@ public:
     static constexpr int MIN_AGE = 4;
     static constexpr int MAX_AGE = 100;
 
+    /// The key a found combo is kept under: its stage's name, then its own.
+    static constexpr const char* FOUND_COMBO_KEY = "FoundCombo/{0}/{1}";
+
     /// Raised with the new state whenever safe mode is switched.
     platform::Event<bool> onSafeModeChanged;
     /// Raised whenever an age is stored: the gate answered, or the age corrected later.
@@ -64,6 +69,10 @@ public:
     /// Stores the age and that the gate was answered, switches safe mode on below SAFE_MODE_BELOW_AGE,
     /// saves, and raises onAgeChanged (through the service, when there is one).
     static void AcceptAge(platform::World& world, int age);
+    /// Whether the player has found this combo of the stage.
+    static bool IsComboFound(platform::World& world, const std::string& stage, const std::string& combo);
+    /// Keeps the combo as found and saves at once; false (and nothing written) when it was found before.
+    static bool StoreComboFound(platform::World& world, const std::string& stage, const std::string& combo);
     /// Seconds from a tick to the moment its sound is heard: the engine's own output latency plus this
     /// player's calibration. What is drawn to follow the beat is drawn that much later.
     static double HeardDelay(platform::World& world);

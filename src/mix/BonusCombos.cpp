@@ -1,9 +1,14 @@
 #include "mix/BonusCombos.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
+#include "common/PlayerSettings.h"
 #include "common/Utils.h"
 #include "mix/MixDesk.h"
+#include "mix/MixPlayer.h"
+#include "mix/SafeModeCut.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
@@ -33,7 +38,14 @@ void BonusCombo::Reflect(platform::Reflector& r) {
     r.Field("loop", loop);
 }
 
+bool BonusCombo::IsHorror(int stage) const {
+    return std::any_of(performers.begin(), performers.end(),
+                       [stage](int id) { return SafeModeCut::IsHorrorIcon(stage, id); });
+}
+
 void BonusCombos::Reflect(platform::Reflector& r) {
+    r.Field("stage", stage);
+    r.Field("stageName", stageName);
     r.Field("combos", combos);
     r.Field("bonusSource", bonusSource);
     r.Field("celebration", celebration);
@@ -42,20 +54,21 @@ void BonusCombos::Reflect(platform::Reflector& r) {
 }
 
 void BonusCombos::Awake() {
-    stage = GetComponent<Stage>();
+    stageOn = GetComponent<Stage>();
     desk = GetComponent<MixDesk>();
-    if (!stage)
+    player = GetComponent<MixPlayer>();
+    if (!stageOn)
         platform::Log::Error("BonusCombos => it stands on no stage");
 }
 
 void BonusCombos::Start() {
     if (celebration && !playing)
         celebration->SetActive(false);
-    if (stage && stage->conductor) {
-        stage->conductor->onStartPlayLoop.Add(this, &BonusCombos::HandleStartPlayLoop);
+    if (stageOn && stageOn->conductor) {
+        stageOn->conductor->onStartPlayLoop.Add(this, &BonusCombos::HandleStartPlayLoop);
         platform::AudioEngine* audio = GetWorld().GetService<platform::AudioEngine>();
         const double loopSeconds =
-            static_cast<double>(stage->conductor->beatLength * stage->conductor->beatsPerLoop);
+            static_cast<double>(stageOn->conductor->beatLength * stageOn->conductor->beatsPerLoop);
         for (const BonusCombo& combo : combos)
             if (audio && combo.loop)
                 audio->Clips().CheckLoop(combo.loop, loopSeconds);
@@ -63,15 +76,17 @@ void BonusCombos::Start() {
 }
 
 void BonusCombos::OnDestroy() {
-    if (stage && stage->conductor)
-        stage->conductor->onStartPlayLoop.Remove(this, &BonusCombos::HandleStartPlayLoop);
+    if (stageOn && stageOn->conductor)
+        stageOn->conductor->onStartPlayLoop.Remove(this, &BonusCombos::HandleStartPlayLoop);
 }
 
 bool BonusCombos::IsComplete(const BonusCombo& combo) const {
-    if (!stage || combo.performers.empty())
+    if (!stageOn || combo.performers.empty())
+        return false;
+    if (combo.IsHorror(stage) && PlayerSettings::IsSafeMode(GetWorld()))
         return false;
     return std::all_of(combo.performers.begin(), combo.performers.end(), [this](int id) {
-        return std::any_of(stage->currentBeatboxers.begin(), stage->currentBeatboxers.end(),
+        return std::any_of(stageOn->currentBeatboxers.begin(), stageOn->currentBeatboxers.end(),
                            [id](const platform::Ref<Beatboxer>& b) {
                                return b && b->active && b->selectedLoopIcon && b->selectedLoopIcon->ID == id;
                            });
@@ -119,9 +134,20 @@ void BonusCombos::Begin(const BonusCombo& combo) {
         celebration->SetActive(true);
         celebrationLeft = CELEBRATION_SECONDS;
     }
+    const bool found = Find(combo);
     if (celebrationText)
-        celebrationText->SetText("Bonus! " + combo.name);
+        celebrationText->SetText(found ? fmt::format(NEW_COMBO_TEXT, combo.name)
+                                       : fmt::format(BONUS_TEXT, combo.name));
     onBonusChanged.Invoke(&combo);
+}
+
+bool BonusCombos::Find(const BonusCombo& combo) {
+    if (stageName.empty() || (player && player->IsPlaying()))
+        return false;
+    if (!PlayerSettings::StoreComboFound(GetWorld(), stageName, combo.name))
+        return false;
+    platform::Log::Info("BonusCombos => new combo \"{0}\" on {1}", combo.name, stageName);
+    return true;
 }
 
 void BonusCombos::End() {

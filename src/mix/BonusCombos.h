@@ -5,6 +5,11 @@
 // one of its performers leaves. One bonus plays at a time (the first complete combo of the list); under
 // a solo its loop is silent with the rest. The bonus follows from the performers alone, so a replayed
 // mix earns the same bonuses on the same samples.
+//
+// The player's first find of a combo is kept under the stage's name (PlayerSettings), for the combo book,
+// and its ribbon says "New combo!" where a combo found before says "Bonus!". A replay finds nothing: the
+// bonuses it plays were found when the mix was made. In safe mode a combo with a horror member never
+// completes.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +28,7 @@ class Text;
 namespace quibblo {
 
 class MixDesk;
+class MixPlayer;
 class Stage;
 
 /// A combo as the stage template gives it.
@@ -32,6 +38,10 @@ struct BonusCombo {
     std::vector<int> performers;
     /// One loop of the stage long, at the loudness of every loop.
     const platform::AudioClip* loop = nullptr;
+
+    /// Whether one of its performers is one safe mode keeps off stage `stage` (the horror icon or the
+    /// horror performer).
+    bool IsHorror(int stage) const;
 
     void Reflect(platform::Reflector& r);
 };
@@ -43,6 +53,13 @@ public:
     /// How long the celebration stays on screen.
     static constexpr float CELEBRATION_SECONDS = 3.0f;
 
+    static constexpr const char* BONUS_TEXT = "Bonus! {0}";
+    static constexpr const char* NEW_COMBO_TEXT = "New combo! {0}";
+
+    /// The stage's number (its combos' horror members are those of this stage) and its name, under which
+    /// the finds are kept; with no name nothing is kept and every ribbon says "Bonus!".
+    int stage = 0;
+    std::string stageName;
     std::vector<BonusCombo> combos;
     /// Plays the bonus loop (looping, on the stage's loops group).
     platform::Ref<platform::AudioSource> bonusSource;
@@ -79,8 +96,12 @@ private:
     void Begin(const BonusCombo& combo);
     void End();
 
-    platform::Ref<Stage> stage;
+    /// Keeps the combo as found, unless a replay plays it; whether this is the player's first find of it.
+    bool Find(const BonusCombo& combo);
+
+    platform::Ref<Stage> stageOn;
     platform::Ref<MixDesk> desk;
+    platform::Ref<MixPlayer> player;
     const BonusCombo* playing = nullptr;
     std::int64_t playingSince = 0;
     float celebrationLeft = 0;

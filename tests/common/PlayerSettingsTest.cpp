@@ -83,6 +83,19 @@ TEST_F(PlayerSettingsTest, TheHeardDelayIsTheEnginesLatencyAndThePlayersCalibrat
     world.SetService<AudioEngine>(nullptr);
 }
 
+TEST_F(PlayerSettingsTest, AFoundComboIsKeptUnderItsStagesNameAndSavedOnlyWhenItIsNew) {
+    EXPECT_FALSE(PlayerSettings::IsComboFound(world, "Disco City", "Funk Machine"));
+    EXPECT_TRUE(PlayerSettings::StoreComboFound(world, "Disco City", "Funk Machine"));
+    EXPECT_EQ(prefs.GetInt("FoundCombo/Disco City/Funk Machine", 0), 1);
+    EXPECT_EQ(prefs.SaveCount(), 1);
+    EXPECT_FALSE(PlayerSettings::StoreComboFound(world, "Disco City", "Funk Machine")) << "found before";
+    EXPECT_EQ(prefs.SaveCount(), 1);
+    EXPECT_TRUE(PlayerSettings::IsComboFound(world, "Disco City", "Funk Machine"));
+    EXPECT_FALSE(PlayerSettings::IsComboFound(world, "Sunset Hills", "Funk Machine")) << "another stage's";
+    prefs.SetInt("FoundCombo/Sunset Hills/Campfire Band", 7);  // a hand-edited file: only 1 is a find
+    EXPECT_FALSE(PlayerSettings::IsComboFound(world, "Sunset Hills", "Campfire Band"));
+}
+
 TEST_F(PlayerSettingsTest, WithoutTheSettingsTheStoreIsAsked) {
     EXPECT_FALSE(PlayerSettings::IsSafeMode(world));
     prefs.SetInt(PlayerSettings::SAFE_MODE_KEY, 1);

@@ -204,10 +204,13 @@ TEST_F(SettingsRoadTest, CalibrationAgainstHeadphonesThatAreLateFindsTheirDelay)
         const std::string late = "--audio-output-delay " + std::to_string(delay);
         Store();
         Timeline listen = OpenCalibration();
+        const long started = (listen.Cursor() + 1) * SAMPLE_RATE / TICKS_PER_SECOND;
         listen.Wait(9);
         const fs::path heardWav = run.Folder() / "heard.wav";
         ASSERT_EQ(Play(listen.Text(), late + " --record " + heardWav.string()), 0) << run.Output();
-        const std::vector<long> heard = Onsets(ReadSound(heardWav.string()));
+        // The clicks only: the buttons' own sounds that opened the calibration come before its lead-in.
+        std::vector<long> heard = Onsets(ReadSound(heardWav.string()));
+        std::erase_if(heard, [&](long onset) { return onset < started + SAMPLE_RATE / 2; });
         ASSERT_EQ(heard.size(), 8u) << "eight clicks";
         EXPECT_NEAR(static_cast<double>(heard[1] - heard[0]) / SAMPLE_RATE, 0.75, 1e-3) << "a beat apart";
 
@@ -298,7 +301,9 @@ TEST_F(SettingsRoadTest, ALevelMovedInTheSettingsIsHeardAtOnceAndStored) {
     const fs::path levels = run.Folder() / "levels.wav";
     ASSERT_EQ(Play(t.Text(), "--record " + levels.string()), 0) << run.Output();
     const auto out = ReadSound(levels.string());
-    const std::vector<long> clicks = Onsets(out, 0.02f);
+    // The slider's clicks only: the settings button's own sound comes before them.
+    std::vector<long> clicks = Onsets(out, 0.02f);
+    std::erase_if(clicks, [&](long onset) { return onset < half * SAMPLE_RATE / TICKS_PER_SECOND; });
     ASSERT_EQ(clicks.size(), 2u);
     const long latency = 512 + SAMPLE_RATE / 40, after = SAMPLE_RATE / 100;
     EXPECT_NEAR(clicks[0], (half + 1) * 200 + after + latency, 200) << "heard within a tick of 10 ms";

@@ -94,4 +94,38 @@ TEST_F(TouchSoundsTest, WithTheEffectsLevelAtZeroNoTouchSoundPlays) {
     EXPECT_GE(sung, 1) << "the mix itself plays on";
 }
 
+// Every button of the menus and panels a player presses: the combo book, "My mixes", the settings and
+// the credits, each opened and closed.
+const char* const MENU_SCRIPT =
+    "wait 1.5\n"
+    "tap CombosButton\n"
+    "wait 0.5\n"
+    "tap NextStage\n"
+    "wait 0.5\n"
+    "tap CloseButton\n"
+    "wait 0.5\n"
+    "tap MixesButton\n"
+    "wait 0.5\n"
+    "tap CloseButton\n"
+    "wait 0.5\n"
+    "tap SettingsButton\n"
+    "wait 0.5\n"
+    "tap CreditsButton\n"
+    "wait 0.5\n"
+    "tap FontsTab\n"
+    "wait 0.5\n"
+    "quit\n";
+
+TEST_F(TouchSoundsTest, EveryMenuButtonPressedHasTheButtonSoundOnTheEffectsAndNoneAtLevelZero) {
+    for (const float level : {1.0f, 0.0f}) {
+        run.Store({{"GDPR", 1}, {"PLAYER_YEAR_OLD", 30}}, {{"SfxVolume", level}});
+        ASSERT_EQ(run.Play(MENU_SCRIPT, "--seed 9"), 0) << run.Output();
+        std::vector<long long> presses;
+        for (const AudioTraceLine& t : run.AudioTrace())
+            if (t.what == "start" && t.path == EFFECTS && t.clip == "button")
+                presses.push_back(t.sample);
+        EXPECT_EQ(presses.size(), level > 0 ? 8u : 0u) << "at the effects level " << level;
+    }
+}
+
 }  // namespace

@@ -76,8 +76,8 @@ TEST_F(KeyboardOrderTest, TabFollowsTheScreen) {
         const char* focused;
     };
     const std::vector<Case> menu = {
-        {"menu", 1, "SettingsButton"}, {"menu", 2, "Stage1Button"},   {"menu", 5, "MixesButton"},
-        {"menu", 6, "ShareButton"},    {"menu", 7, "SettingsButton"},
+        {"menu", 1, "SettingsButton"}, {"menu", 2, "Stage1Button"}, {"menu", 5, "CombosButton"},
+        {"menu", 6, "MixesButton"},    {"menu", 7, "ShareButton"},  {"menu", 8, "SettingsButton"},
     };
     for (const Case& c : menu)
         EXPECT_EQ(AfterTabs(c.presses), c.focused) << c.screen << ", " << c.presses << " Tab";

@@ -1,0 +1,218 @@
+#include "ui/ComboBook.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "audio/AudioManager.h"
+#include "common/PlayerSettings.h"
+#include "common/Utils.h"
+#include "mix/SafeModeCut.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/media/Sprite.h"
+#include "platform/scene/Assets.h"
+#include "platform/scene/Reflector.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace quibblo {
+
+PLATFORM_REGISTER_COMPONENT(ComboBook);
+
+namespace {
+// A loop that is replaced or stopped is muted first; this long after, its ramp is over and it stops.
+constexpr float STOP_AFTER_SECONDS = 0.05f;
+}  // namespace
+
+void ComboBookEntry::Reflect(platform::Reflector& r) {
+    r.Field("name", name);
+    r.Field("performers", performers);
+    r.Field("icons", icons);
+}
+
+void ComboBookStage::Reflect(platform::Reflector& r) {
+    r.Field("stage", stage);
+    r.Field("name", name);
+    r.Field("stageTemplate", stageTemplate);
+    r.Field("combos", combos);
+}
+
+void ComboBookRow::Reflect(platform::Reflector& r) {
+    r.Field("row", row);
+    r.Field("nameText", nameText);
+    r.Field("members", members);
+    r.Field("playButton", playButton);
+}
+
+void ComboBook::Reflect(platform::Reflector& r) {
+    PopUpPanel::Reflect(r);
+    r.Field("stages", stages);
+    r.Field("rows", rows);
+    r.Field("stageText", stageText);
+    r.Field("countText", countText);
+    r.Field("openButton", openButton);
+    r.Field("previousButton", previousButton);
+    r.Field("nextButton", nextButton);
+    r.Field("loopSource", loopSource);
+}
+
+void ComboBook::Start() {
+    if (openButton)
+        openButton->onClick.Add(this, [this] { Show(); });
+    if (previousButton)
+        previousButton->onClick.Add(this, [this] { TurnPage(-1); });
+    if (nextButton)
+        nextButton->onClick.Add(this, [this] { TurnPage(1); });
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].playButton)
+            rows[i].playButton->onClick.Add(this, [this, i] { Play(static_cast<int>(i)); });
+}
+
+void ComboBook::Show(Action onCompleted) {
+    page = 0;
+    PopUpPanel::Show(std::move(onCompleted));
+    ShowPage();
+}
+
+void ComboBook::Hide(Action onCompleted) {
+    StopLoop();
+    PopUpPanel::Hide(std::move(onCompleted));
+}
+
+void ComboBook::TurnPage(int by) {
+    if (stages.empty())
+        return;
+    const int count = static_cast<int>(stages.size());
+    page = ((page + by) % count + count) % count;
+    StopLoop();
+    ShowPage();
+}
+
+std::vector<const ComboBookEntry*> ComboBook::Listed() const {
+    std::vector<const ComboBookEntry*> listed;
+    if (page >= static_cast<int>(stages.size()))
+        return listed;
+    const ComboBookStage& shown = stages[static_cast<std::size_t>(page)];
+    const bool safe = PlayerSettings::IsSafeMode(GetWorld());
+    for (const ComboBookEntry& entry : shown.combos) {
+        const bool horror = std::any_of(entry.performers.begin(), entry.performers.end(),
+                                        [&](int id) { return SafeModeCut::IsHorrorIcon(shown.stage, id); });
+        if (!(safe && horror))
+            listed.push_back(&entry);
+    }
+    return listed;
+}
+
+bool ComboBook::IsFound(const ComboBookEntry& entry) const {
+    if (page >= static_cast<int>(stages.size()))
+        return false;
+    return PlayerSettings::IsComboFound(GetWorld(), stages[static_cast<std::size_t>(page)].name, entry.name);
+}
+
+void ComboBook::ShowPage() {
+    const std::vector<const ComboBookEntry*> listed = Listed();
+    const auto found =
+        std::count_if(listed.begin(), listed.end(), [this](const ComboBookEntry* e) { return IsFound(*e); });
+    if (stageText)
+        stageText->SetText(
+            page < static_cast<int>(stages.size()) ? stages[static_cast<std::size_t>(page)].name : "");
+    if (countText)
+        countText->SetText(fmt::format(FOUND_TEXT, found, listed.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        ShowRow(rows[i], i < listed.size() ? listed[i] : nullptr);
+    if (previousButton)
+        previousButton->GetGameObject().SetActive(stages.size() > 1);
+    if (nextButton)
+        nextButton->GetGameObject().SetActive(stages.size() > 1);
+}
+
+void ComboBook::ShowRow(ComboBookRow& row, const ComboBookEntry* entry) {
+    if (row.row)
+        row.row->SetActive(entry != nullptr);
+    if (!entry)
+        return;
+    const bool found = IsFound(*entry);
+    if (row.nameText)
+        row.nameText->SetText(entry->name);
+    platform::Assets* assets = GetWorld().GetService<platform::Assets>();
+    for (std::size_t m = 0; m < row.members.size(); ++m) {
+        platform::Image* image = row.members[m].Get();
+        if (!image)
+            continue;
+        const bool member = m < entry->icons.size();
+        image->GetGameObject().SetActive(member);
+        if (!member)
+            continue;
+        image->sprite = assets ? assets->Load<platform::Sprite>(entry->icons[m]) : nullptr;
+        image->color = found ? FOUND_COLOUR : SILHOUETTE_COLOUR;
+    }
+    if (row.playButton)
+        row.playButton->GetGameObject().SetActive(found);
+}
+
+void ComboBook::Play(int row) {
+    const std::vector<const ComboBookEntry*> listed = Listed();
+    if (row < 0 || row >= static_cast<int>(listed.size()) || !IsFound(*listed[static_cast<std::size_t>(row)]))
+        return;
+    const ComboBookEntry& entry = *listed[static_cast<std::size_t>(row)];
+    const AudioManager* audio = AudioManager::Instance.Get();
+    platform::Assets* assets = GetWorld().GetService<platform::Assets>();
+    // At an effects level of 0 the effects play nothing, the book's loops with them.
+    if (!loopSource || !assets || (audio && !(audio->GetSfxVolume() > 0)))
+        return;
+    const std::string loop = LoopOf(entry);
+    const platform::AudioClip* clip = loop.empty() ? nullptr : assets->Load<platform::AudioClip>(loop);
+    if (!clip)
+        return;
+    platform::Log::Info("ComboBook => plays the bonus loop of \"{0}\"", entry.name);
+    ++stops;  // a stop on its way is for the loop this one replaces
+    loopSource->clip = clip;
+    loopSource->loop = false;
+    loopSource->mute = false;
+    loopSource->Play();
+}
+
+std::string ComboBook::LoopOf(const ComboBookEntry& entry) const {
+    using nlohmann::json;
+    const ComboBookStage& shown = stages[static_cast<std::size_t>(page)];
+    platform::Assets* assets = GetWorld().GetService<platform::Assets>();
+    std::string text;
+    if (!assets || !platform::ReadTextFile(assets->FullPath(shown.stageTemplate), text)) {
+        platform::Log::Error("ComboBook => cannot read the stage template {0}", shown.stageTemplate);
+        return "";
+    }
+    try {
+        const json stage = json::parse(text);
+        for (const json& component : stage.value("components", json::array()))
+            if (component.value("type", "") == "BonusCombos")
+                for (const json& combo : component.value("combos", json::array()))
+                    if (combo.value("name", "") == entry.name && combo.value("loop", json()).is_string())
+                        return combo["loop"].get<std::string>();
+    } catch (const json::exception& e) {
+        platform::Log::Error("ComboBook => the stage template {0} does not parse: {1}", shown.stageTemplate,
+                             e.what());
+        return "";
+    }
+    platform::Log::Error("ComboBook => the stage template {0} gives \"{1}\" no bonus loop",
+                         shown.stageTemplate, entry.name);
+    return "";
+}
+
+void ComboBook::StopLoop() {
+    if (!loopSource || !loopSource->IsPlaying())
+        return;
+    loopSource->mute = true;  // ramps down without a click, then stops
+    const int stop = ++stops;
+    Utils::DelayedCall(this, STOP_AFTER_SECONDS, [this, stop] {
+        if (stop == stops && loopSource)
+            loopSource->Stop();
+    });
+}
+
+}  // namespace quibblo

@@ -1,0 +1,206 @@
+// The combo book: each stage's combos a page, their performers as silhouettes until the player has found
+// them and in colour after, the count of finds, a found combo's bonus loop played on its button (and
+// stopped when the book closes), and in safe mode no combo with a horror member listed or played.
+#include "ui/ComboBook.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "common/PlayerSettings.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/World.h"
+#include "platform/scene/Assets.h"
+#include "platform/services/MemoryPreferenceStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "support/Files.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+#include "support/UiAssets.h"
+
+namespace {
+
+using platform::GameObject;
+using quibblo::ComboBook;
+using quibblo::PlayerSettings;
+
+constexpr const char* BAND_LOOP = "music/stage2/bonus/combo1.flac";
+constexpr const char* PAIR_LOOP = "music/stage2/bonus/combo2.flac";
+
+// The panel's content is an editor field: the scene sets it, and a test the same way, before the book is
+// created (its object starts inactive).
+class BookUnderTest : public ComboBook {
+public:
+    using GenericPanel::content;
+};
+
+class ComboBookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.SetService<platform::PreferenceStore>(&prefs);
+        world.SetService<platform::Assets>(&assets);
+        platform::AudioEngineSettings s;
+        s.offline = true;
+        engine = std::make_unique<platform::AudioEngine>(s);
+        world.SetService<platform::AudioEngine>(engine.get());
+        world.AddSystem(engine.get());
+        for (const char* path : {BAND_LOOP, PAIR_LOOP}) {
+            auto clip = std::make_unique<platform::AudioClip>(path, 48000);
+            platform::AudioClip::FillStereo(*clip, std::vector<float>(2 * 48000, 0.1f));
+            assets.Add<platform::AudioClip>(path, std::move(clip));
+        }
+        for (const char* icon : {"icons/p01.png", "icons/p02.png", "icons/p20.png"})
+            platform::test::WritePicture(temp.Path() / icon, 8, 8, [](int, int) { return true; });
+        // The stage's template names the loops; "Solo" it gives none.
+        platform::test::WriteFile(temp.Path() / "stage_2.json",
+                                  std::string(R"({"name": "Stage 2", "components": [{"type": "Stage"}, )") +
+                                      R"({"type": "BonusCombos", "combos": [{"name": "Band", "loop": ")" +
+                                      BAND_LOOP + R"("}, {"name": "Ghost Pair", "loop": ")" + PAIR_LOOP +
+                                      R"("}, {"name": "Solo"}]}]})");
+
+        GameObject* root = world.CreateGameObject("ComboBook");
+        root->SetActive(false);
+        auto* under = root->AddComponent<BookUnderTest>();
+        book = under;
+        GameObject* content = world.CreateGameObject("Content", root);
+        under->content = content;
+        book->loopSource = root->AddComponent<platform::AudioSource>();
+        book->loopSource->playOnAwake = false;
+        book->stageText = world.CreateGameObject("Stage", content)->AddComponent<platform::Text>();
+        book->countText = world.CreateGameObject("Count", content)->AddComponent<platform::Text>();
+        for (int i = 0; i < 3; ++i) {
+            quibblo::ComboBookRow row;
+            GameObject* shown = world.CreateGameObject("Row " + std::to_string(i + 1), content);
+            row.row = shown;
+            row.nameText = world.CreateGameObject("Name", shown)->AddComponent<platform::Text>();
+            for (int m = 0; m < 2; ++m)
+                row.members.emplace_back(world.CreateGameObject("Member " + std::to_string(m + 1), shown)
+                                             ->AddComponent<platform::Image>());
+            row.playButton = world.CreateGameObject("PlayButton", shown)->AddComponent<platform::Button>();
+            book->rows.push_back(row);
+        }
+        book->stages = {
+            {2,
+             "Moonlit Graves",
+             "stage_2.json",
+             {{"Band", {1, 2}, {"icons/p01.png", "icons/p02.png"}},
+              {"Ghost Pair", {1, 20}, {"icons/p01.png", "icons/p20.png"}},
+              {"Solo", {2}, {"icons/p02.png"}}}},
+            {4, "Disco City", "stage_4.json", {{"Band", {1, 2}, {"icons/p01.png", "icons/p02.png"}}}},
+        };
+        root->SetActive(true);
+        world.Tick(DT);
+    }
+    bool Silhouette(int row, int member) const {
+        return book->rows[static_cast<std::size_t>(row)].members[static_cast<std::size_t>(member)]->color ==
+               ComboBook::SILHOUETTE_COLOUR;
+    }
+    bool PlayShown(int row) const {
+        return book->rows[static_cast<std::size_t>(row)].playButton->GetGameObject().ActiveSelf();
+    }
+
+    static constexpr float DT = 1.0f / 240;
+    platform::test::TempFolder temp{"combobook"};
+    platform::MemoryPreferenceStore prefs;
+    platform::World world;
+    platform::Assets assets{temp.Path().string(), &world};
+    std::unique_ptr<platform::AudioEngine> engine;
+    ComboBook* book = nullptr;
+};
+
+TEST_F(ComboBookTest, CombosNotFoundAreSilhouettesAndFoundOnesAreInColourWithTheirLoop) {
+    PlayerSettings::StoreComboFound(world, "Moonlit Graves", "Band");
+    PlayerSettings::StoreComboFound(world, "Disco City", "Solo");  // another stage's find is not this one's
+    book->Show();
+    EXPECT_EQ(book->stageText->GetText(), "Moonlit Graves");
+    EXPECT_EQ(book->countText->GetText(), "1 of 3 found");
+    EXPECT_EQ(book->rows[0].nameText->GetText(), "Band");
+    EXPECT_FALSE(Silhouette(0, 0));
+    EXPECT_FALSE(Silhouette(0, 1));
+    EXPECT_TRUE(PlayShown(0));
+    EXPECT_EQ(book->rows[1].nameText->GetText(), "Ghost Pair");
+    EXPECT_TRUE(Silhouette(1, 0));
+    EXPECT_TRUE(Silhouette(1, 1));
+    EXPECT_FALSE(PlayShown(1)) << "a combo not found has no loop to play yet";
+    EXPECT_TRUE(Silhouette(2, 0));
+    EXPECT_FALSE(book->rows[2].members[1]->GetGameObject().ActiveSelf())
+        << "a member's place it does not have";
+    EXPECT_NE(book->rows[0].members[0]->sprite, nullptr) << "the member's own icon";
+
+    book->TurnPage(1);
+    EXPECT_EQ(book->stageText->GetText(), "Disco City");
+    EXPECT_EQ(book->countText->GetText(), "0 of 1 found");
+    EXPECT_TRUE(Silhouette(0, 0)) << "found on another stage only";
+    EXPECT_FALSE(book->rows[1].row->ActiveSelf()) << "rows past the page's combos are hidden";
+    book->TurnPage(1);
+    EXPECT_EQ(book->Page(), 0) << "round the stages";
+}
+
+TEST_F(ComboBookTest, AFoundCombosLoopPlaysOnItsButtonAndStopsWhenTheBookCloses) {
+    PlayerSettings::StoreComboFound(world, "Moonlit Graves", "Band");
+    book->Show();
+    book->Play(1);  // not found: nothing
+    EXPECT_FALSE(book->loopSource->IsPlaying());
+    book->rows[0].playButton->onClick.Invoke();
+    world.Tick(DT);
+    ASSERT_TRUE(book->loopSource->IsPlaying());
+    EXPECT_EQ(book->loopSource->clip, assets.Load<platform::AudioClip>(BAND_LOOP));
+    EXPECT_FALSE(book->loopSource->loop) << "once through";
+    book->Hide();
+    world.Tick(DT);
+    EXPECT_TRUE(book->loopSource->mute) << "faded, not cut";
+    for (int i = 0; i < 24; ++i)
+        world.Tick(DT);
+    EXPECT_FALSE(book->loopSource->IsPlaying());
+}
+
+TEST_F(ComboBookTest, ALoopTheStageTemplateDoesNotGiveIsAnErrorLineAndNothingPlays) {
+    const struct {
+        int page;
+        const char* combo;
+        const char* line;
+    } cases[] = {
+        {0, "Solo", "ComboBook => the stage template stage_2.json gives \"Solo\" no bonus loop"},
+        {1, "Band", "ComboBook => cannot read the stage template stage_4.json"},
+    };
+    for (const auto& c : cases) {
+        PlayerSettings::StoreComboFound(world, book->stages[static_cast<std::size_t>(c.page)].name, c.combo);
+        book->Show();
+        book->TurnPage(c.page);
+        platform::LogCapture log;
+        book->Play(c.page == 0 ? 2 : 0);
+        world.Tick(DT);
+        EXPECT_FALSE(book->loopSource->IsPlaying()) << c.combo;
+        EXPECT_EQ(log.Texts(platform::LogLevel::ERROR), std::vector<std::string>{c.line});
+        book->Hide();
+    }
+}
+
+TEST_F(ComboBookTest, InSafeModeNoComboWithAHorrorMemberIsListedOrPlayed) {
+    PlayerSettings::StoreComboFound(world, "Moonlit Graves", "Ghost Pair");
+    for (const bool safe : {false, true}) {
+        prefs.SetInt(PlayerSettings::SAFE_MODE_KEY, safe ? 1 : 0);
+        book->Show();
+        std::vector<std::string> listed;
+        for (const quibblo::ComboBookEntry* entry : book->Listed())
+            listed.push_back(entry->name);
+        const std::vector<std::string> expected =
+            safe ? std::vector<std::string>{"Band", "Solo"}
+                 : std::vector<std::string>{"Band", "Ghost Pair", "Solo"};
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(book->rows[1].nameText->GetText(), safe ? "Solo" : "Ghost Pair");
+        EXPECT_EQ(book->countText->GetText(), safe ? "0 of 2 found" : "1 of 3 found");
+        book->Play(1);
+        world.Tick(DT);
+        EXPECT_EQ(book->loopSource->IsPlaying(), !safe) << (safe ? "safe mode" : "");
+        book->Hide();
+        for (int i = 0; i < 24; ++i)
+            world.Tick(DT);
+    }
+}
+
+}  // namespace
