@@ -505,12 +505,10 @@ def combo_book():
             sprite_button("CloseButton", "art/ui/close_button.png", rect((560, 332), (96, 96))),
         ],
     }
-    # The bonus loops are found in the stage templates when played: named here, the page would bring every
-    # stage's music over with its first screen.
+    # The book reads each stage's combos and icons from the stage's template: named here, the page would
+    # bring the stages' icons and music over with its first screen.
     stages = [{"stage": stage, "name": STAGES[stage]["name"], "stageTemplate": f"templates/stage_{stage}.json",
-               "combos": [{"name": name, "performers": performers,
-                           "icons": [f"art/stage{stage}/icons/icon_p{n:02d}.png" for n in performers]}
-                          for name, performers in COMBOS[stage]]} for stage in CARDS]
+               "group": f"stage{stage}"} for stage in CARDS]
     rows = [{"row": f"{base}Row {i + 1}", "nameText": f"{base}Row {i + 1}/Name",
              "members": [f"{base}Row {i + 1}/Member {m + 1}" for m in range(BOOK_MEMBERS)],
              "playButton": f"{base}Row {i + 1}/PlayButton"} for i in range(BOOK_ROWS)]

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "audio/AudioManager.h"
@@ -14,6 +15,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/files/AssetDownloads.h"
 #include "platform/media/Sprite.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Reflector.h"
@@ -30,17 +32,11 @@ namespace {
 constexpr float STOP_AFTER_SECONDS = 0.05f;
 }  // namespace
 
-void ComboBookEntry::Reflect(platform::Reflector& r) {
-    r.Field("name", name);
-    r.Field("performers", performers);
-    r.Field("icons", icons);
-}
-
 void ComboBookStage::Reflect(platform::Reflector& r) {
     r.Field("stage", stage);
     r.Field("name", name);
     r.Field("stageTemplate", stageTemplate);
-    r.Field("combos", combos);
+    r.Field("group", group);
 }
 
 void ComboBookRow::Reflect(platform::Reflector& r) {
@@ -77,6 +73,7 @@ void ComboBook::Start() {
 void ComboBook::Show(Action onCompleted) {
     page = 0;
     PopUpPanel::Show(std::move(onCompleted));
+    ReadPage();
     ShowPage();
 }
 
@@ -91,18 +88,100 @@ void ComboBook::TurnPage(int by) {
     const int count = static_cast<int>(stages.size());
     page = ((page + by) % count + count) % count;
     StopLoop();
+    ReadPage();
     ShowPage();
+}
+
+void ComboBook::Update() {
+    if (!isShown() || pageReady || page >= static_cast<int>(stages.size()))
+        return;
+    if (platform::AssetDownloads::Of(GetWorld()).IsReady(stages[static_cast<std::size_t>(page)].group)) {
+        ReadPage();
+        ShowPage();
+    }
+}
+
+void ComboBook::ReadPage() {
+    entries.clear();
+    pageReady = true;
+    if (page >= static_cast<int>(stages.size()))
+        return;
+    const ComboBookStage& shown = stages[static_cast<std::size_t>(page)];
+    platform::AssetDownloads& downloads = platform::AssetDownloads::Of(GetWorld());
+    if (!shown.group.empty() && !downloads.IsReady(shown.group)) {
+        pageReady = false;
+        downloads.Fetch(shown.group);
+    }
+    platform::Assets* assets = GetWorld().GetService<platform::Assets>();
+    std::string text;
+    if (!assets || !platform::ReadTextFile(assets->FullPath(shown.stageTemplate), text)) {
+        platform::Log::Error("ComboBook => cannot read the stage template {0}", shown.stageTemplate);
+        return;
+    }
+    entries = ReadCombos(text, shown.stageTemplate);
+}
+
+namespace {
+using nlohmann::json;
+
+// The pictures of the loop icons in a template's tree, by icon ID: each object with a LoopIcon and an
+// Image.
+void CollectIcons(const json& node, std::map<int, std::string>& icons) {
+    if (!node.is_object())
+        return;
+    int id = 0;
+    std::string sprite;
+    for (const json& component : node.value("components", json::array())) {
+        if (!component.is_object())
+            continue;
+        const std::string type = component.value("type", "");
+        if (type == "LoopIcon" && component.value("ID", json()).is_number_integer())
+            id = component["ID"].get<int>();
+        else if (type == "Image" && component.value("sprite", json()).is_string())
+            sprite = component["sprite"].get<std::string>();
+    }
+    if (id != 0 && !sprite.empty())
+        icons.emplace(id, sprite);
+    for (const json& child : node.value("children", json::array()))
+        CollectIcons(child, icons);
+}
+}  // namespace
+
+std::vector<ComboBookEntry> ComboBook::ReadCombos(const std::string& text, const std::string& file) {
+    std::vector<ComboBookEntry> read;
+    try {
+        const json stage = json::parse(text);
+        std::map<int, std::string> icons;
+        CollectIcons(stage, icons);
+        for (const json& component : stage.value("components", json::array())) {
+            if (!component.is_object() || component.value("type", "") != "BonusCombos")
+                continue;
+            for (const json& combo : component.value("combos", json::array())) {
+                ComboBookEntry entry;
+                entry.name = combo.value("name", "");
+                entry.performers = combo.value("performers", std::vector<int>{});
+                entry.loop = combo.value("loop", "");
+                for (int id : entry.performers)
+                    entry.icons.push_back(icons.count(id) ? icons[id] : "");
+                read.push_back(std::move(entry));
+            }
+        }
+    } catch (const json::exception& e) {
+        platform::Log::Error("ComboBook => the stage template {0} does not parse: {1}", file, e.what());
+        read.clear();
+    }
+    return read;
 }
 
 std::vector<const ComboBookEntry*> ComboBook::Listed() const {
     std::vector<const ComboBookEntry*> listed;
     if (page >= static_cast<int>(stages.size()))
         return listed;
-    const ComboBookStage& shown = stages[static_cast<std::size_t>(page)];
+    const int stage = stages[static_cast<std::size_t>(page)].stage;
     const bool safe = PlayerSettings::IsSafeMode(GetWorld());
-    for (const ComboBookEntry& entry : shown.combos) {
+    for (const ComboBookEntry& entry : entries) {
         const bool horror = std::any_of(entry.performers.begin(), entry.performers.end(),
-                                        [&](int id) { return SafeModeCut::IsHorrorIcon(shown.stage, id); });
+                                        [&](int id) { return SafeModeCut::IsHorrorIcon(stage, id); });
         if (!(safe && horror))
             listed.push_back(&entry);
     }
@@ -149,11 +228,13 @@ void ComboBook::ShowRow(ComboBookRow& row, const ComboBookEntry* entry) {
         image->GetGameObject().SetActive(member);
         if (!member)
             continue;
-        image->sprite = assets ? assets->Load<platform::Sprite>(entry->icons[m]) : nullptr;
+        // Before the stage's files are in, a plain silhouette.
+        const std::string& icon = entry->icons[m];
+        image->sprite = assets && pageReady && !icon.empty() ? assets->Load<platform::Sprite>(icon) : nullptr;
         image->color = found ? FOUND_COLOUR : SILHOUETTE_COLOUR;
     }
     if (row.playButton)
-        row.playButton->GetGameObject().SetActive(found);
+        row.playButton->GetGameObject().SetActive(found && pageReady && !entry->loop.empty());
 }
 
 void ComboBook::Play(int row) {
@@ -166,8 +247,9 @@ void ComboBook::Play(int row) {
     // At an effects level of 0 the effects play nothing, the book's loops with them.
     if (!loopSource || !assets || (audio && !(audio->GetSfxVolume() > 0)))
         return;
-    const std::string loop = LoopOf(entry);
-    const platform::AudioClip* clip = loop.empty() ? nullptr : assets->Load<platform::AudioClip>(loop);
+    if (!pageReady || entry.loop.empty())
+        return;
+    const platform::AudioClip* clip = assets->Load<platform::AudioClip>(entry.loop);
     if (!clip)
         return;
     platform::Log::Info("ComboBook => plays the bonus loop of \"{0}\"", entry.name);
@@ -176,32 +258,6 @@ void ComboBook::Play(int row) {
     loopSource->loop = false;
     loopSource->mute = false;
     loopSource->Play();
-}
-
-std::string ComboBook::LoopOf(const ComboBookEntry& entry) const {
-    using nlohmann::json;
-    const ComboBookStage& shown = stages[static_cast<std::size_t>(page)];
-    platform::Assets* assets = GetWorld().GetService<platform::Assets>();
-    std::string text;
-    if (!assets || !platform::ReadTextFile(assets->FullPath(shown.stageTemplate), text)) {
-        platform::Log::Error("ComboBook => cannot read the stage template {0}", shown.stageTemplate);
-        return "";
-    }
-    try {
-        const json stage = json::parse(text);
-        for (const json& component : stage.value("components", json::array()))
-            if (component.value("type", "") == "BonusCombos")
-                for (const json& combo : component.value("combos", json::array()))
-                    if (combo.value("name", "") == entry.name && combo.value("loop", json()).is_string())
-                        return combo["loop"].get<std::string>();
-    } catch (const json::exception& e) {
-        platform::Log::Error("ComboBook => the stage template {0} does not parse: {1}", shown.stageTemplate,
-                             e.what());
-        return "";
-    }
-    platform::Log::Error("ComboBook => the stage template {0} gives \"{1}\" no bonus loop",
-                         shown.stageTemplate, entry.name);
-    return "";
 }
 
 void ComboBook::StopLoop() {

@@ -4,6 +4,11 @@
 // found, with a button that plays its bonus loop on the effects group (the menu plays nothing else, so it
 // is heard alone, in time with nothing). The finds are those PlayerSettings keeps under the stage's name,
 // read each time a page is shown. In safe mode a combo with a horror member is neither listed nor played.
+//
+// A page is read from the stage's own template: its combos (names, performers, bonus loops) and its loop
+// icons' pictures, so that the menu names none of a stage's files. The browser page brings those over only
+// when they are asked for: a page whose stage is not there yet asks for it, shows its combos with plain
+// silhouettes and no loop, and is shown again once the stage's files are in.
 #include <string>
 #include <vector>
 
@@ -19,24 +24,24 @@ class Text;
 
 namespace quibblo {
 
-/// A combo as the book lists it.
+/// A combo as the book lists it, read from its stage's template.
 struct ComboBookEntry {
     std::string name;
-    /// The loop icon IDs of its performers, and the pictures of their icons in the same order.
+    /// The loop icon IDs of its performers, and the pictures of their icons in the same order ("" where
+    /// the template gives none).
     std::vector<int> performers;
     std::vector<std::string> icons;
-
-    void Reflect(platform::Reflector& r);
+    /// The asset path of its bonus loop ("" where the template gives none).
+    std::string loop;
 };
 
-/// A stage's page: its number, its name (the finds are kept under it), its combos, and the stage's
-/// template, whose combos name their bonus loops. The book finds a loop there when it is played, so that
-/// the menu names no stage's music (the page brings a stage's music over only when the stage is picked).
+/// A stage's page: its number, its name (the finds are kept under it), its template, and the group of
+/// files that holds what the template names ("stage1").
 struct ComboBookStage {
     int stage = 0;
     std::string name;
     std::string stageTemplate;
-    std::vector<ComboBookEntry> combos;
+    std::string group;
 
     void Reflect(platform::Reflector& r);
 };
@@ -86,6 +91,9 @@ public:
     int Page() const { return page; }
     /// The combos of the page's stage that the book lists: all, or in safe mode all without a horror one.
     std::vector<const ComboBookEntry*> Listed() const;
+    /// Every combo of a stage template's text, with its members' icons; none (after an error line naming
+    /// `file`) when it does not parse.
+    static std::vector<ComboBookEntry> ReadCombos(const std::string& text, const std::string& file);
     /// Whether the player has found that combo of the page's stage.
     bool IsFound(const ComboBookEntry& entry) const;
 
@@ -93,16 +101,20 @@ public:
 
 protected:
     void Start() override;
+    /// Shows the page again once its stage's files have come in.
+    void Update() override;
 
 private:
     void ShowPage();
     void ShowRow(ComboBookRow& row, const ComboBookEntry* entry);
     void StopLoop();
-    /// The asset path of the bonus loop the page's stage template gives the combo, or "" (after an error
-    /// line) when it gives none.
-    std::string LoopOf(const ComboBookEntry& entry) const;
+    /// Reads the page's combos from its stage's template, and whether its files are there.
+    void ReadPage();
 
     int page = 0;
+    /// The page's combos, and whether its stage's files were there when it was read.
+    std::vector<ComboBookEntry> entries;
+    bool pageReady = false;
     // Each stop's number, so that the stop of a loop that was replaced since is not done to the new one.
     int stops = 0;
 };

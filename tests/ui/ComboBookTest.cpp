@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <string>
 
 #include "common/PlayerSettings.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/World.h"
+#include "platform/files/AssetDownloads.h"
 #include "platform/scene/Assets.h"
 #include "platform/services/MemoryPreferenceStore.h"
 #include "platform/ui/Button.h"
@@ -55,13 +58,8 @@ protected:
         }
         for (const char* icon : {"icons/p01.png", "icons/p02.png", "icons/p20.png"})
             platform::test::WritePicture(temp.Path() / icon, 8, 8, [](int, int) { return true; });
-        // The stage's template names the loops; "Solo" it gives none.
-        platform::test::WriteFile(temp.Path() / "stage_2.json",
-                                  std::string(R"({"name": "Stage 2", "components": [{"type": "Stage"}, )") +
-                                      R"({"type": "BonusCombos", "combos": [{"name": "Band", "loop": ")" +
-                                      BAND_LOOP + R"("}, {"name": "Ghost Pair", "loop": ")" + PAIR_LOOP +
-                                      R"("}, {"name": "Solo"}]}]})");
-
+        // The stage's template gives the combos, their loops ("Solo" none) and the icons' pictures.
+        platform::test::WriteFile(temp.Path() / "stage_2.json", StageTemplate());
         GameObject* root = world.CreateGameObject("ComboBook");
         root->SetActive(false);
         auto* under = root->AddComponent<BookUnderTest>();
@@ -83,17 +81,23 @@ protected:
             row.playButton = world.CreateGameObject("PlayButton", shown)->AddComponent<platform::Button>();
             book->rows.push_back(row);
         }
-        book->stages = {
-            {2,
-             "Moonlit Graves",
-             "stage_2.json",
-             {{"Band", {1, 2}, {"icons/p01.png", "icons/p02.png"}},
-              {"Ghost Pair", {1, 20}, {"icons/p01.png", "icons/p20.png"}},
-              {"Solo", {2}, {"icons/p02.png"}}}},
-            {4, "Disco City", "stage_4.json", {{"Band", {1, 2}, {"icons/p01.png", "icons/p02.png"}}}},
-        };
+        book->stages = {{2, "Moonlit Graves", "stage_2.json", ""}, {4, "Disco City", "stage_4.json", ""}};
         root->SetActive(true);
         world.Tick(DT);
+    }
+    static std::string Icon(int id, const char* sprite) {
+        return R"({"name": "LoopIcon )" + std::to_string(id) +
+               R"(", "components": [{"type": "Image", "sprite": ")" + sprite +
+               R"("}, {"type": "LoopIcon", "ID": )" + std::to_string(id) + "}]}";
+    }
+    static std::string StageTemplate() {
+        return std::string(
+                   R"({"name": "Stage 2", "components": [{"type": "Stage"}, {"type": "BonusCombos", )") +
+               R"("combos": [{"name": "Band", "performers": [1, 2], "loop": ")" + BAND_LOOP + R"("}, )" +
+               R"({"name": "Ghost Pair", "performers": [1, 20], "loop": ")" + PAIR_LOOP + R"("}, )" +
+               R"({"name": "Solo", "performers": [2]}]}], "children": [{"name": "LoopBar", "children": [)" +
+               Icon(1, "icons/p01.png") + ", " + Icon(2, "icons/p02.png") + ", " + Icon(20, "icons/p20.png") +
+               "]}]}";
     }
     bool Silhouette(int row, int member) const {
         return book->rows[static_cast<std::size_t>(row)].members[static_cast<std::size_t>(member)]->color ==
@@ -114,7 +118,8 @@ protected:
 
 TEST_F(ComboBookTest, CombosNotFoundAreSilhouettesAndFoundOnesAreInColourWithTheirLoop) {
     PlayerSettings::StoreComboFound(world, "Moonlit Graves", "Band");
-    PlayerSettings::StoreComboFound(world, "Disco City", "Solo");  // another stage's find is not this one's
+    PlayerSettings::StoreComboFound(world, "Disco City",
+                                    "Ghost Pair");  // another stage's find is not this one's
     book->Show();
     EXPECT_EQ(book->stageText->GetText(), "Moonlit Graves");
     EXPECT_EQ(book->countText->GetText(), "1 of 3 found");
@@ -131,11 +136,12 @@ TEST_F(ComboBookTest, CombosNotFoundAreSilhouettesAndFoundOnesAreInColourWithThe
         << "a member's place it does not have";
     EXPECT_NE(book->rows[0].members[0]->sprite, nullptr) << "the member's own icon";
 
+    platform::test::WriteFile(temp.Path() / "stage_4.json", StageTemplate());  // the same combos
     book->TurnPage(1);
     EXPECT_EQ(book->stageText->GetText(), "Disco City");
-    EXPECT_EQ(book->countText->GetText(), "0 of 1 found");
+    EXPECT_EQ(book->countText->GetText(), "1 of 3 found");
     EXPECT_TRUE(Silhouette(0, 0)) << "found on another stage only";
-    EXPECT_FALSE(book->rows[1].row->ActiveSelf()) << "rows past the page's combos are hidden";
+    EXPECT_FALSE(Silhouette(1, 0)) << "found here";
     book->TurnPage(1);
     EXPECT_EQ(book->Page(), 0) << "round the stages";
 }
@@ -158,26 +164,69 @@ TEST_F(ComboBookTest, AFoundCombosLoopPlaysOnItsButtonAndStopsWhenTheBookCloses)
     EXPECT_FALSE(book->loopSource->IsPlaying());
 }
 
-TEST_F(ComboBookTest, ALoopTheStageTemplateDoesNotGiveIsAnErrorLineAndNothingPlays) {
+TEST_F(ComboBookTest, AStageTemplateThatCannotBeReadListsNothingAndAComboWithoutALoopHasNoButton) {
+    PlayerSettings::StoreComboFound(world, "Moonlit Graves", "Solo");
+    book->Show();
+    EXPECT_FALSE(PlayShown(2)) << "found, but its template gives it no loop";
+    book->Play(2);
+    world.Tick(DT);
+    EXPECT_FALSE(book->loopSource->IsPlaying());
+
     const struct {
-        int page;
-        const char* combo;
+        const char* text;
         const char* line;
     } cases[] = {
-        {0, "Solo", "ComboBook => the stage template stage_2.json gives \"Solo\" no bonus loop"},
-        {1, "Band", "ComboBook => cannot read the stage template stage_4.json"},
+        {nullptr, "ComboBook => cannot read the stage template stage_4.json"},
+        {"{\"components\": [", "ComboBook => the stage template stage_4.json does not parse: "},
     };
     for (const auto& c : cases) {
-        PlayerSettings::StoreComboFound(world, book->stages[static_cast<std::size_t>(c.page)].name, c.combo);
-        book->Show();
-        book->TurnPage(c.page);
+        if (c.text)
+            platform::test::WriteFile(temp.Path() / "stage_4.json", c.text);
         platform::LogCapture log;
-        book->Play(c.page == 0 ? 2 : 0);
-        world.Tick(DT);
-        EXPECT_FALSE(book->loopSource->IsPlaying()) << c.combo;
-        EXPECT_EQ(log.Texts(platform::LogLevel::ERROR), std::vector<std::string>{c.line});
+        book->Show();
+        book->TurnPage(1);
+        EXPECT_TRUE(book->Listed().empty());
+        EXPECT_EQ(book->countText->GetText(), "0 of 0 found");
+        EXPECT_FALSE(book->rows[0].row->ActiveSelf());
+        const std::vector<std::string> errors = log.Texts(platform::LogLevel::ERROR);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind(c.line, 0), 0u) << errors[0];
         book->Hide();
     }
+}
+
+// The page's downloads of stage files: each group comes in when the test says so.
+class HeldDownloads : public platform::AssetDownloads {
+public:
+    platform::DownloadProgress Progress(const std::string& group) const override {
+        platform::DownloadProgress p;
+        p.state = ready.count(group)   ? platform::DownloadState::READY
+                  : asked.count(group) ? platform::DownloadState::DOWNLOADING
+                                       : platform::DownloadState::NOT_STARTED;
+        return p;
+    }
+    void Fetch(const std::string& group) override { asked.insert(group); }
+    std::set<std::string> asked, ready;
+};
+
+TEST_F(ComboBookTest, APageWhoseStageIsNotDownloadedYetAsksForItAndIsShownAgainOnceItIsIn) {
+    HeldDownloads downloads;
+    world.SetService<platform::AssetDownloads>(&downloads);
+    book->stages[0].group = "stage2";
+    PlayerSettings::StoreComboFound(world, "Moonlit Graves", "Band");
+    book->Show();
+    EXPECT_EQ(downloads.asked, std::set<std::string>{"stage2"});
+    EXPECT_EQ(book->rows[0].nameText->GetText(), "Band") << "the combos are listed from the first screen";
+    EXPECT_EQ(book->rows[0].members[0]->sprite, nullptr) << "a plain silhouette until the icons are in";
+    EXPECT_FALSE(PlayShown(0)) << "its loop is not in yet";
+    world.Tick(DT);
+    EXPECT_EQ(book->rows[0].members[0]->sprite, nullptr);
+    downloads.ready.insert("stage2");
+    world.Tick(DT);
+    EXPECT_NE(book->rows[0].members[0]->sprite, nullptr);
+    EXPECT_FALSE(Silhouette(0, 0));
+    EXPECT_TRUE(PlayShown(0));
+    world.SetService<platform::AssetDownloads>(nullptr);
 }
 
 TEST_F(ComboBookTest, InSafeModeNoComboWithAHorrorMemberIsListedOrPlayed) {
