@@ -16,7 +16,8 @@ one root, "Game", so that the managers' references reach the panels (every refer
       GameManager     the game's flow (kept across loads: it moves itself to the root when created)
       AudioManager    the stored volumes, applied to the mixer at start
       PlayerSettings  safe mode, reduced motion and the latency calibration, stored
-      UI              canvas 0: the stage container, the main menu over it, "My mixes" over both
+      UI              canvas 0: the stage container, the first-run guide over it (first_run_guide.py), the
+                      main menu over them, "My mixes" over all
       Settings        canvas 15: the settings, credits and calibration panels (settings_panels.py)
       Overlay         canvas 20: the review prompt, then the screen blocker over them
       WelcomePanel    the first start's age gate (templates/ui/welcome_panel.json), canvas 100
@@ -38,6 +39,7 @@ from make_templates import (ASSETS, CHARACTER_SIZE, COMBOS, FEET_PIVOT, STAGES, 
                             image, track, with_button_sounds, write)
 sys.path.insert(0, HERE)
 import settings_panels  # noqa: E402
+import first_run_guide  # noqa: E402
 
 BOLD = "fonts/DejaVuSans-Bold.ttf"
 PLUM = "#3A1A45"
@@ -691,8 +693,8 @@ def scene():
             audio_manager(),
             {"name": "PlayerSettings", "components": [{"type": "PlayerSettings"}]},
             {"name": "UI", "components": [{"type": "Canvas", "sortingOrder": 0, "backgroundColor": "#1B1F2E"}],
-             "children": [{"name": "StageContainer", "rect": {"stretch": True}}, main_menu(), mix_list_panel(),
-                          combo_book()]},
+             "children": [{"name": "StageContainer", "rect": {"stretch": True}}, first_run_guide.first_run_guide(),
+                          main_menu(), mix_list_panel(), combo_book()]},
             settings_panels.settings_canvas(),
             {"name": "Overlay", "components": [{"type": "Canvas", "sortingOrder": 20}],
              "children": [review_panel(), quit_panel(), screen_blocker()]},

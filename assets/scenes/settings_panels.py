@@ -117,6 +117,10 @@ def settings_panel():
         sound.append(slider(name, card_path, (-330, y - 50), 440))
     sound += [label("Vibration Label", "Vibration", (-330, -145), (480, 44), 32, PLUM, alignment=MIDDLE_LEFT),
               toggle("VibrationToggle", card_path, (-170, -145))]
+    # The first-run guide: seen, or coming back on the next stage; the button shows it again.
+    sound += [label("Guide Label", "Guide", (-330, -235), (480, 44), 32, PLUM, alignment=MIDDLE_LEFT),
+              label("GuideText", "", (-330, -275), (480, 36), 24, BROWN, bold=False, alignment=MIDDLE_LEFT),
+              pill_button("GuideButton", "Show again", (-190, -255), 280)]
     play = [label("Play", "Play", (290, 300), (460, 56), 40, "#C9821A")]
     rows = [("Safe mode", "No horror on any stage", "SafeModeToggle"),
             ("Reduced motion", "Slides fade, no glances", "ReducedMotionToggle"),
@@ -160,6 +164,7 @@ def settings_panel():
             "calibrationPanel": f"{ROOT}/CalibrationPanel", "creditsPanel": f"{ROOT}/CreditsPanel",
             "grownUpGate": f"{ROOT}/GrownUpGate", "ageText": f"{card_path}/AgeText",
             "ageButton": f"{card_path}/AgeButton", "agePanelPrefab": "templates/ui/welcome_panel.json",
+            "guideButton": f"{card_path}/GuideButton", "guideText": f"{card_path}/GuideText",
             "previewSources": [f"{ROOT}/SettingsPanel", f"{ROOT}/SettingsPanel:1"], "preview": "audio/click.wav",
         }, {"type": "AudioSource", "playOnAwake": False, "outputAudioMixerGroup": "audio/mixer.json#Sfx"},
             {"type": "AudioSource", "playOnAwake": False, "outputAudioMixerGroup": "audio/mixer.json#Music"}],

@@ -28,6 +28,7 @@ void PlayerSettings::Awake() {
     reducedMotion = prefs.GetInt(REDUCED_MOTION_KEY, 0) == 1;
     // A hand-edited file may hold anything: an offset out of range is taken at its limit.
     audioLatencyOffset = ClampOffset(prefs.GetFloat(AUDIO_LATENCY_OFFSET_KEY, 0));
+    tutorialDone = prefs.GetInt(TUTORIAL_DONE_KEY, 0) != 0;
     GetWorld().SetService<PlayerSettings>(this);
 }
 
@@ -62,6 +63,14 @@ void PlayerSettings::SetAudioLatencyOffset(float seconds) {
     prefs.Save();
 }
 
+void PlayerSettings::SetTutorialDone(bool done) {
+    const bool changed = done != tutorialDone;
+    tutorialDone = done;
+    Store(TUTORIAL_DONE_KEY, done ? 1 : 0);
+    if (changed)
+        onTutorialDoneChanged.Invoke(done);
+}
+
 PlayerSettings* PlayerSettings::Of(platform::World& world) {
     return world.GetService<PlayerSettings>();
 }
@@ -76,6 +85,22 @@ bool PlayerSettings::IsReducedMotion(platform::World& world) {
     if (const PlayerSettings* settings = Of(world))
         return settings->reducedMotion;
     return platform::PreferenceStore::Of(world).GetInt(REDUCED_MOTION_KEY, 0) == 1;
+}
+
+bool PlayerSettings::IsTutorialDone(platform::World& world) {
+    if (const PlayerSettings* settings = Of(world))
+        return settings->tutorialDone;
+    return platform::PreferenceStore::Of(world).GetInt(TUTORIAL_DONE_KEY, 0) != 0;
+}
+
+void PlayerSettings::StoreTutorialDone(platform::World& world, bool done) {
+    if (PlayerSettings* settings = Of(world)) {
+        settings->SetTutorialDone(done);
+        return;
+    }
+    platform::PreferenceStore& prefs = platform::PreferenceStore::Of(world);
+    prefs.SetInt(TUTORIAL_DONE_KEY, done ? 1 : 0);
+    prefs.Save();
 }
 
 void PlayerSettings::SwitchSafeModeOn(platform::World& world) {

@@ -1,10 +1,11 @@
 #pragma once
 // PlayerSettings: what the player chose in the settings beyond the audio manager's levels: safe mode
 // ("SafeMode": no horror on any stage), reduced motion ("ReducedMotion": no glances, fades for the big
-// slides) and the latency calibration ("AudioLatencyOffset": how many seconds later than the engine
-// knows this player hears the sound, through their speakers or headphones). Each is stored and saved the
-// moment it changes, so that a game that is killed keeps it. The combos the player has found are kept
-// here too, one int a combo under its stage's name ("FoundCombo/Sunset Hills/Campfire Band": 1).
+// slides), the latency calibration ("AudioLatencyOffset": how many seconds later than the engine
+// knows this player hears the sound, through their speakers or headphones) and whether the first-run
+// guide has been seen ("TutorialDone"). Each is stored and saved the moment it changes, so that a game
+// that is killed keeps it. The combos the player has found are kept here too, one int a combo under its
+// stage's name ("FoundCombo/Sunset Hills/Campfire Band": 1).
 //
 // One sits in the scene and is the World's service. The static accessors ask it, or the preference store
 // when there is none (a stage built alone in a test), except HeardDelay, which runs every frame and
@@ -28,6 +29,8 @@ public:
     static constexpr const char* SAFE_MODE_KEY = "SafeMode";
     static constexpr const char* REDUCED_MOTION_KEY = "ReducedMotion";
     static constexpr const char* AUDIO_LATENCY_OFFSET_KEY = "AudioLatencyOffset";
+    /// 1 once the first-run guide was finished or skipped; 0 (or absent) shows it on the next stage.
+    static constexpr const char* TUTORIAL_DONE_KEY = "TutorialDone";
     /// The calibration is kept within this many seconds either way: beyond it a measurement is a mistake.
     static constexpr float MAX_LATENCY_OFFSET = 0.5f;
     /// The age gate switches safe mode on for a player younger than this.
@@ -46,19 +49,28 @@ public:
     platform::Event<bool> onSafeModeChanged;
     /// Raised whenever an age is stored: the gate answered, or the age corrected later.
     platform::Event<> onAgeChanged;
+    /// Raised with the new state whenever the guide is marked seen, or asked for again.
+    platform::Event<bool> onTutorialDoneChanged;
 
     bool SafeMode() const { return safeMode; }
     bool ReducedMotion() const { return reducedMotion; }
     float AudioLatencyOffset() const { return audioLatencyOffset; }
+    bool TutorialDone() const { return tutorialDone; }
     void SetSafeMode(bool on);
     void SetReducedMotion(bool on);
     /// Clamped to +-MAX_LATENCY_OFFSET.
     void SetAudioLatencyOffset(float seconds);
+    /// Stored and saved as 1 or 0; raises onTutorialDoneChanged when it changes.
+    void SetTutorialDone(bool done);
 
     /// The World's settings, or null.
     static PlayerSettings* Of(platform::World& world);
     static bool IsSafeMode(platform::World& world);
     static bool IsReducedMotion(platform::World& world);
+    /// Any stored value but 0 counts as seen: a hand-edited file never brings the guide back by mistake.
+    static bool IsTutorialDone(platform::World& world);
+    /// The guide seen (or asked for again), through the service when there is one; stored and saved.
+    static void StoreTutorialDone(platform::World& world, bool done);
     /// Safe mode on, through the service when there is one (the age gate, for a young player); stored,
     /// saved with the caller's next save.
     static void SwitchSafeModeOn(platform::World& world);
@@ -87,6 +99,7 @@ private:
     bool safeMode = false;
     bool reducedMotion = false;
     float audioLatencyOffset = 0;
+    bool tutorialDone = false;
 };
 
 }  // namespace quibblo

@@ -44,6 +44,8 @@ void SettingsPanel::Reflect(platform::Reflector& r) {
     r.Field("ageText", ageText);
     r.Field("ageButton", ageButton);
     r.Field("agePanelPrefab", agePanelPrefab);
+    r.Field("guideButton", guideButton);
+    r.Field("guideText", guideText);
     r.Field("previewSources", previewSources);
     r.Field("preview", preview);
 }
@@ -71,9 +73,12 @@ void SettingsPanel::Start() {
             if (grownUpGate)
                 grownUpGate->Ask("To change the age", [this] { OpenAgeCorrection(); });
         });
+    if (guideButton)
+        guideButton->onClick.Add(this, [this] { PlayerSettings::StoreTutorialDone(GetWorld(), false); });
     if (PlayerSettings* settings = PlayerSettings::Of(GetWorld())) {
         settings->onAgeChanged.Add(this, &SettingsPanel::ShowSafety);
         settings->onSafeModeChanged.Add(this, [this](bool) { ShowSafety(); });
+        settings->onTutorialDoneChanged.Add(this, [this](bool) { ShowGuide(); });
     }
     if (reducedMotionToggle)
         reducedMotionToggle->onValueChanged.Add(this, [this](bool on) {
@@ -99,12 +104,22 @@ void SettingsPanel::OnDestroy() {
     if (PlayerSettings* settings = PlayerSettings::Of(GetWorld())) {
         settings->onAgeChanged.Remove(this, &SettingsPanel::ShowSafety);
         settings->onSafeModeChanged.RemoveAll(this);
+        settings->onTutorialDoneChanged.RemoveAll(this);
     }
     PopUpPanel::OnDestroy();
 }
 
 std::string SettingsPanel::AgeLabel(std::optional<int> age) {
     return age ? fmt::format("{0} years old", *age) : "Not given yet";
+}
+
+const char* SettingsPanel::GuideLabel(bool done) {
+    return done ? "Already seen" : "On your next stage";
+}
+
+void SettingsPanel::ShowGuide() {
+    if (guideText)
+        guideText->SetText(GuideLabel(PlayerSettings::IsTutorialDone(GetWorld())));
 }
 
 void SettingsPanel::ShowSafety() {
@@ -156,6 +171,7 @@ void SettingsPanel::Show(Action onCompleted) {
     if (const AudioManager* audio = AudioManager::Instance.Get(); audio && vibrationToggle)
         vibrationToggle->SetIsOnWithoutNotify(audio->GetEnableVibration());
     ShowSafety();
+    ShowGuide();
     if (const PlayerSettings* settings = PlayerSettings::Of(GetWorld())) {
         if (reducedMotionToggle)
             reducedMotionToggle->SetIsOnWithoutNotify(settings->ReducedMotion());

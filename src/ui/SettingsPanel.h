@@ -11,6 +11,8 @@
 // of the gate's template) and stores the new age through PlayerSettings::AcceptAge. Correcting the age
 // leaves safe mode as it was, unless the new age is below 13, which switches it on: turning it off is a
 // choice of its own, behind its own question.
+//
+// The Guide row says whether the first-run guide was seen; its button asks for it again on the next stage.
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +51,8 @@ public:
     static std::string LatencyLabel(float seconds);
     /// The age as the Age row shows it: "9 years old", or "Not given yet".
     static std::string AgeLabel(std::optional<int> age);
+    /// The Guide row's words: "Already seen", or "On your next stage" once asked for again.
+    static const char* GuideLabel(bool done);
 
     void Reflect(platform::Reflector& r) override;
 
@@ -70,6 +74,7 @@ private:
     void OpenAgeCorrection();
     /// The safe mode switch and the Age row as stored now (the age may have changed either).
     void ShowSafety();
+    void ShowGuide();
 
     platform::Ref<platform::Button> settingsButton;
     platform::Ref<platform::Slider> masterVolumeSlider;
@@ -87,6 +92,8 @@ private:
     platform::Ref<GrownUpGate> grownUpGate;
     platform::Ref<platform::Text> ageText;
     platform::Ref<platform::Button> ageButton;
+    platform::Ref<platform::Button> guideButton;
+    platform::Ref<platform::Text> guideText;
     /// The age gate's template, made again to correct the age.
     const platform::Template* agePanelPrefab = nullptr;
     /// The copy of it while it is open.

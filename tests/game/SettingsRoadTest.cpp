@@ -162,12 +162,14 @@ TEST_F(SettingsRoadTest, AMixBuiltAndStoppedWithTheKeyboardAloneIsTheSameMixAsWi
         drags.Until(drops[i] - Timeline::DRAG_MOVES - 1).Drag(pairs[i][0], pairs[i][1]);
     drags.Until(stop - 1).Tap("StopAllLoopButton").Wait(2);  // its click comes with the release
 
-    // The effects are silent: a drag's pick-up sound comes with its press, the keyboard's with Return.
+    // The effects are silent: a drag's pick-up sound comes with its press, the keyboard's with Return. The
+    // first-run guide was seen: its words name the keys for the one and not the other.
     const std::map<std::string, float> silentEffects = {{"SfxVolume", 0.0f}};
-    Store({}, silentEffects);
+    const std::map<std::string, int> guideSeen = {{"TutorialDone", 1}};
+    Store(guideSeen, silentEffects);
     ASSERT_EQ(Play(keys.Text()), 0) << run.Output();
     const Lines keyLog = run.Log(), keyTrace = ReadLines(run.AudioTracePath());
-    Store({}, silentEffects);
+    Store(guideSeen, silentEffects);
     ASSERT_EQ(Play(drags.Text()), 0) << run.Output();
     const Lines dragLog = run.Log(), dragTrace = ReadLines(run.AudioTracePath());
 

@@ -34,6 +34,7 @@ protected:
         world.SetService<PreferenceStore>(&prefs);
         prefs.SetInt("GDPR", 1);  // a returning grown-up: no age gate over the menu
         prefs.SetInt("PLAYER_YEAR_OLD", 30);
+        prefs.SetInt("TutorialDone", 1);  // and the first-run guide seen: its skip button is not on the stage
     }
     void Load() {
         ASSERT_TRUE(LoadScene(world, assets, "scenes/main.json"));
