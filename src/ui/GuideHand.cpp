@@ -16,16 +16,16 @@ namespace {
 
 constexpr float SIN30 = 0.5f;
 constexpr float COS30 = 0.8660254f;
-// How far the fingertip may be moved back, in steps, to clear a target the tilted hand would touch.
-constexpr float CLEAR_STEP = 4;
+// How far the fingertip may be moved back to clear a target the tilted hand would touch, and how finely.
 constexpr float CLEAR_MOST = 160;
+constexpr int CLEAR_HALVINGS = 12;
 
 // The drag, in seconds from its start: the hand comes, the copy is lifted, carried, let go over the
 // character, the hand points at the character, and goes.
 constexpr double FADE_IN_END = 0.35;
 constexpr double LIFT_END = 0.65;
 constexpr double CARRY_END = 2.05;
-constexpr double DROP_END = 2.45;
+constexpr double DROP_END = 2.6;
 constexpr double HOLD_END = 3.2;
 // With reduced motion: at the icon, then at the character, each faded in and out in place.
 constexpr double CALM_FADE = 0.3;
@@ -106,11 +106,22 @@ GuideHand::Pose GuideHand::Toward(const Rect& target, Vector2 direction) const {
     const float alongX = std::fabs(d.x) > 1e-6f ? target.width / 2 / std::fabs(d.x) : inf;
     const float alongY = std::fabs(d.y) > 1e-6f ? target.height / 2 / std::fabs(d.y) : inf;
     const float edge = std::min(alongX, alongY);
-    Pose pose{target.Center() - d * (edge + gap), d};
-    // A tilted hand may still touch a corner of the target: back off until it does not.
-    for (float extra = CLEAR_STEP; extra <= CLEAR_MOST && Overlaps(pose, target); extra += CLEAR_STEP)
-        pose.tip = target.Center() - d * (edge + gap + extra);
-    return pose;
+    // The gap is kept square to the side the finger comes through, so that a slanted finger is no nearer.
+    const float square = std::max(alongX < alongY ? std::fabs(d.x) : std::fabs(d.y), 0.5f);
+    const float room = gap / square;
+    const auto at = [&](float extra) { return Pose{target.Center() - d * (edge + room + extra), d}; };
+    if (!Overlaps(at(0), target))
+        return at(0);
+    // A tilted hand may still touch a corner of the target: the least step back that clears it, found by
+    // halving, so that the hand moves smoothly as its target does.
+    if (Overlaps(at(CLEAR_MOST), target))
+        return at(CLEAR_MOST);
+    float touching = 0, clear = CLEAR_MOST;
+    for (int i = 0; i < CLEAR_HALVINGS; ++i) {
+        const float middle = (touching + clear) / 2;
+        (Overlaps(at(middle), target) ? touching : clear) = middle;
+    }
+    return at(clear);
 }
 
 GuideHand::Pose GuideHand::Bobbed(const Pose& pose, double seconds) const {
@@ -162,11 +173,12 @@ GuideHand::DragFrame GuideHand::Drag(const Rect& icon, const Rect& guy, const Re
     }
     const Vector2 iconSize = icon.Size() * GHOST_LIFT;
     if (t < LIFT_END) {
-        frame.hand = atIcon;
         frame.handAlpha = Part(t, 0, FADE_IN_END);
         const float lift = Part(t, FADE_IN_END, LIFT_END);
         frame.ghostAlpha = GHOST_ALPHA * lift;
         frame.ghostScale = 1 + (GHOST_LIFT - 1) * lift;
+        // The hand holds the copy by its edge as it swells.
+        frame.hand = Toward(Around(icon.Center(), icon.Size() * frame.ghostScale), atIcon.direction);
         return frame;
     }
     frame.handAlpha = 1 - Part(t, HOLD_END, DRAG_SECONDS);
@@ -180,7 +192,7 @@ GuideHand::DragFrame GuideHand::Drag(const Rect& icon, const Rect& guy, const Re
         return frame;
     }
     // Let go over the character: the copy swells and fades, the hand moves to point at the character.
-    const float u = platform::Ease::OutQuad(Part(t, CARRY_END, DROP_END));
+    const float u = platform::Ease::InOutQuad(Part(t, CARRY_END, DROP_END));
     const Pose carried = Toward(Around(arrival, iconSize), atIcon.direction);
     frame.ghostCentre = arrival;
     frame.ghostAlpha = GHOST_ALPHA * (1 - u);

@@ -66,6 +66,38 @@ TEST_F(PlayerSettingsTest, EveryChangeIsStoredAndSavedAtOnce) {
     EXPECT_EQ(prefs.SaveCount(), 4);
     EXPECT_TRUE(PlayerSettings::IsSafeMode(world));
     EXPECT_FALSE(PlayerSettings::IsReducedMotion(world));
+    int raised = 0;
+    s->onTutorialDoneChanged.Add(&raised, [&raised](bool) { ++raised; });
+    s->SetTutorialDone(true);
+    s->SetTutorialDone(true);
+    EXPECT_EQ(prefs.GetInt(PlayerSettings::TUTORIAL_DONE_KEY, -1), 1);
+    EXPECT_EQ(prefs.SaveCount(), 6);
+    EXPECT_EQ(raised, 1) << "raised when it changes, not when it is stored again";
+    PlayerSettings::StoreTutorialDone(world, false);
+    EXPECT_EQ(prefs.GetInt(PlayerSettings::TUTORIAL_DONE_KEY, -1), 0);
+    EXPECT_EQ(prefs.SaveCount(), 7);
+    EXPECT_EQ(raised, 2);
+    EXPECT_FALSE(PlayerSettings::IsTutorialDone(world));
+}
+
+// A guide seen is never shown again by a hand-edited value: anything but 0 counts as seen.
+TEST_F(PlayerSettingsTest, TheGuideIsSeenForAnyStoredValueButZero) {
+    const struct {
+        int stored;
+        bool done;
+    } cases[] = {{0, false}, {1, true}, {2, true}, {-1, true}};
+    EXPECT_FALSE(PlayerSettings::IsTutorialDone(world)) << "a first start";
+    for (const auto& c : cases) {
+        prefs.SetInt(PlayerSettings::TUTORIAL_DONE_KEY, c.stored);
+        EXPECT_EQ(PlayerSettings::IsTutorialDone(world), c.done) << c.stored << ", from the store";
+        PlayerSettings* s = Start();
+        EXPECT_EQ(s->TutorialDone(), c.done) << c.stored;
+        EXPECT_EQ(PlayerSettings::IsTutorialDone(world), c.done) << c.stored << ", from the settings";
+        world.Destroy(&s->GetGameObject());
+        world.Tick();
+    }
+    PlayerSettings::StoreTutorialDone(world, true);  // without the settings: straight into the store
+    EXPECT_EQ(prefs.GetInt(PlayerSettings::TUTORIAL_DONE_KEY, -1), 1);
 }
 
 TEST_F(PlayerSettingsTest, TheHeardDelayIsTheEnginesLatencyAndThePlayersCalibration) {
