@@ -1,6 +1,7 @@
 #include "ui/FirstRunGuide.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -432,87 +433,89 @@ bool FirstRunGuide::ChooseDrag(Stage& stage) {
     return static_cast<bool>(dragGuy);
 }
 
-void FirstRunGuide::Place(Stage& stage, double seconds) {
-    if (!hand)
-        return;
-    const platform::GameObject& frame = content ? *content : GetGameObject();
-    platform::Rect bounds = frame.GetTransform().GetRect();
-    bounds = {bounds.x + SCREEN_MARGIN, bounds.y + SCREEN_MARGIN, bounds.width - 2 * SCREEN_MARGIN,
-              bounds.height - 2 * SCREEN_MARGIN};
-    // The words stay readable, and a performer's badge free.
-    platform::Rect avoid[2];
-    std::size_t avoided = 0;
-    if (bubble && LocalRect(bubble->GetGameObject(), avoid[avoided]))
-        ++avoided;
-    std::span<const platform::Vector2> sides = GuideHand::FROM_ABOVE;
-    bool body = false;
-    const bool calm = PlayerSettings::IsReducedMotion(GetWorld());
-    float handAlpha = 0;
-    float ghostAlpha = 0;
-    GuideHand::Pose pose;
-    platform::Rect target;
-    const platform::GameObject* pointed = nullptr;
+FirstRunGuide::Aim FirstRunGuide::AimFor(Stage& stage, std::span<platform::Rect> avoid,
+                                         std::size_t& avoided) const {
+    Aim aim;
     switch (hint) {
-        case Hint::DRAG: {
-            platform::Rect iconRect, guyRect;
-            // While the player carries an icon of their own the hand steps back.
-            if (stage.selectedLoopIcon || !ChooseDrag(stage) ||
-                !LocalRect(dragIcon->GetGameObject(), iconRect) ||
-                !LocalRect(dragGuy->GetGameObject(), guyRect))
-                break;
-            const GuideHand::DragFrame shown =
-                geometry.Drag(iconRect, Body(guyRect), bounds,
-                              std::span<const platform::Rect>(avoid, avoided), seconds, calm);
-            pose = shown.hand;
-            handAlpha = shown.handAlpha;
-            ghostAlpha = shown.ghostAlpha;
-            if (ghost) {
-                platform::RectTransform& rt = ghost->GetGameObject().GetTransform();
-                rt.anchoredPosition = shown.ghostCentre;
-                rt.sizeDelta = iconRect.Size();
-                rt.localScale = {shown.ghostScale, shown.ghostScale, 1};
-                ghost->sprite = dragIcon->icon ? dragIcon->icon->sprite : nullptr;
-            }
-            break;
-        }
         case Hint::PERFORMER:
             if (const Beatboxer* b = LatestPerformer(stage)) {
-                pointed = &b->GetGameObject();
-                body = true;
+                aim.object = &b->GetGameObject();
+                aim.body = true;
+                // Its badge above its head stays free too.
                 if (const MuteBadge* badge = b->GetGameObject().GetComponentInChildren<MuteBadge>();
-                    badge && LocalRect(badge->GetGameObject(), avoid[avoided]))
+                    badge && avoided < avoid.size() && LocalRect(badge->GetGameObject(), avoid[avoided]))
                     ++avoided;
             }
             break;
         case Hint::RING:
             // On the performer's belly: from below, its face left free.
-            sides = GuideHand::FROM_BELOW;
+            aim.sides = GuideHand::FROM_BELOW;
             if (waiter)
-                pointed = waiter->waitIndicator && waiter->waitIndicator->ActiveInHierarchy()
-                              ? waiter->waitIndicator.Get()
-                              : &waiter->GetGameObject();
+                aim.object = waiter->waitIndicator && waiter->waitIndicator->ActiveInHierarchy()
+                                 ? waiter->waitIndicator.Get()
+                                 : &waiter->GetGameObject();
             break;
         case Hint::STOP_ALL:
             if (stage.stopAllLoopButton)
-                pointed = &stage.stopAllLoopButton->GetGameObject();
+                aim.object = &stage.stopAllLoopButton->GetGameObject();
             break;
         case Hint::NONE:
+        case Hint::DRAG:
         case Hint::WELL_DONE:
             break;
     }
-    if (pointed && LocalRect(*pointed, target)) {
-        pose = geometry.PointAt(body ? Body(target) : target, bounds,
-                                std::span<const platform::Rect>(avoid, avoided), sides);
-        if (!calm)
-            pose = geometry.Bobbed(pose, seconds);
-        handAlpha = static_cast<float>(seconds / HAND_FADE_IN);
+    return aim;
+}
+
+bool FirstRunGuide::ShowDrag(Stage& stage, const platform::Rect& bounds,
+                             std::span<const platform::Rect> avoid, double seconds,
+                             GuideHand::DragFrame& shown) {
+    platform::Rect iconRect, guyRect;
+    // While the player carries an icon of their own the hand steps back.
+    if (stage.selectedLoopIcon || !ChooseDrag(stage) || !LocalRect(dragIcon->GetGameObject(), iconRect) ||
+        !LocalRect(dragGuy->GetGameObject(), guyRect))
+        return false;
+    shown = geometry.Drag(iconRect, Body(guyRect), bounds, avoid, seconds,
+                          PlayerSettings::IsReducedMotion(GetWorld()));
+    if (ghost) {
+        platform::RectTransform& rt = ghost->GetGameObject().GetTransform();
+        rt.anchoredPosition = shown.ghostCentre;
+        rt.sizeDelta = iconRect.Size();
+        rt.localScale = {shown.ghostScale, shown.ghostScale, 1};
+        ghost->sprite = dragIcon->icon ? dragIcon->icon->sprite : nullptr;
+    }
+    return true;
+}
+
+void FirstRunGuide::Place(Stage& stage, double seconds) {
+    if (!hand)
+        return;
+    const platform::GameObject& frame = content ? *content : GetGameObject();
+    const platform::Rect screen = frame.GetTransform().GetRect();
+    const platform::Rect bounds{screen.x + SCREEN_MARGIN, screen.y + SCREEN_MARGIN,
+                                screen.width - 2 * SCREEN_MARGIN, screen.height - 2 * SCREEN_MARGIN};
+    // The words stay readable.
+    std::array<platform::Rect, 2> avoid;
+    std::size_t avoided = 0;
+    if (bubble && LocalRect(bubble->GetGameObject(), avoid[avoided]))
+        ++avoided;
+    GuideHand::DragFrame shown;  // nothing shows unless told
+    platform::Rect target;
+    if (hint == Hint::DRAG) {
+        ShowDrag(stage, bounds, std::span<const platform::Rect>(avoid.data(), avoided), seconds, shown);
+    } else if (const Aim aim = AimFor(stage, avoid, avoided); aim.object && LocalRect(*aim.object, target)) {
+        shown.hand = geometry.PointAt(aim.body ? Body(target) : target, bounds,
+                                      std::span<const platform::Rect>(avoid.data(), avoided), aim.sides);
+        if (!PlayerSettings::IsReducedMotion(GetWorld()))
+            shown.hand = geometry.Bobbed(shown.hand, seconds);
+        shown.handAlpha = static_cast<float>(seconds / HAND_FADE_IN);
     }
     platform::RectTransform& rt = hand->GetGameObject().GetTransform();
-    rt.anchoredPosition = pose.tip;
-    rt.localRotation = pose.Rotation();
-    SetAlpha(*hand, handAlpha);
+    rt.anchoredPosition = shown.hand.tip;
+    rt.localRotation = shown.hand.Rotation();
+    SetAlpha(*hand, shown.handAlpha);
     if (ghost)
-        SetAlpha(*ghost, ghostAlpha);
+        SetAlpha(*ghost, shown.ghostAlpha);
 }
 
 }  // namespace quibblo

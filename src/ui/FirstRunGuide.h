@@ -11,6 +11,7 @@
 // stage being rebuilt), during a replay and on the horror stage, and waits meanwhile where it was. A
 // keyboard player (the focus ring shown) reads the same steps with the keys named; a small screen gets
 // larger words and hand; reduced motion keeps the hand still, fading it from place to place.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,19 @@ private:
     Hint Choose(Stage& stage);
     void Present(Stage* stage, bool shown);
     void Say(const char* words);
+    /// Where the hand points for what it shows (not the drag): the object, and how to come to it.
+    struct Aim {
+        const platform::GameObject* object = nullptr;
+        /// A character: the hand points at the part its body fills.
+        bool body = false;
+        std::span<const platform::Vector2> sides = GuideHand::FROM_ABOVE;
+    };
+    /// Adds to avoid what must stay free beside the target.
+    Aim AimFor(Stage& stage, std::span<platform::Rect> avoid, std::size_t& avoided) const;
+    /// The drag's moment; false when there is no icon and character to show it with.
+    bool ShowDrag(Stage& stage, const platform::Rect& bounds, std::span<const platform::Rect> avoid,
+                  double seconds, GuideHand::DragFrame& shown);
+    /// The hand (and the icon's copy) for what it shows, seconds into it.
     void Place(Stage& stage, double seconds);
     /// The drag's icon and character: kept while they can still be used, else chosen again.
     bool ChooseDrag(Stage& stage);
