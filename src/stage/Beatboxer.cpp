@@ -15,6 +15,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/render/PictureGroup.h"
 #include "platform/scene/Reflector.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -52,6 +53,9 @@ void Beatboxer::Awake() {
     if (!animator)
         animator = GetComponent<platform::Animator>();
     rectTransform->localScale = {1.2f, 1.2f, 1.2f};
+    // The character's layers are drawn as one picture, turned and scaled as a whole while it moves.
+    if (platform::GameObject* figure = GetGameObject().Find("Figure"))
+        platform::PictureGroup::On(*figure);
     if (!audioSource_1 || !audioSource_2)
         platform::Log::Error("Missed AudioSource...");
 }

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "platform/render/PictureGroup.h"
 #include "platform/scene/Reflector.h"
 #include "platform/ui/Image.h"
 
@@ -23,6 +24,9 @@ void IdleGuy::Reflect(platform::Reflector& r) {
 void IdleGuy::Awake() {
     animator = GetComponent<platform::Animator>();
     rectTransform = &GetTransform();
+    // The character's layers are drawn as one picture, turned and scaled as a whole while it moves.
+    if (platform::GameObject* figure = GetGameObject().Find("Figure"))
+        platform::PictureGroup::On(*figure);
     // Stage positions are relative to the centre of the characters' container.
     rectTransform->anchorMin = {0.5f, 0.5f};
     rectTransform->anchorMax = {0.5f, 0.5f};

@@ -251,9 +251,15 @@ double WindowLoop::SecondsToNextTick() const {
 }
 
 void WindowLoop::DrawFrame(std::unique_lock<std::mutex>& worldHeld) {
+    if (window->TakePixelsLost())
+        renderer->Invalidate();
     if (frameTimes)
         frameTimes->Begin();
-    renderer->Draw(run.GetWorld());
+    // A frame that shows what the window shows already is neither drawn nor presented.
+    if (!renderer->DrawChanged(run.GetWorld())) {
+        worldHeld.unlock();
+        return;
+    }
     if (!wholeFrameSaid && renderer->LastFrame().waiting == 0) {
         wholeFrameSaid = true;
         Log::Info(

@@ -103,6 +103,10 @@ bool GameWindow::HandleEvent(const SDL_Event& e) {
                 quitRequested = true;
                 return true;
             }
+            // The window's pixels were lost or are stale: the next frame is drawn whatever it shows.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                pixelsLost = true;
             return false;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_ESCAPE) {

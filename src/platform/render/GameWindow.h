@@ -5,6 +5,7 @@
 // Fullscreen API on the page's stage, web/services.js), and the state is the document's, which the player
 // can also leave by the browser's gesture.
 #include <string>
+#include <utility>
 
 struct SDL_Renderer;
 struct SDL_Window;
@@ -31,6 +32,8 @@ public:
     /// then needs to go nowhere else. Pass the other events to the event system.
     bool HandleEvent(const SDL_Event& event);
     bool QuitRequested() const { return quitRequested; }
+    /// True once after the window was uncovered, shown or resized: what it showed must be drawn again.
+    bool TakePixelsLost() { return std::exchange(pixelsLost, false); }
     void RequestQuit() { quitRequested = true; }
 
     void ToggleFullscreen();
@@ -51,6 +54,7 @@ private:
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool quitRequested = false;
+    bool pixelsLost = true;
     bool fullscreen = false;
     /// The window's size before it went full screen, given back when it leaves.
     int windowedWidth = 0;

@@ -8,6 +8,7 @@
 #include "platform/media/Font.h"
 #include "platform/media/Sprite.h"
 #include "platform/media/SpriteDecoder.h"
+#include "platform/render/PictureGroup.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
@@ -57,6 +58,8 @@ Renderer::Renderer(SDL_Renderer* target_, Assets& assets_, bool waitForPictures_
     // Every label without a font of its own is drawn with this one: a missing file is said now, once,
     // rather than when (and if) the first text shows.
     assets.Load<Font>(Font::DEFAULT_PATH);
+    SDL_RendererInfo info{};
+    software = SDL_GetRendererInfo(target, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     canvases.reserve(8);
     local.reserve(16);
     indices.reserve(32);
@@ -64,38 +67,198 @@ Renderer::Renderer(SDL_Renderer* target_, Assets& assets_, bool waitForPictures_
 }
 
 Renderer::~Renderer() {
+    ReleaseGroups();
     texts.Clear();
     Sprite::ReleaseTextures(target);
 }
 
+void Renderer::ReleaseGroups() {
+    for (auto& [object, picture] : groups) {
+        if (picture.shown && picture.shown != picture.parts)
+            SDL_DestroyTexture(picture.shown);
+        if (picture.parts)
+            SDL_DestroyTexture(picture.parts);
+    }
+    groups.clear();
+}
+
 void Renderer::Draw(World& world) {
+    std::uint64_t frame = 0;
+    if (!Sign(world, frame))
+        return;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(target, &w, &h);
+    DrawCanvases(Vector2{static_cast<float>(w), static_cast<float>(h)});
+    // What is on the target now is not what the window shows (a screenshot's frame, say): the next
+    // DrawChanged draws again.
+    lastDrawn = 0;
+}
+
+bool Renderer::DrawChanged(World& world) {
+    std::uint64_t frame = 0;
+    if (!Sign(world, frame) || (frame == lastDrawn && lastDrawn != 0))
+        return false;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(target, &w, &h);
+    DrawCanvases(Vector2{static_cast<float>(w), static_cast<float>(h)});
+    lastDrawn = frame;
+    return true;
+}
+
+bool Renderer::Sign(World& world, std::uint64_t& frame) {
     Sprite::DestroyRetiredTextures(target);
     stats = FrameStats{};
     uploadLeft = UPLOAD_SECONDS_PER_FRAME;
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(target, &w, &h) != 0 || w <= 0 || h <= 0)
-        return;
+        return false;
     Screen::SetSize(world, w, h);
     // Labels find their default font through the World's asset store.
     if (!world.GetService<Assets>())
         world.SetService<Assets>(&assets);
     const Vector2 screenSize{static_cast<float>(w), static_cast<float>(h)};
-
     Canvas::CollectRootCanvases(world, canvases);
     DecodeAtDrawnSize(world, screenSize);
-    SDL_Color clear = canvases.empty() ? SDL_Color{0, 0, 0, 255} : ToSdl(canvases.front()->backgroundColor);
-    SDL_RenderSetClipRect(target, nullptr);
-    SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(target, clear.r, clear.g, clear.b, 255);
-    SDL_RenderClear(target);
+    mode = Mode::SIGN;
+    signingFrame = true;
+    signature = 1469598103934665603ull;
+    Mix(w);
+    Mix(h);
+    Walk(screenSize);
+    signingFrame = false;
+    mode = Mode::DRAW;
+    // Never 0, which stands for no frame.
+    frame = signature | 1;
+    return true;
+}
 
+void Renderer::DrawCanvases(Vector2 screenSize) {
+    // The signature's walk counted the pictures waiting and made the textures; this one counts the copies.
+    ++frames;
+    Walk(screenSize);
+    texts.EndFrame();
+    // The pictures of groups that were not drawn in this frame go (their performer has left).
+    for (auto it = groups.begin(); it != groups.end();) {
+        if (it->second.usedInFrame == frames) {
+            ++it;
+            continue;
+        }
+        if (it->second.shown && it->second.shown != it->second.parts)
+            SDL_DestroyTexture(it->second.shown);
+        SDL_DestroyTexture(it->second.parts);
+        it = groups.erase(it);
+    }
+}
+
+void Renderer::Walk(Vector2 screenSize) {
+    SDL_Color clear = canvases.empty() ? SDL_Color{0, 0, 0, 255} : ToSdl(canvases.front()->backgroundColor);
+    if (mode == Mode::DRAW) {
+        SDL_RenderSetClipRect(target, nullptr);
+        SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(target, clear.r, clear.g, clear.b, 255);
+        SDL_RenderClear(target);
+    } else {
+        Mix(clear);
+    }
     for (Canvas* canvas : canvases) {
         canvas->ApplyReferenceSize(screenSize);
         CanvasScaler scaler = canvas->Scaler(screenSize);
         DrawNode(canvas->GetGameObject(), canvas->GetTransform().LocalToWorld(), scaler);
-        ++stats.canvases;
+        stats.canvases += mode == Mode::DRAW ? 1 : 0;
     }
-    texts.EndFrame();
+}
+
+void Renderer::Mix(const void* data, std::size_t size) {
+    if (mode != Mode::SIGN)
+        return;
+    // FNV-1a: quick, and a frame that differs in any byte differs in its signature but for a chance of one
+    // in 2^64.
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i)
+        signature = (signature ^ bytes[i]) * 1099511628211ull;
+}
+
+void Renderer::TextureState(SDL_Texture* texture, SDL_Color color, SDL_BlendMode blend) {
+    if (mode == Mode::SIGN) {
+        Mix(texture);
+        Mix(color);
+        Mix(blend);
+    } else if (mode == Mode::DRAW) {
+        SDL_SetTextureBlendMode(texture, blend);
+        SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(texture, color.a);
+    }
+}
+
+void Renderer::Grow(float x0, float y0, float x1, float y1) {
+    if (boundsEmpty) {
+        boundsX0 = x0, boundsY0 = y0, boundsX1 = x1, boundsY1 = y1;
+        boundsEmpty = false;
+        return;
+    }
+    boundsX0 = std::min(boundsX0, x0), boundsY0 = std::min(boundsY0, y0);
+    boundsX1 = std::max(boundsX1, x1), boundsY1 = std::max(boundsY1, y1);
+}
+
+void Renderer::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, double angle,
+                    const SDL_FPoint* pivot, int flip, bool turned) {
+    if (mode == Mode::BOUNDS) {
+        if (!turned) {
+            Grow(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+            return;
+        }
+        // The turned rectangle's corners.
+        const double r = angle * 3.14159265358979323846 / 180.0;
+        const float cs = static_cast<float>(std::cos(r)), sn = static_cast<float>(std::sin(r));
+        const float px = dst.x + pivot->x, py = dst.y + pivot->y;
+        for (int i = 0; i < 4; ++i) {
+            const float x = (i & 1 ? dst.x + dst.w : dst.x) - px, y = (i & 2 ? dst.y + dst.h : dst.y) - py;
+            const float tx = px + x * cs - y * sn, ty = py + x * sn + y * cs;
+            Grow(tx, ty, tx, ty);
+        }
+        return;
+    }
+    if (mode == Mode::SIGN) {
+        Mix(src);
+        if (software) {
+            // What the software renderer keeps of the place: whole pixels, cut towards zero.
+            const SDL_Rect whole{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                                 static_cast<int>(dst.h)};
+            Mix(whole);
+        } else {
+            Mix(dst);
+        }
+        Mix(flip);
+        if (turned) {
+            Mix(angle);
+            Mix(*pivot);
+        }
+        return;
+    }
+    CountCopy(texture, src, dst);
+    if (turned) {
+        ++stats.turned;
+        SDL_RenderCopyExF(target, texture, &src, &dst, angle, pivot, static_cast<SDL_RendererFlip>(flip));
+    } else if (flip == SDL_FLIP_NONE) {
+        // The plain copy when nothing is flipped: SDL's software renderer takes its slow road of rotation
+        // for any RenderCopyEx, even one that neither turns nor flips.
+        SDL_RenderCopyF(target, texture, &src, &dst);
+    } else {
+        SDL_RenderCopyExF(target, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    }
+}
+
+void Renderer::Fill(const SDL_FRect& dst, SDL_Color color) {
+    if (mode == Mode::BOUNDS) {
+        Grow(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+    } else if (mode == Mode::SIGN) {
+        Mix(color);
+        Mix(dst);
+    } else {
+        SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(target, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(target, &dst);
+    }
 }
 
 void Renderer::DecodeAtDrawnSize(World& world, Vector2 screenSize) {
@@ -131,12 +294,203 @@ void Renderer::DrawNode(GameObject& g, const Affine2D& toWorld, const CanvasScal
             DrawText(*text, toWorld, scaler);
         }
     }
+    DrawChildren(g, toWorld, scaler);
+}
+
+void Renderer::DrawChildren(GameObject& g, const Affine2D& toWorld, const CanvasScaler& scaler) {
     for (std::size_t i = 0; i < g.ChildCount(); ++i) {
         GameObject& child = *g.GetChild(i);
         if (!child.ActiveSelf())
             continue;
+        if (!insideGroup) {
+            if (PictureGroup* group = child.GetComponent<PictureGroup>();
+                group && group->IsActiveAndEnabled()) {
+                DrawGroup(child, toWorld, scaler);
+                continue;
+            }
+        }
         DrawNode(child, toWorld * child.GetTransform().LocalToParent(), scaler);
     }
+}
+
+void Renderer::DrawGroup(GameObject& g, const Affine2D& parentToWorld, const CanvasScaler& scaler) {
+    const Affine2D toWorld = parentToWorld * g.GetTransform().LocalToParent();
+    // The picture has the pixels its parts would have on the screen were the group itself neither scaled
+    // nor turned: its parents' scale, not its own, which the copy of the picture carries.
+    const float det = parentToWorld.a * parentToWorld.d - parentToWorld.b * parentToWorld.c;
+    const float scale = scaler.Scale() * std::sqrt(std::fabs(det));
+    GroupPlace place;
+    insideGroup = true;
+    const Vector2 anchor = scaler.CanvasToPixel(toWorld.Apply(Vector2{0, 0}));
+    const bool placed =
+        scale > 1e-4f && SDL_RenderTargetSupported(target) && PlaceGroup(g, scale, anchor, place);
+    if (!placed) {
+        // Nothing to draw, or no target to draw the picture in: the parts one by one.
+        DrawNode(g, toWorld, scaler);
+        insideGroup = false;
+        return;
+    }
+    const CanvasScaler pictureScaler(
+        Vector2{static_cast<float>(place.width), static_cast<float>(place.height)},
+        Vector2{static_cast<float>(place.width) / scale, static_cast<float>(place.height) / scale});
+    // The parts' own signature, in the picture's pixels: the picture is drawn again when it changes.
+    const Mode was = mode;
+    const std::uint64_t outer = signature;
+    mode = Mode::SIGN;
+    signature = 1469598103934665603ull;
+    Mix(place.width);
+    Mix(place.height);
+    DrawNode(g, place.toPicture, pictureScaler);
+    const std::uint64_t content = signature | 1;
+    signature = outer;
+    mode = was;
+    insideGroup = false;
+    Mix(content);
+
+    GroupPicture* picture = nullptr;
+    if (mode == Mode::DRAW) {
+        picture = PictureFor(g, place.width, place.height);
+        if (!picture) {
+            insideGroup = true;
+            DrawNode(g, toWorld, scaler);
+            insideGroup = false;
+            return;
+        }
+        ++stats.groups;
+        if (picture->content != content) {
+            DrawParts(g, *picture, place, pictureScaler);
+            picture->content = content;
+            ++stats.groupsRedrawn;
+        }
+    } else if (auto it = groups.find(&g); it != groups.end()) {
+        picture = &it->second;
+    }
+    // The picture's corners in the group's space (see PlaceGroup): bottom left, bottom right, top right,
+    // top left.
+    const float left = (place.originX - 1) / scale, right = left + static_cast<float>(place.width) / scale;
+    const float top = (1 - place.originY) / scale, bottom = top - static_cast<float>(place.height) / scale;
+    local.clear();
+    local.push_back({{left, bottom}, {0, 1}});
+    local.push_back({{right, bottom}, {1, 1}});
+    local.push_back({{right, top}, {1, 0}});
+    local.push_back({{left, top}, {0, 0}});
+    indices.clear();
+    for (int i : {0, 1, 2, 0, 2, 3})
+        indices.push_back(i);
+    SDL_Texture* shown = picture ? picture->shown : nullptr;
+    // The whole picture as its content: a copy at its own size lands on whole pixels.
+    const SDL_Rect whole{0, 0, place.width, place.height};
+    DrawGeometry(shown, place.width, place.height, SDL_Color{255, 255, 255, 255},
+                 shown ? PictureBlend() : SDL_BLENDMODE_BLEND, FillGeometry::Shape::QUAD, toWorld, scaler,
+                 shown ? &whole : nullptr);
+}
+
+bool Renderer::PlaceGroup(GameObject& g, float scale, Vector2 anchor, GroupPlace& place) {
+    // The parts' bounds in pixels of a canvas whose origin lands on the pixel (1, 1).
+    const CanvasScaler measure(Vector2{2, 2}, Vector2{2 / scale, 2 / scale});
+    const Mode was = mode;
+    mode = Mode::BOUNDS;
+    boundsEmpty = true;
+    DrawNode(g, Affine2D{}, measure);
+    mode = was;
+    if (boundsEmpty)
+        return false;
+    // A pixel to spare on each side for the smoothing of the edges.
+    constexpr int PAD = 2;
+    constexpr int LARGEST = 4096;
+    // The picture's pixels lie on the target's, as they do when the group is neither turned nor scaled, so
+    // that its parts land where they would drawn one by one.
+    const float fx = anchor.x - std::floor(anchor.x), fy = anchor.y - std::floor(anchor.y);
+    place.originX = std::floor(boundsX0 - 1 + fx) - PAD + 1 - fx;
+    place.originY = std::floor(boundsY0 - 1 + fy) - PAD + 1 - fy;
+    place.width = static_cast<int>(std::ceil(boundsX1) - place.originX) + PAD;
+    place.height = static_cast<int>(std::ceil(boundsY1) - place.originY) + PAD;
+    if (place.width <= 0 || place.height <= 0 || place.width > LARGEST || place.height > LARGEST)
+        return false;
+    // The picture's canvas has its origin in its middle: the group's space moves by the bounds' origin.
+    const float w = static_cast<float>(place.width), h = static_cast<float>(place.height);
+    place.toPicture = Affine2D{};
+    place.toPicture.tx = (1 - place.originX - w / 2) / scale;
+    place.toPicture.ty = -(1 - place.originY - h / 2) / scale;
+    return true;
+}
+
+Renderer::GroupPicture* Renderer::PictureFor(GameObject& g, int width, int height) {
+    GroupPicture& picture = groups[&g];
+    picture.usedInFrame = frames;
+    if (picture.parts && picture.width == width && picture.height == height)
+        return &picture;
+    if (picture.shown && picture.shown != picture.parts)
+        SDL_DestroyTexture(picture.shown);
+    if (picture.parts)
+        SDL_DestroyTexture(picture.parts);
+    picture = GroupPicture{};
+    picture.usedInFrame = frames;
+    picture.parts =
+        SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!picture.parts) {
+        groups.erase(&g);
+        return nullptr;
+    }
+    picture.width = width;
+    picture.height = height;
+    // Smoothed when it is turned or scaled, as the pictures of the parts are.
+    SDL_SetTextureScaleMode(picture.parts, SDL_ScaleModeLinear);
+    if (premultiplied < 0)
+        premultiplied = SDL_SetTextureBlendMode(picture.parts, PictureBlend()) == 0 ? 1 : 0;
+    if (premultiplied) {
+        SDL_SetTextureBlendMode(picture.parts, PictureBlend());
+        picture.shown = picture.parts;
+        return &picture;
+    }
+    picture.shown =
+        SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!picture.shown) {
+        SDL_DestroyTexture(picture.parts);
+        groups.erase(&g);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(picture.shown, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(picture.shown, SDL_ScaleModeLinear);
+    return &picture;
+}
+
+SDL_BlendMode Renderer::PictureBlend() {
+    static const SDL_BlendMode PREMULTIPLIED = SDL_ComposeCustomBlendMode(
+        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+        SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    return premultiplied == 0 ? SDL_BLENDMODE_BLEND : PREMULTIPLIED;
+}
+
+void Renderer::DrawParts(GameObject& g, GroupPicture& picture, const GroupPlace& place,
+                         const CanvasScaler& pictureScaler) {
+    SDL_SetRenderTarget(target, picture.parts);
+    SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(target, 0, 0, 0, 0);
+    SDL_RenderClear(target);
+    // Blended over a clear picture, the parts leave their colours multiplied by their alpha in it.
+    insideGroup = true;
+    DrawNode(g, place.toPicture, pictureScaler);
+    insideGroup = false;
+    if (picture.shown != picture.parts) {
+        // A target that copies only plain colours gets them divided back by their alpha.
+        const std::size_t count =
+            static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+        readBack.resize(count);
+        const int pitch = picture.width * 4;
+        if (SDL_RenderReadPixels(target, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack.data(), pitch) == 0) {
+            for (Uint32& p : readBack) {
+                const Uint32 a = p >> 24;
+                if (a == 0 || a == 255)
+                    continue;
+                const auto undo = [a](Uint32 c) { return std::min<Uint32>(255, (c * 255 + a / 2) / a); };
+                p = (a << 24) | (undo((p >> 16) & 0xff) << 16) | (undo((p >> 8) & 0xff) << 8) |
+                    undo(p & 0xff);
+            }
+            SDL_UpdateTexture(picture.shown, nullptr, readBack.data(), pitch);
+        }
+    }
+    SDL_SetRenderTarget(target, nullptr);
 }
 
 void Renderer::DrawImage(Image& image, const Affine2D& toWorld, const CanvasScaler& scaler) {
@@ -154,19 +508,21 @@ void Renderer::DrawImage(Image& image, const Affine2D& toWorld, const CanvasScal
         texture = TextureOf(*image.sprite);
         if (!texture) {
             // A picture that failed to decode has said so and draws nothing; the others come.
-            if (!image.sprite->IsDecoded() || uploadLeft <= 0)
+            if (signingFrame && (!image.sprite->IsDecoded() || uploadLeft <= 0))
                 ++stats.waiting;
+            Mix(image.sprite);
             return;
         }
         // The texture may be smaller than the file: decoded at the size it is drawn.
         SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
         look = image.sprite->LookOf(target);
-        // A picture with no transparency, drawn without fading, is copied rather than blended.
-        SDL_SetTextureBlendMode(texture,
-                                look->opaque && color.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     }
-    DrawGeometry(texture, tw, th, ToSdl(color), shape, toWorld, scaler, look ? &look->content : nullptr);
-    ++stats.images;
+    // A picture with no transparency, drawn without fading, is copied rather than blended.
+    const SDL_BlendMode blend =
+        look && look->opaque && color.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    DrawGeometry(texture, tw, th, ToSdl(color), blend, shape, toWorld, scaler,
+                 look ? &look->content : nullptr);
+    stats.images += mode == Mode::DRAW ? 1 : 0;
 }
 
 SDL_Texture* Renderer::TextureOf(Sprite& sprite) {
@@ -189,17 +545,16 @@ SDL_Texture* Renderer::TextureOf(Sprite& sprite) {
     return texture;
 }
 
-void Renderer::DrawGeometry(SDL_Texture* texture, int tw, int th, SDL_Color color, FillGeometry::Shape shape,
-                            const Affine2D& toWorld, const CanvasScaler& scaler, const SDL_Rect* content) {
+void Renderer::DrawGeometry(SDL_Texture* texture, int tw, int th, SDL_Color color, SDL_BlendMode blend,
+                            FillGeometry::Shape shape, const Affine2D& toWorld, const CanvasScaler& scaler,
+                            const SDL_Rect* content) {
     if (shape == FillGeometry::Shape::QUAD && AxisAligned(toWorld)) {
         Vector2 p0 = scaler.CanvasToPixel(toWorld.Apply(local[0].position));
         Vector2 p2 = scaler.CanvasToPixel(toWorld.Apply(local[2].position));
         SDL_FRect dst{std::min(p0.x, p2.x), std::min(p0.y, p2.y), std::fabs(p2.x - p0.x),
                       std::fabs(p2.y - p0.y)};
         if (!texture) {
-            SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(target, color.r, color.g, color.b, color.a);
-            SDL_RenderFillRectF(target, &dst);
+            Fill(dst, color);
             return;
         }
         // local[0] is the bottom-left corner and local[2] the top-right one.
@@ -215,19 +570,12 @@ void Renderer::DrawGeometry(SDL_Texture* texture, int tw, int th, SDL_Color colo
             flip |= SDL_FLIP_VERTICAL;
         if (content && !ClipToContent(*content, flip, src, dst))
             return;
-        SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
-        SDL_SetTextureAlphaMod(texture, color.a);
-        CountCopy(texture, src, dst);
-        // The plain copy when nothing is flipped: SDL's software renderer takes its slow road of rotation
-        // for any RenderCopyEx, even one that neither turns nor flips.
-        if (flip == SDL_FLIP_NONE)
-            SDL_RenderCopyF(target, texture, &src, &dst);
-        else
-            SDL_RenderCopyExF(target, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        TextureState(texture, color, blend);
+        Copy(texture, src, dst, 0, nullptr, flip, false);
         return;
     }
     if (shape == FillGeometry::Shape::QUAD && texture &&
-        DrawTurnedQuad(texture, tw, th, color, toWorld, scaler, content))
+        DrawTurnedQuad(texture, tw, th, color, blend, toWorld, scaler, content))
         return;
     vertices.clear();
     for (const GeometryVertex& v : local) {
@@ -239,14 +587,28 @@ void Renderer::DrawGeometry(SDL_Texture* texture, int tw, int th, SDL_Color colo
         x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
         y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
     }
+    if (mode == Mode::BOUNDS) {
+        Grow(x0, y0, x1, y1);
+        return;
+    }
+    if (texture)
+        TextureState(texture, SDL_Color{255, 255, 255, 255}, blend);
+    if (mode == Mode::SIGN) {
+        Mix(texture);
+        for (const SDL_Vertex& v : vertices)
+            Mix(v);
+        for (int i : indices)
+            Mix(i);
+        return;
+    }
     ++stats.triangles;
     stats.trianglePixels += std::lround((x1 - x0) * (y1 - y0));
     SDL_RenderGeometry(target, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                        static_cast<int>(indices.size()));
 }
 
-bool Renderer::DrawTurnedQuad(SDL_Texture* texture, int tw, int th, SDL_Color color, const Affine2D& toWorld,
-                              const CanvasScaler& scaler, const SDL_Rect* content) {
+bool Renderer::DrawTurnedQuad(SDL_Texture* texture, int tw, int th, SDL_Color color, SDL_BlendMode blend,
+                              const Affine2D& toWorld, const CanvasScaler& scaler, const SDL_Rect* content) {
     // local: bottom left, bottom right, top right, top left.
     Vector2 p[4];
     for (int i = 0; i < 4; ++i)
@@ -273,14 +635,14 @@ bool Renderer::DrawTurnedQuad(SDL_Texture* texture, int tw, int th, SDL_Color co
         return true;
     // The copy turns about the picture's centre, wherever the narrowing to its content put the copy.
     const SDL_FPoint pivot{centre.x - dst.x, centre.y - dst.y};
-    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(texture, color.a);
-    ++stats.turned;
-    SDL_RenderCopyExF(target, texture, &src, &dst, angle, &pivot, static_cast<SDL_RendererFlip>(flip));
+    TextureState(texture, color, blend);
+    Copy(texture, src, dst, angle, &pivot, flip, true);
     return true;
 }
 
 void Renderer::CountCopy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst) {
+    if (mode != Mode::DRAW)
+        return;
     const int w = static_cast<int>(std::lround(dst.x + dst.w)) - static_cast<int>(std::lround(dst.x));
     const int h = static_cast<int>(std::lround(dst.y + dst.h)) - static_cast<int>(std::lround(dst.y));
     stats.scaled += w != src.w || h != src.h ? 1 : 0;
@@ -315,14 +677,17 @@ void Renderer::DrawText(Text& text, const Affine2D& toWorld, const CanvasScaler&
             SDL_Color color = ToSdl(c);
             float w = static_cast<float>(entry->width) / pixelsPerUnit;
             float h = static_cast<float>(entry->height) / pixelsPerUnit;
+            // A text's texture may be made again, for other letters, where an old one was.
+            Mix(static_cast<const void*>(entry));
+            Mix(entry->text.data(), entry->text.size());
             if (AxisAligned(toWorld) && toWorld.a > 0 && toWorld.d > 0) {
                 // Whole pixels: the glyphs land one texel to one pixel.
                 Vector2 topLeft = scaler.CanvasToPixel(toWorld.Apply(Vector2{run.x0, line.top}));
                 SDL_FRect dst{std::round(topLeft.x), std::round(topLeft.y), static_cast<float>(entry->width),
                               static_cast<float>(entry->height)};
-                SDL_SetTextureColorMod(entry->texture, color.r, color.g, color.b);
-                SDL_SetTextureAlphaMod(entry->texture, color.a);
-                SDL_RenderCopyF(target, entry->texture, nullptr, &dst);
+                TextureState(entry->texture, color, SDL_BLENDMODE_BLEND);
+                Copy(entry->texture, SDL_Rect{0, 0, entry->width, entry->height}, dst, 0, nullptr,
+                     SDL_FLIP_NONE, false);
             } else {
                 local.clear();
                 local.push_back({{run.x0, line.top - h}, {0, 1}});
@@ -332,10 +697,10 @@ void Renderer::DrawText(Text& text, const Affine2D& toWorld, const CanvasScaler&
                 indices.clear();
                 for (int i : {0, 1, 2, 0, 2, 3})
                     indices.push_back(i);
-                DrawGeometry(entry->texture, entry->width, entry->height, color, FillGeometry::Shape::FAN,
-                             toWorld, scaler);
+                DrawGeometry(entry->texture, entry->width, entry->height, color, SDL_BLENDMODE_BLEND,
+                             FillGeometry::Shape::FAN, toWorld, scaler);
             }
-            ++stats.textRuns;
+            stats.textRuns += mode == Mode::DRAW ? 1 : 0;
         }
     }
 }

@@ -31,14 +31,22 @@
 // shows everything. Textures are made from decoded pixels within a few milliseconds a frame, so that a
 // screen of new pictures comes in over a few frames rather than stalling one.
 //
-// Drawing allocates nothing once the sprite textures and the text cache are warm.
+// What changes: DrawChanged first reads the World into a signature of everything the frame would hand the
+// target (each copy's texture, place, turn and colour, as the target will use them), and draws nothing when
+// it is the last drawn frame's: a still menu costs no drawing at all. An object with a PictureGroup is drawn
+// into a picture of its own when its parts change, and that picture is copied each frame.
+//
+// Drawing allocates nothing once the sprite textures, the text cache and the groups' pictures are warm.
 #include <SDL.h>
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/RectTransform.h"
 #include "platform/render/FillGeometry.h"
 #include "platform/render/TextCache.h"
+#include "platform/ui/CanvasScaler.h"
 
 namespace platform {
 
@@ -67,6 +75,11 @@ public:
     /// Clears the target and draws every canvas of world. Also tells the World the target's size
     /// (Screen), and gives it this Renderer's asset store when it has none. Does not present.
     void Draw(World& world);
+    /// Draws as Draw does when the frame differs from the one DrawChanged drew last (or the target's
+    /// pixels were lost: Invalidate), and returns whether it drew; a frame it does not draw needs no present.
+    bool DrawChanged(World& world);
+    /// The next DrawChanged draws (the window was uncovered or resized, its pixels are gone).
+    void Invalidate() { lastDrawn = 0; }
 
     SDL_Renderer* Target() const { return target; }
     TextCache& Texts() { return texts; }
@@ -91,19 +104,75 @@ public:
         /// Textures made of newly decoded pictures, and the time that took.
         int uploads = 0;
         double uploadSeconds = 0;
+        /// Groups drawn as one picture, and those of them whose picture was drawn again (their parts
+        /// changed).
+        int groups = 0;
+        int groupsRedrawn = 0;
     };
     const FrameStats& LastFrame() const { return stats; }
 
 private:
+    /// What the drawing functions do with what they would hand the target: hand it over, add it to the
+    /// signature, or only grow the bounds (a group's picture being measured).
+    enum class Mode { DRAW, SIGN, BOUNDS };
+    /// A group's picture: the target texture its parts are drawn into and, where the target cannot copy a
+    /// picture of premultiplied colours, the copy of it with its colours divided back by their alpha.
+    struct GroupPicture {
+        SDL_Texture* parts = nullptr;
+        SDL_Texture* shown = nullptr;
+        int width = 0, height = 0;
+        std::uint64_t content = 0;  // the signature of the parts drawn in it; 0 for none yet
+        long usedInFrame = 0;
+    };
+    /// Where a group's parts land in its picture.
+    struct GroupPlace {
+        int width = 0, height = 0;
+        float originX = 0, originY = 0;  // the picture's top-left corner among the measured pixels
+        Affine2D toPicture;              // the group's space into the picture's canvas
+    };
+
+    /// Reads the World into the signature of the frame; false when there is nothing to draw on.
+    bool Sign(World& world, std::uint64_t& signature);
+    /// Clears the target and draws the canvases collected by the last Sign.
+    void DrawCanvases(Vector2 screenSize);
+    void Walk(Vector2 screenSize);
+    void DrawChildren(GameObject& g, const Affine2D& toWorld, const CanvasScaler& scaler);
+    /// A PictureGroup's object: its picture, drawn again when its parts changed, then copied.
+    void DrawGroup(GameObject& g, const Affine2D& parentToWorld, const CanvasScaler& scaler);
+    /// The picture's size and place for the group's parts drawn at `scale` pixels a unit; false when they
+    /// draw nothing.
+    /// anchor: where the group's origin is on the target, in pixels.
+    bool PlaceGroup(GameObject& g, float scale, Vector2 anchor, GroupPlace& place);
+    GroupPicture* PictureFor(GameObject& g, int width, int height);
+    /// Draws the group's parts into its picture.
+    void DrawParts(GameObject& g, GroupPicture& picture, const GroupPlace& place,
+                   const CanvasScaler& pictureScaler);
+    void ReleaseGroups();
+    /// Adds raw bytes to the signature.
+    void Mix(const void* data, std::size_t size);
+    template <class T>
+    void Mix(const T& value) {
+        Mix(&value, sizeof value);
+    }
+    /// The texture's colour, alpha and blend mode for the next copy.
+    void TextureState(SDL_Texture* texture, SDL_Color color, SDL_BlendMode blend);
+    void Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, double angle,
+              const SDL_FPoint* pivot, int flip, bool turned);
+    void Fill(const SDL_FRect& dst, SDL_Color color);
+    void Grow(float x0, float y0, float x1, float y1);
+
     /// Tells the World's SpriteDecoder the scale the canvases are drawn at (at most 1).
     void DecodeAtDrawnSize(World& world, Vector2 screenSize);
     void DrawNode(GameObject& g, const Affine2D& toWorld, const CanvasScaler& scaler);
     void DrawImage(Image& image, const Affine2D& toWorld, const CanvasScaler& scaler);
+    /// The blend mode a group's picture is copied with onto the target: premultiplied colours where the
+    /// target has that mode (a GPU's), else the plain blend of the picture's colours divided back.
+    SDL_BlendMode PictureBlend();
     /// A textured quad turned on the screen (rotated, perhaps mirrored, not sheared) as one turned copy,
     /// which SDL's software renderer draws several times faster than the quad's triangles; false when it is
     /// sheared and needs the triangles.
-    bool DrawTurnedQuad(SDL_Texture* texture, int tw, int th, SDL_Color color, const Affine2D& toWorld,
-                        const CanvasScaler& scaler, const SDL_Rect* content);
+    bool DrawTurnedQuad(SDL_Texture* texture, int tw, int th, SDL_Color color, SDL_BlendMode blend,
+                        const Affine2D& toWorld, const CanvasScaler& scaler, const SDL_Rect* content);
     /// Adds a picture's copy to the frame's counts.
     void CountCopy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst);
     /// The sprite's texture for the target; null when it is not to be drawn in this frame.
@@ -113,12 +182,25 @@ private:
     /// triangles.
     /// content: the part of the texture with anything in it (null: all of it).
     void DrawGeometry(SDL_Texture* texture, int textureWidth, int textureHeight, SDL_Color color,
-                      FillGeometry::Shape shape, const Affine2D& toWorld, const CanvasScaler& scaler,
-                      const SDL_Rect* content = nullptr);
+                      SDL_BlendMode blend, FillGeometry::Shape shape, const Affine2D& toWorld,
+                      const CanvasScaler& scaler, const SDL_Rect* content = nullptr);
 
     SDL_Renderer* target;
     Assets& assets;
     bool waitForPictures;
+    bool software = false;   // SDL's software renderer: it copies to whole pixels, cut towards zero
+    int premultiplied = -1;  // whether the target copies premultiplied colours; -1 until asked
+    Mode mode = Mode::DRAW;
+    std::uint64_t signature = 0;
+    std::uint64_t lastDrawn = 0;  // the signature of the frame DrawChanged drew last; 0 for none
+    bool insideGroup = false;
+    bool signingFrame = false;  // the walk that signs the frame counts the pictures waiting
+    long frames = 0;
+    float boundsX0 = 0, boundsY0 = 0, boundsX1 = 0, boundsY1 = 0;
+    bool boundsEmpty = true;
+    std::unordered_map<const GameObject*, GroupPicture> groups;
+    std::vector<Uint32>
+        readBack;           // a group's picture read back, for the targets without premultiplied copies
     double uploadLeft = 0;  // seconds of this frame still free for making textures
     bool decodedAtScale = false;
     TextCache texts;
