@@ -265,15 +265,21 @@ def pop(path, start, overshoot=1.08, length=0.3):
     return track(path, "scale", [(0, 0), (start, 0), (start + length * 0.65, overshoot), (start + length, 1)])
 
 
+# The menu's idle loop: 1.2 s of motion (the title breathes, the badges and the casts bob), then rest.
+IDLE_SECONDS = 6.0
+
+
 def main_menu_controller():
     cards = "Content/Cards/"
+    # The entrance is over within 0.4 s, and the cards pop from its first frame on: a card takes a tap
+    # as soon as it shows, and the player never waits for the menu.
     show = [
-        track("Content/Title", "position", [(0, [0, 420]), (0.32, [0, -18]), (0.44, [0, 6]), (0.52, [0, 0])]),
-        track("Content/Title", "scale", [(0, 0.9), (0.32, 1.04), (0.52, 1)]),
-        track("Content/Tagline", "alpha", [(0, 0), (0.45, 0), (0.75, 1)]),
-        pop("Content/CombosButton", 0.65),
-        pop("Content/MixesButton", 0.7),
-        pop("Content/ShareButton", 0.75),
+        track("Content/Title", "position", [(0, [0, 420]), (0.2, [0, -18]), (0.28, [0, 6]), (0.34, [0, 0])]),
+        track("Content/Title", "scale", [(0, 0.9), (0.2, 1.04), (0.34, 1)]),
+        track("Content/Tagline", "alpha", [(0, 0), (0.12, 0), (0.3, 1)]),
+        pop("Content/CombosButton", 0.07, length=0.24),
+        pop("Content/MixesButton", 0.1, length=0.24),
+        pop("Content/ShareButton", 0.13, length=0.24),
     ]
     idle = [
         track("Content/Title", "position", [(0, [0, 0])]),
@@ -285,8 +291,8 @@ def main_menu_controller():
     ]
     for i, stage in enumerate(CARDS):
         card = f"{cards}Stage{stage}Button"
-        show.append(pop(card, 0.2 + 0.12 * i, 1.07, 0.34))
-        show.append(pop(f"{card}/Play", 0.55 + 0.12 * i, 1.2, 0.3))
+        show.append(pop(card, 0.04 * i, 1.07, 0.24))
+        show.append(pop(f"{card}/Play", 0.1 + 0.04 * i, 1.2, 0.2))
         idle.append(track(card, "scale", [(0, 1)]))
         # The play badges breathe, one after another; the cast bobs on the beat.
         beat = 0.6
@@ -306,17 +312,18 @@ def main_menu_controller():
     calm = [
         track("Content/Title", "position", [(0, [0, 0])]),
         track("Content/Title", "scale", [(0, 1)]),
-        track("Content/Title", "alpha", [(0, 0), (0.4, 1)]),
-        track("Content/Tagline", "alpha", [(0, 0), (0.2, 0), (0.5, 1)]),
+        track("Content/Title", "alpha", [(0, 0), (0.3, 1)]),
+        track("Content/Tagline", "alpha", [(0, 0), (0.1, 0), (0.4, 1)]),
         track("Content/ShareButton", "scale", [(0, 1)]),
     ] + [track(f"{cards}Stage{stage}Button", "scale", [(0, 1)]) for stage in CARDS]
     return {
         "parameters": [{"name": "show", "type": "trigger"}, {"name": "reducedMotion", "type": "bool"}],
         "defaultState": "Idle",
         "states": [
-            {"name": "Show", "clip": {"length": 1.05, "tracks": show}},
-            {"name": "ShowCalm", "clip": {"length": 0.5, "tracks": calm}},
-            {"name": "Idle", "clip": {"loop": True, "length": 1.2, "tracks": idle}},
+            {"name": "Show", "clip": {"length": 0.4, "tracks": show}},
+            {"name": "ShowCalm", "clip": {"length": 0.4, "tracks": calm}},
+            # The idle motion plays for 1.2 s and then the menu rests: a still menu draws no frames.
+            {"name": "Idle", "clip": {"loop": True, "length": IDLE_SECONDS, "tracks": idle}},
         ],
         "transitions": [
             {"from": "*", "to": "ShowCalm", "conditions": [{"trigger": "show"}, {"bool": "reducedMotion", "value": True}],

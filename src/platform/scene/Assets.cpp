@@ -1,6 +1,11 @@
 #include "platform/scene/Assets.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -156,7 +161,11 @@ Assets::Within::~Within() {
         assets->currentScope = previous;
 }
 
-void Assets::EndTick(World&) {
+void Assets::EndTick(World& world) {
+    if (trimAt >= 0 && world.GameTime() >= trimAt) {
+        trimAt = -1;
+        TrimHeap();
+    }
     bool gone = false;
     for (const Scope& s : scopes)
         gone = gone || !s.owner;
@@ -173,6 +182,17 @@ void Assets::EndTick(World&) {
         scopes.erase(scopes.begin() + static_cast<std::ptrdiff_t>(i));
     }
     ReleaseUnowned();
+    // What went with the scope (a stage's sounds, pictures and objects) is freed over the next ticks, some
+    // of it once the sound thread lets go: the heap is given back after that.
+    trimAt = world.GameTime() + TRIM_AFTER_SECONDS;
+}
+
+void Assets::TrimHeap() {
+#if defined(__GLIBC__)
+    // glibc keeps freed memory in its arenas for the next allocation; after a stage that is a third of
+    // what the game holds on the menu.
+    malloc_trim(0);
+#endif
 }
 
 void Assets::ReleaseUnowned() {

@@ -45,9 +45,12 @@ public:
 };
 
 /// As a World system (World::AddSystem), it lets go of the assets of scopes whose owner has gone, at the end
-/// of each tick; a store that is not one keeps everything it loaded.
+/// of each tick; a store that is not one keeps everything it loaded. A second after a scope went, the heap's
+/// free memory is given back to the system.
 class Assets : public WorldSystem {
 public:
+    /// How long after a scope went the heap is given back (what went with it is freed over some ticks).
+    static constexpr double TRIM_AFTER_SECONDS = 1.0;
     explicit Assets(std::string rootFolder, World* world = nullptr);
     ~Assets() override;
     Assets(const Assets&) = delete;
@@ -141,6 +144,8 @@ private:
     void Mark(Entry& entry, int scope);
     /// Lets go of every asset that belongs to no scope any more and is not kept.
     void ReleaseUnowned();
+    /// Gives the heap's free memory back to the system, where the C library can.
+    static void TrimHeap();
 
     std::string root;
     World* world;
@@ -150,6 +155,8 @@ private:
     int currentScope = 0;
     int lastScope = 0;
     bool prefetching = false;
+    /// The game time at which the heap is given back, after a scope went; -1 for none.
+    double trimAt = -1;
 };
 
 }  // namespace platform
