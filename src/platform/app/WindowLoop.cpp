@@ -269,13 +269,13 @@ void WindowLoop::DrawFrame(std::unique_lock<std::mutex>& worldHeld) {
     const int ticksRun = std::exchange(ticksSinceFrame, 0);
     worldHeld.unlock();  // the log, like the World, is the ticks' again
     if (!frameTimes) {
-        window->Present();
+        window->Present(renderer->DrawnParts());
         return;
     }
     frameTimes->Mark(FrameRecord::Part::DRAWN);
     window->Flush();
     frameTimes->Mark(FrameRecord::Part::RASTERISED);
-    window->Present();
+    window->Present(renderer->DrawnParts());
     frameTimes->End(*renderer, ticksRun);
 }
 

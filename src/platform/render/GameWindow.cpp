@@ -77,8 +77,10 @@ GameWindow::GameWindow(const std::string& title, int width, int height, bool vsy
     SDL_RendererInfo info{};
     if (!renderer)
         Log::Error("GameWindow: cannot make a renderer: {0}", SDL_GetError());
-    else if (SDL_GetRendererInfo(renderer, &info) == 0)
+    else if (SDL_GetRendererInfo(renderer, &info) == 0) {
         Log::Info("GameWindow => drawing with SDL's {0} renderer", info.name);
+        drawsInSoftware = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
 }
 
 GameWindow::~GameWindow() {
@@ -197,9 +199,17 @@ void GameWindow::Flush() {
         SDL_RenderFlush(renderer);
 }
 
-void GameWindow::Present() {
-    if (renderer)
+void GameWindow::Present(const std::vector<SDL_Rect>& parts) {
+    if (!renderer)
+        return;
+    if (parts.empty() || !drawsInSoftware) {
         SDL_RenderPresent(renderer);
+        return;
+    }
+    // The software renderer draws into the window's own pixels, and presenting them hands them to the
+    // display: only the parts drawn are handed over.
+    SDL_RenderFlush(renderer);
+    SDL_UpdateWindowSurfaceRects(window, parts.data(), static_cast<int>(parts.size()));
 }
 
 }  // namespace platform

@@ -4,8 +4,11 @@
 // Escape ask the game to quit as a player would. In the page, full screen is the browser's own (the
 // Fullscreen API on the page's stage, web/services.js), and the state is the document's, which the player
 // can also leave by the browser's gesture.
+#include <SDL.h>
+
 #include <string>
 #include <utility>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Window;
@@ -48,13 +51,16 @@ public:
     /// Draws the frame's commands into the window's pixels (where SDL's software renderer does its
     /// drawing); Present does it too when it was not called.
     void Flush();
-    void Present();
+    /// Shows the frame; `parts`: the only parts of it that were drawn (empty: all of it), which a window
+    /// drawn in software hands to the display alone.
+    void Present(const std::vector<SDL_Rect>& parts = {});
 
 private:
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool quitRequested = false;
     bool pixelsLost = true;
+    bool drawsInSoftware = false;
     bool fullscreen = false;
     /// The window's size before it went full screen, given back when it leaves.
     int windowedWidth = 0;

@@ -88,6 +88,7 @@ void Renderer::Draw(World& world) {
         return;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(target, &w, &h);
+    dirty.clear();
     DrawCanvases(Vector2{static_cast<float>(w), static_cast<float>(h)});
     // What is on the target now is not what the window shows (a screenshot's frame, say): the next
     // DrawChanged draws again.
@@ -100,9 +101,92 @@ bool Renderer::DrawChanged(World& world) {
         return false;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(target, &w, &h);
+    // The software renderer's pixels stay from one frame to the next: only the parts that changed are drawn.
+    dirty.clear();
+    if (!software || lastDrawn == 0 || !FindDirty(w, h))
+        dirty.clear();
     DrawCanvases(Vector2{static_cast<float>(w), static_cast<float>(h)});
     lastDrawn = frame;
+    drawnBefore.swap(drawn);
     return true;
+}
+
+bool Renderer::FindDirty(int w, int h) {
+    // The copies of this frame and the last one, by their signatures: those in only one of the two changed.
+    current.clear();
+    before.clear();
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        current.push_back({drawn[i].hash, static_cast<int>(i)});
+    for (std::size_t i = 0; i < drawnBefore.size(); ++i)
+        before.push_back({drawnBefore[i].hash, static_cast<int>(i)});
+    std::sort(current.begin(), current.end());
+    std::sort(before.begin(), before.end());
+    matchedBefore.assign(drawn.size(), -1);
+    boxes.clear();
+    std::size_t i = 0, j = 0;
+    while (i < current.size() || j < before.size()) {
+        if (j == before.size() || (i < current.size() && current[i].first < before[j].first)) {
+            boxes.push_back(drawn[static_cast<std::size_t>(current[i++].second)].box);
+        } else if (i == current.size() || before[j].first < current[i].first) {
+            boxes.push_back(drawnBefore[static_cast<std::size_t>(before[j++].second)].box);
+        } else {
+            matchedBefore[static_cast<std::size_t>(current[i].second)] = before[j].second;
+            ++i, ++j;
+        }
+    }
+    // Copies that stayed but changed their order (one over another now) are not told by their places.
+    int last = -1;
+    for (int k : matchedBefore) {
+        if (k < 0)
+            continue;
+        if (k < last)
+            return false;
+        last = k;
+    }
+    if (boxes.empty())
+        return false;  // the frame's own look changed (its size, its colour): all of it
+    const SDL_Rect screen{0, 0, w, h};
+    long area = 0;
+    for (const SDL_Rect& box : boxes) {
+        SDL_Rect cut{};
+        if (!SDL_IntersectRect(&box, &screen, &cut))
+            continue;
+        // Into the part it grows least, up to MAX_DIRTY parts.
+        std::size_t best = dirty.size();
+        long grows = 0;
+        for (std::size_t k = 0; k < dirty.size(); ++k) {
+            SDL_Rect both{};
+            SDL_UnionRect(&dirty[k], &cut, &both);
+            const long more = static_cast<long>(both.w) * both.h -
+                              static_cast<long>(dirty[k].w) * dirty[k].h - static_cast<long>(cut.w) * cut.h;
+            if (best == dirty.size() || more < grows)
+                best = k, grows = more;
+        }
+        if (best == dirty.size() || (grows > 0 && dirty.size() < MAX_DIRTY))
+            dirty.push_back(cut);
+        else
+            SDL_UnionRect(&dirty[best], &cut, &dirty[best]);
+    }
+    // A part that cuts a stretched copy takes all of it.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Drawn& d : drawn) {
+            SDL_Rect box{};
+            if (d.clipsExactly || !SDL_IntersectRect(&d.box, &screen, &box))
+                continue;
+            for (SDL_Rect& part : dirty) {
+                SDL_Rect cut{};
+                if (!SDL_IntersectRect(&box, &part, &cut) || (cut.w == box.w && cut.h == box.h))
+                    continue;
+                SDL_UnionRect(&part, &box, &part);
+                grew = true;
+            }
+        }
+    }
+    for (const SDL_Rect& r : dirty)
+        area += static_cast<long>(r.w) * r.h;
+    // Mostly new: drawn whole, once.
+    return !dirty.empty() && area < static_cast<long>(w) * h * 6 / 10;
 }
 
 bool Renderer::Sign(World& world, std::uint64_t& frame) {
@@ -121,10 +205,13 @@ bool Renderer::Sign(World& world, std::uint64_t& frame) {
     DecodeAtDrawnSize(world, screenSize);
     mode = Mode::SIGN;
     signingFrame = true;
-    signature = 1469598103934665603ull;
-    Mix(w);
-    Mix(h);
+    collecting = true;
+    drawn.clear();
+    signature = command = FNV_BASIS;
+    MixFrame(w);
+    MixFrame(h);
     Walk(screenSize);
+    collecting = false;
     signingFrame = false;
     mode = Mode::DRAW;
     // Never 0, which stands for no frame.
@@ -135,7 +222,16 @@ bool Renderer::Sign(World& world, std::uint64_t& frame) {
 void Renderer::DrawCanvases(Vector2 screenSize) {
     // The signature's walk counted the pictures waiting and made the textures; this one counts the copies.
     ++frames;
-    Walk(screenSize);
+    if (dirty.empty()) {
+        clip = nullptr;
+        Walk(screenSize);
+    }
+    for (const SDL_Rect& part : dirty) {
+        clip = &part;
+        Walk(screenSize);
+    }
+    clip = nullptr;
+    SDL_RenderSetClipRect(target, nullptr);
     texts.EndFrame();
     // The pictures of groups that were not drawn in this frame go (their performer has left).
     for (auto it = groups.begin(); it != groups.end();) {
@@ -153,12 +249,17 @@ void Renderer::DrawCanvases(Vector2 screenSize) {
 void Renderer::Walk(Vector2 screenSize) {
     SDL_Color clear = canvases.empty() ? SDL_Color{0, 0, 0, 255} : ToSdl(canvases.front()->backgroundColor);
     if (mode == Mode::DRAW) {
-        SDL_RenderSetClipRect(target, nullptr);
+        SDL_RenderSetClipRect(target, clip);
         SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(target, clear.r, clear.g, clear.b, 255);
-        SDL_RenderClear(target);
+        // A clear takes the whole target, whatever the clip.
+        if (clip)
+            SDL_RenderFillRect(target, clip);
+        else
+            SDL_RenderClear(target);
     } else {
-        Mix(clear);
+        MixFrame(static_cast<std::uint64_t>(clear.r) << 16 | static_cast<std::uint64_t>(clear.g) << 8 |
+                 clear.b);
     }
     for (Canvas* canvas : canvases) {
         canvas->ApplyReferenceSize(screenSize);
@@ -171,11 +272,36 @@ void Renderer::Walk(Vector2 screenSize) {
 void Renderer::Mix(const void* data, std::size_t size) {
     if (mode != Mode::SIGN)
         return;
-    // FNV-1a: quick, and a frame that differs in any byte differs in its signature but for a chance of one
+    // FNV-1a: quick, and a copy that differs in any byte differs in its signature but for a chance of one
     // in 2^64.
     const auto* bytes = static_cast<const unsigned char*>(data);
     for (std::size_t i = 0; i < size; ++i)
-        signature = (signature ^ bytes[i]) * 1099511628211ull;
+        command = (command ^ bytes[i]) * FNV_PRIME;
+}
+
+void Renderer::MixFrame(std::uint64_t value) {
+    if (mode == Mode::SIGN)
+        signature = (signature ^ value) * FNV_PRIME;
+}
+
+bool Renderer::EndCommand(const SDL_Rect& box, bool clipsExactly) {
+    if (mode == Mode::SIGN) {
+        MixFrame(command);
+        if (collecting)
+            drawn.push_back(Drawn{command, box, clipsExactly});
+        command = FNV_BASIS;
+        return false;
+    }
+    // Drawing a part of the target: a copy outside it is left out.
+    SDL_Rect cut{};
+    return mode == Mode::DRAW && (!clip || SDL_IntersectRect(&box, clip, &cut));
+}
+
+SDL_Rect Renderer::BoxOf(float x0, float y0, float x1, float y1) {
+    // A pixel more on each side for the smoothing of edges and for the software renderer's rounding.
+    const int left = static_cast<int>(std::floor(x0)) - 2, top = static_cast<int>(std::floor(y0)) - 2;
+    return SDL_Rect{left, top, static_cast<int>(std::ceil(x1)) + 2 - left,
+                    static_cast<int>(std::ceil(y1)) + 2 - top};
 }
 
 void Renderer::TextureState(SDL_Texture* texture, SDL_Color color, SDL_BlendMode blend) {
@@ -202,20 +328,21 @@ void Renderer::Grow(float x0, float y0, float x1, float y1) {
 
 void Renderer::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, double angle,
                     const SDL_FPoint* pivot, int flip, bool turned) {
-    if (mode == Mode::BOUNDS) {
-        if (!turned) {
-            Grow(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
-            return;
-        }
+    float x0 = dst.x, y0 = dst.y, x1 = dst.x + dst.w, y1 = dst.y + dst.h;
+    if (turned) {
         // The turned rectangle's corners.
         const double r = angle * 3.14159265358979323846 / 180.0;
         const float cs = static_cast<float>(std::cos(r)), sn = static_cast<float>(std::sin(r));
         const float px = dst.x + pivot->x, py = dst.y + pivot->y;
+        x0 = y0 = 1e30f, x1 = y1 = -1e30f;
         for (int i = 0; i < 4; ++i) {
             const float x = (i & 1 ? dst.x + dst.w : dst.x) - px, y = (i & 2 ? dst.y + dst.h : dst.y) - py;
             const float tx = px + x * cs - y * sn, ty = py + x * sn + y * cs;
-            Grow(tx, ty, tx, ty);
+            x0 = std::min(x0, tx), x1 = std::max(x1, tx), y0 = std::min(y0, ty), y1 = std::max(y1, ty);
         }
+    }
+    if (mode == Mode::BOUNDS) {
+        Grow(x0, y0, x1, y1);
         return;
     }
     if (mode == Mode::SIGN) {
@@ -233,8 +360,13 @@ void Renderer::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& 
             Mix(angle);
             Mix(*pivot);
         }
-        return;
     }
+    // The software renderer's stretched copy samples its picture from where the clip cuts it: drawn in a
+    // part, it must be drawn whole.
+    const bool stretched = !turned && flip == SDL_FLIP_NONE &&
+                           (static_cast<int>(dst.w) != src.w || static_cast<int>(dst.h) != src.h);
+    if (!EndCommand(BoxOf(x0, y0, x1, y1), !stretched))
+        return;
     CountCopy(texture, src, dst);
     if (turned) {
         ++stats.turned;
@@ -251,10 +383,11 @@ void Renderer::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& 
 void Renderer::Fill(const SDL_FRect& dst, SDL_Color color) {
     if (mode == Mode::BOUNDS) {
         Grow(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
-    } else if (mode == Mode::SIGN) {
-        Mix(color);
-        Mix(dst);
-    } else {
+        return;
+    }
+    Mix(color);
+    Mix(dst);
+    if (EndCommand(BoxOf(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h))) {
         SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(target, color.r, color.g, color.b, color.a);
         SDL_RenderFillRectF(target, &dst);
@@ -335,14 +468,17 @@ void Renderer::DrawGroup(GameObject& g, const Affine2D& parentToWorld, const Can
         Vector2{static_cast<float>(place.width) / scale, static_cast<float>(place.height) / scale});
     // The parts' own signature, in the picture's pixels: the picture is drawn again when it changes.
     const Mode was = mode;
-    const std::uint64_t outer = signature;
+    const std::uint64_t outer = signature, outerCommand = command;
+    const bool wasCollecting = collecting;
     mode = Mode::SIGN;
-    signature = 1469598103934665603ull;
-    Mix(place.width);
-    Mix(place.height);
+    collecting = false;
+    signature = command = FNV_BASIS;
+    MixFrame(static_cast<std::uint64_t>(place.width) << 32 | static_cast<std::uint64_t>(place.height));
     DrawNode(g, place.toPicture, pictureScaler);
     const std::uint64_t content = signature | 1;
     signature = outer;
+    command = outerCommand;
+    collecting = wasCollecting;
     mode = was;
     insideGroup = false;
     Mix(content);
@@ -359,6 +495,7 @@ void Renderer::DrawGroup(GameObject& g, const Affine2D& parentToWorld, const Can
         ++stats.groups;
         if (picture->content != content) {
             DrawParts(g, *picture, place, pictureScaler);
+            SDL_RenderSetClipRect(target, clip);
             picture->content = content;
             ++stats.groupsRedrawn;
         }
@@ -593,14 +730,13 @@ void Renderer::DrawGeometry(SDL_Texture* texture, int tw, int th, SDL_Color colo
     }
     if (texture)
         TextureState(texture, SDL_Color{255, 255, 255, 255}, blend);
-    if (mode == Mode::SIGN) {
-        Mix(texture);
-        for (const SDL_Vertex& v : vertices)
-            Mix(v);
-        for (int i : indices)
-            Mix(i);
+    Mix(texture);
+    for (const SDL_Vertex& v : vertices)
+        Mix(v);
+    for (int i : indices)
+        Mix(i);
+    if (!EndCommand(BoxOf(x0, y0, x1, y1)))
         return;
-    }
     ++stats.triangles;
     stats.trianglePixels += std::lround((x1 - x0) * (y1 - y0));
     SDL_RenderGeometry(target, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),

@@ -41,6 +41,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/RectTransform.h"
@@ -80,6 +81,10 @@ public:
     bool DrawChanged(World& world);
     /// The next DrawChanged draws (the window was uncovered or resized, its pixels are gone).
     void Invalidate() { lastDrawn = 0; }
+    /// The parts of the target the last DrawChanged drew; empty when it drew all of it.
+    const std::vector<SDL_Rect>& DrawnParts() const { return dirty; }
+    /// The most parts a frame is drawn in (each is a walk of the whole tree, clipped to it).
+    static constexpr std::size_t MAX_DIRTY = 4;
 
     SDL_Renderer* Target() const { return target; }
     TextCache& Texts() { return texts; }
@@ -148,8 +153,25 @@ private:
     void DrawParts(GameObject& g, GroupPicture& picture, const GroupPlace& place,
                    const CanvasScaler& pictureScaler);
     void ReleaseGroups();
-    /// Adds raw bytes to the signature.
+    static constexpr std::uint64_t FNV_BASIS = 1469598103934665603ull;
+    static constexpr std::uint64_t FNV_PRIME = 1099511628211ull;
+    /// A copy that was handed to the target: its signature and the pixels it may touch.
+    struct Drawn {
+        std::uint64_t hash;
+        SDL_Rect box;
+        bool clipsExactly;  // drawn in a part of the target, its pixels there are those drawn whole
+    };
+    /// Adds raw bytes to the signature of the copy being made.
     void Mix(const void* data, std::size_t size);
+    /// Adds to the frame's signature outside any copy (its size, its clear colour).
+    void MixFrame(std::uint64_t value);
+    /// Ends a copy: signing, adds it to the frame; drawing, true when it is to be handed to the target
+    /// (it touches the part being drawn).
+    bool EndCommand(const SDL_Rect& box, bool clipsExactly = true);
+    static SDL_Rect BoxOf(float x0, float y0, float x1, float y1);
+    /// The parts of the target where this frame's copies differ from the last drawn one's (`dirty`); false
+    /// when the frame is to be drawn whole.
+    bool FindDirty(int w, int h);
     template <class T>
     void Mix(const T& value) {
         Mix(&value, sizeof value);
@@ -192,7 +214,15 @@ private:
     int premultiplied = -1;  // whether the target copies premultiplied colours; -1 until asked
     Mode mode = Mode::DRAW;
     std::uint64_t signature = 0;
-    std::uint64_t lastDrawn = 0;  // the signature of the frame DrawChanged drew last; 0 for none
+    std::uint64_t command = 0;
+    bool collecting = false;  // signing the frame's own copies (not a group's parts)
+    std::vector<Drawn> drawn, drawnBefore;
+    std::vector<std::pair<std::uint64_t, int>> current, before;
+    std::vector<int> matchedBefore;
+    std::vector<SDL_Rect> boxes;
+    std::vector<SDL_Rect> dirty;
+    const SDL_Rect* clip = nullptr;  // drawing: the part of the target being drawn; null for all
+    std::uint64_t lastDrawn = 0;     // the signature of the frame DrawChanged drew last; 0 for none
     bool insideGroup = false;
     bool signingFrame = false;  // the walk that signs the frame counts the pictures waiting
     long frames = 0;

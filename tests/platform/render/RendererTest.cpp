@@ -5,11 +5,17 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/core/World.h"
 #include "platform/media/Sprite.h"
 #include "platform/render/HeadlessSurface.h"
+#include "platform/render/PictureGroup.h"
 #include "platform/render/Screenshot.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/Canvas.h"
@@ -350,6 +356,137 @@ TEST_F(RendererTest, ScreenshotWritesThePicture) {
     EXPECT_TRUE(Near(pixel(280, 90), BACKGROUND));
     EXPECT_EQ(pixel(280, 90).a, 255);
     SDL_FreeSurface(argb);
+}
+
+}  // namespace
+}  // namespace platform::rendertest
+
+namespace platform::rendertest {
+namespace {
+
+/// The largest difference of one channel between two surfaces of the same size, and the pixels that
+/// differ by more than `tolerance`.
+struct Difference {
+    int largest = 0;
+    long over = 0;
+};
+Difference Compare(const HeadlessSurface& a, const HeadlessSurface& b, int tolerance) {
+    Difference d;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) {
+            const std::uint32_t p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+            int most = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                most = std::max(most, std::abs(static_cast<int>((p >> shift) & 0xff) -
+                                               static_cast<int>((q >> shift) & 0xff)));
+            d.largest = std::max(d.largest, most);
+            d.over += most > tolerance ? 1 : 0;
+        }
+    return d;
+}
+
+// Frame after frame, what DrawChanged leaves on the target (drawing only what changed) is what a whole
+// drawing of the same World gives, to the pixel; a frame with no change draws nothing.
+TEST_F(RendererTest, AFrameDrawsOnlyWhatChangedAndLooksAsIfDrawnWhole) {
+    HeadlessSurface surface(960, 540), whole(960, 540);
+    ASSERT_TRUE(surface.IsValid() && whole.IsValid());
+    // A plain backdrop: a stretched picture under everything would have every part drawn whole.
+    AddImage("Back", {0, 0}, {1900, 1000}, YELLOW);
+    Image* moving = AddImage("Moving", {-500, 0}, {200, 200}, RED, "art/disc.png");
+    Image* over = AddImage("Over", {-420, 40}, {160, 160}, Color{0.1f, 0.8f, 0.2f, 0.6f}, "art/disc.png");
+    Image* turned = AddImage("Turned", {400, -200}, {240, 120}, GREEN, "art/wide.png");
+    Image* far = AddImage("Far", {700, 350}, {100, 100}, RED);
+    Renderer renderer(surface.GetRenderer(), assets);
+    Renderer reference(whole.GetRenderer(), assets);
+    ASSERT_TRUE(renderer.DrawChanged(world));
+    EXPECT_TRUE(renderer.DrawnParts().empty()) << "the first frame is drawn whole";
+    EXPECT_FALSE(renderer.DrawChanged(world)) << "nothing changed";
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"a move",
+         [&] {
+             moving->GetTransform().anchoredPosition = {-300.3f, 20.6f};
+         }},
+        {"a colour",
+         [&] {
+             over->color = Color{0.2f, 0.2f, 0.9f, 0.5f};
+         }},
+        {"a turn", [&] { turned->GetTransform().localRotation = 17; }},
+        {"one far from the others", [&] { far->color = GREEN; }},
+        {"one gone", [&] { over->GetGameObject().SetActive(false); }},
+        {"one back, under",
+         [&] {
+             over->GetGameObject().SetActive(true);
+             over->color = RED;
+         }},
+        {"the order",
+         [&] {
+             moving->GetGameObject().SetParent(nullptr, false);
+             moving->GetGameObject().SetParent(canvasObject, false);
+         }},
+    };
+    for (const auto& [what, change] : steps) {
+        SCOPED_TRACE(what);
+        change();
+        ASSERT_TRUE(renderer.DrawChanged(world));
+        reference.Draw(world);
+        const Difference d = Compare(surface, whole, 0);
+        EXPECT_EQ(d.over, 0) << "largest difference " << d.largest;
+        EXPECT_FALSE(renderer.DrawChanged(world));
+    }
+    // A small change is drawn in a part of the frame.
+    far->color = RED;
+    ASSERT_TRUE(renderer.DrawChanged(world));
+    ASSERT_FALSE(renderer.DrawnParts().empty());
+    EXPECT_LT(renderer.DrawnParts().front().w * renderer.DrawnParts().front().h, 960 * 540 / 10);
+    // A drawing for a screenshot leaves the target as it was not shown: the next frame is drawn again.
+    renderer.Draw(world);
+    EXPECT_TRUE(renderer.DrawChanged(world));
+    renderer.Invalidate();
+    EXPECT_TRUE(renderer.DrawChanged(world));
+    EXPECT_TRUE(renderer.DrawnParts().empty());
+}
+
+// A character's layers drawn as one picture look as they do drawn one by one (their soft edges and
+// see-through layers included), turned or not; the picture is drawn again only when a layer changes.
+TEST_F(RendererTest, APictureGroupLooksAsItsPartsDrawnOneByOne) {
+    HeadlessSurface grouped(960, 540), apart(960, 540);
+    ASSERT_TRUE(grouped.IsValid() && apart.IsValid());
+    AddImage("Back", {0, 0}, {1900, 1000}, YELLOW, "art/square.png");
+    GameObject* figure = world.CreateGameObject("Figure", canvasObject);
+    figure->GetTransform().anchoredPosition = {100.4f, -50.7f};
+    figure->GetTransform().sizeDelta = {300, 400};
+    AddImage("Body", {0, 0}, {300, 400}, RED, "art/disc.png", figure);
+    Image* eye = AddImage("Eye", {40, 60}, {90, 90}, Color{1, 1, 1, 0.7f}, "art/disc.png", figure);
+    AddImage("Hat", {0, 230}, {200, 100}, Color{0.1f, 0.8f, 0.2f, 0.8f}, "art/wide.png", figure);
+    Renderer with(grouped.GetRenderer(), assets);
+    Renderer without(apart.GetRenderer(), assets);
+    const auto draw = [&] {
+        with.Draw(world);
+        PictureGroup* group = figure->GetComponent<PictureGroup>();
+        group->SetEnabled(false);
+        without.Draw(world);
+        group->SetEnabled(true);
+    };
+    PictureGroup::On(*figure);
+    draw();
+    EXPECT_EQ(with.LastFrame().groups, 1);
+    EXPECT_EQ(with.LastFrame().groupsRedrawn, 1);
+    Difference d = Compare(grouped, apart, 3);
+    EXPECT_EQ(d.over, 0) << "largest difference " << d.largest;
+    // Turned and scaled as a whole, the edges are smoothed once rather than layer by layer (and each turned
+    // layer lands within a pixel of its place): only pixels on the edges differ, a few per cent of the
+    // figure's 150x200.
+    figure->GetTransform().localRotation = 12;
+    figure->GetTransform().localScale = {1.05f, 0.97f, 1};
+    draw();
+    EXPECT_EQ(with.LastFrame().groupsRedrawn, 0) << "only the group itself moved";
+    d = Compare(grouped, apart, 40);
+    EXPECT_LT(d.over, 150 * 200 / 20) << "largest difference " << d.largest;
+    EXPECT_TRUE(Near(At(grouped, {100, -50}), RED));
+    EXPECT_TRUE(Near(At(grouped, {-500, 0}), YELLOW));
+    eye->GetTransform().anchoredPosition = {50, 60};
+    draw();
+    EXPECT_EQ(with.LastFrame().groupsRedrawn, 1);
 }
 
 }  // namespace
