@@ -2,7 +2,8 @@
 // 1280x720 picture as a window without a GPU draws it (less the upload to the screen), with the counts that
 // say where its time goes: copies drawn at another size than their pixels, pixels blended and copied, shapes
 // left to SDL's triangles. A surface's renderer does not batch, so read_ms holds the rasterising too.
-// Goal: the whole frame's work within 16.7 ms on one core.
+// Goal: the whole frame's work within 16.7 ms on one core. The second drawing is the window's: only what
+// changed since the frame before (DrawChanged), its parts counted in drawn_Mpx.
 //
 //   bench_stage_draw --benchmark_counters_tabular=true
 #include <SDL.h>
@@ -18,7 +19,7 @@
 
 namespace {
 
-void BM_StageFrameWithSevenPerformers(benchmark::State& state) {
+void StageFrame(benchmark::State& state, bool onlyWhatChanged) {
     bench::SingingStage stage(QUIBBLO_ASSETS_DIR, false, 1280);
     if (!stage.Problem().empty()) {
         state.SkipWithError(stage.Problem().c_str());
@@ -43,7 +44,10 @@ void BM_StageFrameWithSevenPerformers(benchmark::State& state) {
         for (int i = 0; i < 4; ++i)
             stage.Tick();  // a 60 Hz frame's ticks: the performers move between frames
         const auto start = std::chrono::steady_clock::now();
-        renderer.Draw(world);
+        if (onlyWhatChanged)
+            renderer.DrawChanged(world);
+        else
+            renderer.Draw(world);
         const auto read = std::chrono::steady_clock::now();
         SDL_RenderFlush(target);
         const auto end = std::chrono::steady_clock::now();
@@ -61,6 +65,8 @@ void BM_StageFrameWithSevenPerformers(benchmark::State& state) {
     state.counters["copied_Mpx"] = static_cast<double>(last.copiedPixels) / 1e6;
     state.counters["triangles"] = last.triangles;
     state.counters["turned"] = last.turned;
+    state.counters["groups"] = last.groups;
+    state.counters["drawn_Mpx"] = static_cast<double>(last.drawnPixels) / 1e6;
     state.counters["triangle_Mpx"] = static_cast<double>(last.trianglePixels) / 1e6;
     if (auto* pictures = world.GetService<platform::SpriteDecoder>())
         state.counters["picture_scale"] = pictures->Scale();
@@ -69,7 +75,16 @@ void BM_StageFrameWithSevenPerformers(benchmark::State& state) {
     SDL_DestroyRenderer(target);
     SDL_FreeSurface(pixels);
 }
+void BM_StageFrameWithSevenPerformers(benchmark::State& state) {
+    StageFrame(state, false);
+}
+
+void BM_StageFrameDrawnAsItChanges(benchmark::State& state) {
+    StageFrame(state, true);
+}
+
 BENCHMARK(BM_StageFrameWithSevenPerformers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageFrameDrawnAsItChanges)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

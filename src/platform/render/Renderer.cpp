@@ -222,6 +222,9 @@ bool Renderer::Sign(World& world, std::uint64_t& frame) {
 void Renderer::DrawCanvases(Vector2 screenSize) {
     // The signature's walk counted the pictures waiting and made the textures; this one counts the copies.
     ++frames;
+    stats.drawnPixels = dirty.empty() ? static_cast<long>(screenSize.x * screenSize.y) : 0;
+    for (const SDL_Rect& part : dirty)
+        stats.drawnPixels += static_cast<long>(part.w) * part.h;
     if (dirty.empty()) {
         clip = nullptr;
         Walk(screenSize);
@@ -492,7 +495,8 @@ void Renderer::DrawGroup(GameObject& g, const Affine2D& parentToWorld, const Can
             insideGroup = false;
             return;
         }
-        ++stats.groups;
+        // Counted once a frame, whichever of its parts are drawn.
+        stats.groups += !clip || clip == dirty.data() ? 1 : 0;
         if (picture->content != content) {
             DrawParts(g, *picture, place, pictureScaler);
             SDL_RenderSetClipRect(target, clip);
@@ -779,9 +783,18 @@ bool Renderer::DrawTurnedQuad(SDL_Texture* texture, int tw, int th, SDL_Color co
 void Renderer::CountCopy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst) {
     if (mode != Mode::DRAW)
         return;
-    const int w = static_cast<int>(std::lround(dst.x + dst.w)) - static_cast<int>(std::lround(dst.x));
-    const int h = static_cast<int>(std::lround(dst.y + dst.h)) - static_cast<int>(std::lround(dst.y));
+    int w = static_cast<int>(std::lround(dst.x + dst.w)) - static_cast<int>(std::lround(dst.x));
+    int h = static_cast<int>(std::lround(dst.y + dst.h)) - static_cast<int>(std::lround(dst.y));
     stats.scaled += w != src.w || h != src.h ? 1 : 0;
+    if (clip) {
+        // Drawn in a part of the target: the pixels of the copy inside it.
+        const SDL_Rect place{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), w,
+                             h};
+        SDL_Rect cut{};
+        w = h = 0;
+        if (SDL_IntersectRect(&place, clip, &cut))
+            w = cut.w, h = cut.h;
+    }
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     SDL_GetTextureBlendMode(texture, &mode);
     (mode == SDL_BLENDMODE_NONE ? stats.copiedPixels : stats.blendedPixels) += static_cast<long>(w) * h;

@@ -113,6 +113,8 @@ public:
         /// changed).
         int groups = 0;
         int groupsRedrawn = 0;
+        /// The pixels of the parts of the target drawn (all of them when it was drawn whole).
+        long drawnPixels = 0;
     };
     const FrameStats& LastFrame() const { return stats; }
 
