@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "platform/core/World.h"
 #include "platform/media/Font.h"
@@ -60,6 +61,15 @@ Renderer::Renderer(SDL_Renderer* target_, Assets& assets_, bool waitForPictures_
     assets.Load<Font>(Font::DEFAULT_PATH);
     SDL_RendererInfo info{};
     software = SDL_GetRendererInfo(target, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // Whether the target copies pictures of premultiplied colours (a GPU's does, SDL's software one not).
+    if (SDL_Texture* probe =
+            SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1, 1)) {
+        premultiplied = 1;
+        premultiplied = SDL_SetTextureBlendMode(probe, PictureBlend()) == 0 ? 1 : 0;
+        SDL_DestroyTexture(probe);
+    } else {
+        premultiplied = 0;
+    }
     canvases.reserve(8);
     local.reserve(16);
     indices.reserve(32);
@@ -518,7 +528,11 @@ void Renderer::DrawGroup(GameObject& g, const Affine2D& parentToWorld, const Can
     indices.clear();
     for (int i : {0, 1, 2, 0, 2, 3})
         indices.push_back(i);
-    SDL_Texture* shown = picture ? picture->shown : nullptr;
+    // Signing, the picture stands for itself whether its texture is made yet or not (its parts are signed
+    // above): the frame after a group's first is not drawn again for that.
+    SDL_Texture* shown = mode == Mode::SIGN ? reinterpret_cast<SDL_Texture*>(&g)
+                         : picture          ? picture->shown
+                                            : nullptr;
     // The whole picture as its content: a copy at its own size lands on whole pixels.
     const SDL_Rect whole{0, 0, place.width, place.height};
     DrawGeometry(shown, place.width, place.height, SDL_Color{255, 255, 255, 255},
@@ -577,8 +591,6 @@ Renderer::GroupPicture* Renderer::PictureFor(GameObject& g, int width, int heigh
     picture.height = height;
     // Smoothed when it is turned or scaled, as the pictures of the parts are.
     SDL_SetTextureScaleMode(picture.parts, SDL_ScaleModeLinear);
-    if (premultiplied < 0)
-        premultiplied = SDL_SetTextureBlendMode(picture.parts, PictureBlend()) == 0 ? 1 : 0;
     if (premultiplied) {
         SDL_SetTextureBlendMode(picture.parts, PictureBlend());
         picture.shown = picture.parts;
@@ -609,10 +621,13 @@ void Renderer::DrawParts(GameObject& g, GroupPicture& picture, const GroupPlace&
     SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(target, 0, 0, 0, 0);
     SDL_RenderClear(target);
-    // Blended over a clear picture, the parts leave their colours multiplied by their alpha in it.
+    // Blended over a clear picture, the parts leave their colours multiplied by their alpha in it. All of
+    // the picture is drawn, whatever part of the target is.
+    const SDL_Rect* part = std::exchange(clip, nullptr);
     insideGroup = true;
     DrawNode(g, place.toPicture, pictureScaler);
     insideGroup = false;
+    clip = part;
     if (picture.shown != picture.parts) {
         // A target that copies only plain colours gets them divided back by their alpha.
         const std::size_t count =

@@ -212,8 +212,8 @@ private:
     SDL_Renderer* target;
     Assets& assets;
     bool waitForPictures;
-    bool software = false;   // SDL's software renderer: it copies to whole pixels, cut towards zero
-    int premultiplied = -1;  // whether the target copies premultiplied colours; -1 until asked
+    bool software = false;  // SDL's software renderer: it copies to whole pixels, cut towards zero
+    int premultiplied = 0;  // whether the target copies premultiplied colours (asked once, at the start)
     Mode mode = Mode::DRAW;
     std::uint64_t signature = 0;
     std::uint64_t command = 0;

@@ -396,6 +396,12 @@ TEST_F(RendererTest, AFrameDrawsOnlyWhatChangedAndLooksAsIfDrawnWhole) {
     Image* over = AddImage("Over", {-420, 40}, {160, 160}, Color{0.1f, 0.8f, 0.2f, 0.6f}, "art/disc.png");
     Image* turned = AddImage("Turned", {400, -200}, {240, 120}, GREEN, "art/wide.png");
     Image* far = AddImage("Far", {700, 350}, {100, 100}, RED);
+    GameObject* figure = world.CreateGameObject("Figure", canvasObject);
+    figure->GetTransform().anchoredPosition = {0, 250};
+    figure->GetTransform().sizeDelta = {200, 200};
+    PictureGroup::On(*figure);
+    AddImage("Body", {0, 0}, {200, 200}, GREEN, "art/disc.png", figure);
+    Image* face = AddImage("Face", {30, 30}, {60, 60}, RED, "art/disc.png", figure);
     Renderer renderer(surface.GetRenderer(), assets);
     Renderer reference(whole.GetRenderer(), assets);
     ASSERT_TRUE(renderer.DrawChanged(world));
@@ -418,6 +424,9 @@ TEST_F(RendererTest, AFrameDrawsOnlyWhatChangedAndLooksAsIfDrawnWhole) {
              over->GetGameObject().SetActive(true);
              over->color = RED;
          }},
+        {"a group's part", [&] { face->color = YELLOW; }},
+        {"a group turned", [&] { figure->GetTransform().localRotation = 8; }},
+        {"a group moved", [&] { figure->GetTransform().anchoredPosition = {30, 240}; }},
         {"the order",
          [&] {
              moving->GetGameObject().SetParent(nullptr, false);
