@@ -426,7 +426,10 @@ TEST_F(RendererTest, AFrameDrawsOnlyWhatChangedAndLooksAsIfDrawnWhole) {
          }},
         {"a group's part", [&] { face->color = YELLOW; }},
         {"a group turned", [&] { figure->GetTransform().localRotation = 8; }},
-        {"a group moved", [&] { figure->GetTransform().anchoredPosition = {30, 240}; }},
+        {"a group moved",
+         [&] {
+             figure->GetTransform().anchoredPosition = {30, 240};
+         }},
         {"the order",
          [&] {
              moving->GetGameObject().SetParent(nullptr, false);
