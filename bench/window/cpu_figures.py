@@ -11,8 +11,8 @@ from /proc over a span of the wall clock: the menu from 3 s to 23 s after launch
 3 s after the seventh drop, for --hold seconds. The singing start's frames are the frame-time record's
 frames from the first drop to 3 s after the seventh, set beside the p99 of the frames of the still menu
 (its work: the drawing thread's CPU time). Launch to taps: the first X screen picture, polled every 2 ms,
-that matches the menu's picture taken 5 s after launch at every probe point (the cards, the "My mixes" and
-"Share" buttons), within 12 of 255 a channel; the error bound is the 2 ms poll plus a screen read.
+that matches the menu's picture taken 5 s after launch at every probe point (the cards, the "Combos", "My
+mixes" and "Share" buttons), within 12 of 255 a channel; the error bound is the 2 ms poll plus a screen read.
 Needs: Xvfb (the screen is read through Xlib, as bench/window/measure.py does).
 """
 import argparse
@@ -28,8 +28,9 @@ from measure import Screen, ensure_display, matches, percentile, rss_kb
 
 SEVEN = [1, 2, 6, 11, 12, 16, 17]
 # The finished menu in a 1280x720 window, away from what its idle animation moves: each card's ribbon and
-# the foot of its body, the "My mixes" and "Share" buttons.
-TAP_PROBES = [(292, 505), (640, 505), (985, 505), (170, 540), (640, 540), (1110, 540), (598, 640), (885, 640)]
+# the foot of its body, the "Combos", "My mixes" and "Share" buttons.
+TAP_PROBES = [(292, 505), (640, 505), (985, 505), (170, 540), (640, 540), (1110, 540), (170, 630), (580, 630),
+              (860, 630)]
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
