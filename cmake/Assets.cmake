@@ -7,6 +7,7 @@
 #   art/menu/cards/stageN.png            stage N's first background at the size the menu's card shows it
 #   **.json                              the templates and the scene, copied as they are
 #   fonts/                               DejaVu Sans from Debian's fonts-dejavu-core
+#   lang/                                the translations and the Japanese and Chinese fonts (Languages.cmake)
 # Every output has its own command with its own inputs, so a change rebuilds only what it touches.
 
 pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
@@ -206,6 +207,8 @@ foreach(font ${QUIBBLO_FONTS})
     VERBATIM)
   list(APPEND QUIBBLO_ASSET_OUTPUTS ${copy})
 endforeach()
+
+include(${CMAKE_CURRENT_LIST_DIR}/Languages.cmake)
 
 add_custom_target(quibblo_assets ALL DEPENDS ${QUIBBLO_ASSET_OUTPUTS})
 add_dependencies(quibblo quibblo_assets)

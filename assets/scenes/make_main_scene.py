@@ -69,8 +69,9 @@ def rect(pos=(0, 0), size=(0, 0), **more):
 
 
 def text(name, value, pos, size, font_size, colour, bold=True, alignment=MIDDLE_CENTER):
+    # Fits its box in every language: wraps at spaces, and shrinks to 70 % of its size when it must.
     comp = {"type": "Text", "text": value, "fontSize": font_size, "color": colour, "alignment": alignment,
-            "raycastTarget": False}
+            "raycastTarget": False, "minFontSize": max(12, round(font_size * 0.7))}
     if bold:
         comp["font"] = BOLD
     return {"name": name, "rect": rect(pos, size), "components": [comp]}

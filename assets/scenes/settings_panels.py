@@ -28,12 +28,23 @@ def rect(pos=(0, 0), size=(0, 0), **more):
     return r
 
 
-def label(name, value, pos, size, font_size, colour=PLUM, bold=True, alignment=MIDDLE_CENTER):
+def label(name, value, pos, size, font_size, colour=PLUM, bold=True, alignment=MIDDLE_CENTER, translate=True):
+    """A label that fits its box in every language: it wraps at spaces and shrinks, down to SHRINK_FLOOR of
+    its size, when a translation is longer (a licence's legal text is shown as written: translate=False)."""
     comp = {"type": "Text", "text": value, "fontSize": font_size, "color": colour, "alignment": alignment,
-            "raycastTarget": False}
+            "raycastTarget": False, "minFontSize": shrink_floor(font_size)}
     if bold:
         comp["font"] = BOLD
+    if not translate:
+        comp["translate"] = False
     return {"name": name, "rect": rect(pos, size), "components": [comp]}
+
+
+SHRINK_FLOOR = 0.7  # a label shrinks to at most this share of its size to fit its box
+
+
+def shrink_floor(font_size):
+    return max(12, round(font_size * SHRINK_FLOOR))
 
 
 def pill_button(name, text, pos, width=320):
@@ -106,6 +117,23 @@ def setting_row(title, note, pos, control):
 
 # ---- settings --------------------------------------------------------------------------------------------
 
+def language_row(card_path, y):
+    """The Language row: its name, and a button that shows the language spoken (in its own words) and moves
+    on to the next at each press (LanguageRow)."""
+    base = f"{card_path}/LanguageRow"
+    return {"name": "LanguageRow", "rect": rect((0, 0), (0, 0)),
+            "components": [{"type": "LanguageRow", "button": f"{base}/LanguageButton",
+                            "nameText": f"{base}/LanguageButton/Label"}],
+            "children": [label("Language Label", "Language", (-475, y), (190, 44), 32, PLUM, alignment=MIDDLE_LEFT),
+                         untranslated(pill_button("LanguageButton", "English", (-230, y), 300))]}
+
+
+def untranslated(button):
+    """A button whose label is shown as written (a language's own name)."""
+    button["children"][0]["components"][0]["translate"] = False
+    return button
+
+
 def settings_panel():
     card_path = f"{ROOT}/SettingsPanel/Content/Card"
     right = 60  # where the right column's names begin
@@ -146,6 +174,7 @@ def settings_panel():
             close_button((560, 385)),
             *sound, *play,
             pill_button("CreditsButton", "Credits", (0, -350)),
+            language_row(card_path, -350),  # beside the credits, left of them
         ])],
     }
     return {
@@ -323,6 +352,7 @@ tools; every loop is written as a note pattern and rendered with FluidSynth from
 
 Text is set in DejaVu Sans (Bitstream Vera licence; the DejaVu changes are in the public domain).
 The sound font is FluidR3 GM by Frank Wen (MIT licence).
+Japanese and Chinese text is set in Noto Sans CJK (SIL Open Font License).
 
 Their licences are on the next two pages."""
 
@@ -398,7 +428,7 @@ def credits_panel():
         for i, part in enumerate(parts):
             pages.append({"name": name if i == 0 else f"{name} {i + 1}", "rect": {"stretch": True}, "active": False,
                           "children": [label("Text", part, (0, -65), LICENCE_BOX, BODY_SIZE, BROWN, bold=False,
-                                             alignment=UPPER_LEFT),
+                                             alignment=UPPER_LEFT, translate=False),
                                        label("PageNumber", f"{i + 1} / {len(parts)}", (0, -375), (200, 44), 26,
                                              BROWN, bold=False)]})
     content = {

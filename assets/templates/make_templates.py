@@ -475,7 +475,14 @@ def loop_bar(stage):
 def text(name, value, rect, font_size, colour="#FFFFFF", alignment=4):
     return {"name": name, "rect": rect,
             "components": [{"type": "Text", "text": value, "fontSize": font_size, "color": colour,
-                            "alignment": alignment, "font": "fonts/DejaVuSans-Bold.ttf", "raycastTarget": False}]}
+                            "alignment": alignment, "font": "fonts/DejaVuSans-Bold.ttf", "raycastTarget": False,
+                            **fits(value, font_size)}]}
+
+
+def fits(value, font_size):
+    """A label of words fits its box in every language: it wraps at spaces, and shrinks to 70 % of its size
+    when it must. A number (a beat count, empty until the game sets it) keeps its size."""
+    return {"minFontSize": max(12, round(font_size * 0.7))} if value else {}
 
 
 def round_button(name, sprite, x):

@@ -14,6 +14,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/i18n/Tr.h"
 #include "platform/scene/Reflector.h"
 #include "platform/ui/Text.h"
 #include "stage/Beatboxer.h"
@@ -136,8 +137,7 @@ void BonusCombos::Begin(const BonusCombo& combo) {
     }
     const bool found = Find(combo);
     if (celebrationText)
-        celebrationText->SetText(found ? fmt::format(NEW_COMBO_TEXT, combo.name)
-                                       : fmt::format(BONUS_TEXT, combo.name));
+        celebrationText->SetTextFormat(found ? NEW_COMBO_TEXT : BONUS_TEXT, {combo.name});
     onBonusChanged.Invoke(&combo);
 }
 

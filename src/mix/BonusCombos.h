@@ -17,6 +17,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/i18n/Tr.h"
 
 namespace platform {
 class AudioClip;
@@ -53,8 +54,8 @@ public:
     /// How long the celebration stays on screen.
     static constexpr float CELEBRATION_SECONDS = 3.0f;
 
-    static constexpr const char* BONUS_TEXT = "Bonus! {0}";
-    static constexpr const char* NEW_COMBO_TEXT = "New combo! {0}";
+    static constexpr const char* BONUS_TEXT = platform::TrNoop("Bonus! {0}");
+    static constexpr const char* NEW_COMBO_TEXT = platform::TrNoop("New combo! {0}");
 
     /// The stage's number (its combos' horror members are those of this stage) and its name, under which
     /// the finds are kept; with no name nothing is kept and every ribbon says "Bonus!".

@@ -17,6 +17,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/i18n/Tr.h"
 #include "platform/scene/Reflector.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -148,8 +149,11 @@ void MixPlayer::Play(const MixFile& toPlay) {
     systemAdded = true;
     if (cover)
         cover->SetActive(true);
-    if (titleText)
-        titleText->SetText("Replaying " + (mix.stageName.empty() ? "a mix" : mix.stageName));
+    if (titleText && mix.stageName.empty())
+        titleText->SetText(platform::TrNoop("Replaying a mix"));
+    else if (titleText)
+        titleText->SetTextFormat(platform::TrNoop("Replaying {0}"),
+                                 {std::string(platform::TrText(GetWorld(), mix.stageName))});
     platform::Log::Info("MixPlayer => playing a mix of {0} on stage {1}",
                         MixLibrary::Clock(mix.LengthSeconds()), mix.stage);
     ShowProgress();
@@ -325,8 +329,9 @@ void MixPlayer::Finish() {
     if (!skipped.empty() && skippedNotice) {
         skippedNotice->SetActive(true);
         if (skippedText)
-            skippedText->SetText(fmt::format("{0} {1} skipped: {2}", skipped.size(),
-                                             skipped.size() == 1 ? "action" : "actions", skipped.front()));
+            skippedText->SetTextFormat(skipped.size() == 1 ? platform::TrNoop("{0} action skipped: {1}")
+                                                           : platform::TrNoop("{0} actions skipped: {1}"),
+                                       {std::to_string(skipped.size()), skipped.front()});
     }
     platform::Log::Info("MixPlayer => the mix has played ({0} skipped)", skipped.size());
     onFinished.Invoke();

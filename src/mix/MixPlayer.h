@@ -24,6 +24,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/core/World.h"
+#include "platform/i18n/Tr.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace platform {
@@ -66,7 +67,8 @@ public:
     /// How long the replay's notice stays on the bar after a touch.
     static constexpr float NOTICE_SECONDS = 3.0f;
     /// What a touch of the stage during a replay says.
-    static constexpr const char* REPLAY_NOTICE = "this is a replay: press Play your own to mix";
+    static constexpr const char* REPLAY_NOTICE =
+        platform::TrNoop("this is a replay: press Play your own to mix");
 
     /// The mix has played to its end (after the tail), or the player took the stage.
     platform::Event<> onFinished;

@@ -12,6 +12,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/i18n/Tr.h"
 #include "platform/scene/Reflector.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusNavigator.h"
@@ -96,9 +97,10 @@ void CalibrationPanel::Show(Action onCompleted) {
     if (startButton)
         startButton->GetGameObject().SetActive(true);
     if (tapCountText)
-        tapCountText->text.clear();
+        tapCountText->SetText("");
     if (const PlayerSettings* settings = PlayerSettings::Of(GetWorld()))
-        Say("Your sound delay now: " + SettingsPanel::LatencyLabel(settings->AudioLatencyOffset()));
+        Say(platform::TrNoop("Your sound delay now: {0}"),
+            {SettingsPanel::LatencyLabel(settings->AudioLatencyOffset())});
     PopUpPanel::Show(std::move(onCompleted));
 }
 
@@ -111,7 +113,7 @@ void CalibrationPanel::Hide(Action onCompleted) {
 
 void CalibrationPanel::StartMeasuring() {
     if (!clickSource || !click) {
-        Say("There is no click to listen to: the setting stays as it is.");
+        Say(platform::TrNoop("There is no click to listen to: the setting stays as it is."));
         return;
     }
     clicks.clear();
@@ -125,8 +127,8 @@ void CalibrationPanel::StartMeasuring() {
         focus && focus->RingShown() && tapPad)
         focus->Focus(&tapPad->GetGameObject());
     if (tapCountText)
-        tapCountText->text = "Taps: 0";
-    Say("Listen, and tap on every click.");
+        tapCountText->SetTextFormat(platform::TrNoop("Taps: {0}"), {"0"});
+    Say(platform::TrNoop("Listen, and tap on every click."));
     platform::Log::Info("CalibrationPanel => {0} clicks, {1} s apart", CLICKS, BEAT);
 }
 
@@ -135,7 +137,7 @@ void CalibrationPanel::Tap() {
         return;
     taps.push_back(GetWorld().GameTime());
     if (tapCountText)
-        tapCountText->text = fmt::format("Taps: {0}", taps.size());
+        tapCountText->SetTextFormat(platform::TrNoop("Taps: {0}"), {std::to_string(taps.size())});
 }
 
 void CalibrationPanel::Update() {
@@ -171,23 +173,25 @@ void CalibrationPanel::Finish() {
         platform::Log::Info(
             "CalibrationPanel => {0} of {1} taps on the clicks: the sound comes {2:.3f} s late", m.goodTaps,
             m.taps, now);
-        Say("Your sound comes " + SettingsPanel::LatencyLabel(now) +
-            " late: the beat ring, the dancing and the mouths now wait for it.");
+        Say(platform::TrNoop(
+                "Your sound comes {0} late: the beat ring, the dancing and the mouths now wait for it."),
+            {SettingsPanel::LatencyLabel(now)});
     } else {
         platform::Log::Info(
             "CalibrationPanel => {0} of {1} taps on the clicks, fewer than {2}: the offset stays {3:.3f} s",
             m.goodTaps, m.taps, MIN_GOOD_TAPS, before);
-        Say(fmt::format("Only {0} of your {1} taps were on a click: the setting stays at {2}. Try again?",
-                        m.goodTaps, m.taps, SettingsPanel::LatencyLabel(before)));
+        Say(platform::TrNoop(
+                "Only {0} of your {1} taps were on a click: the setting stays at {2}. Try again?"),
+            {std::to_string(m.goodTaps), std::to_string(m.taps), SettingsPanel::LatencyLabel(before)});
     }
     if (platform::FocusNavigator* focus = platform::FocusNavigator::Of(GetWorld());
         focus && focus->RingShown() && startButton)
         focus->Focus(&startButton->GetGameObject());
 }
 
-void CalibrationPanel::Say(const std::string& status) {
+void CalibrationPanel::Say(std::string_view status, std::vector<std::string> values) {
     if (statusText)
-        statusText->text = status;
+        statusText->SetTextFormat(status, std::move(values));
 }
 
 }  // namespace quibblo

@@ -69,7 +69,8 @@ protected:
 
 private:
     void Finish();
-    void Say(const std::string& status);
+    /// Shows status (English, with placeholders for values), in the player's language.
+    void Say(std::string_view status, std::vector<std::string> values = {});
 
     platform::Ref<platform::Button> startButton;
     platform::Ref<TapPad> tapPad;

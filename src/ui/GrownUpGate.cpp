@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "platform/i18n/Tr.h"
 #include "platform/scene/Reflector.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusNavigator.h"
@@ -40,9 +41,9 @@ void GrownUpGate::Ask(const std::string& why, Action passed) {
     onPassed = std::move(passed);
     wrong = 0;
     if (reasonText)
-        reasonText->SetText(why + ", a grown-up answers this:");
+        reasonText->SetText(why);
     if (statusText)
-        statusText->SetText("Type the answer, then OK.");
+        statusText->SetText(platform::TrNoop("Type the answer, then OK."));
     NewQuestion();
     Show();
 }
@@ -101,8 +102,10 @@ void GrownUpGate::Answer() {
     }
     const int left = TRIES - wrong;
     if (statusText)
-        statusText->SetText(
-            fmt::format("Not quite. Here is a new one ({0} {1} left).", left, left == 1 ? "try" : "tries"));
+        statusText->SetTextFormat(left == 1
+                                      ? platform::TrNoop("Not quite. Here is a new one ({0} try left).")
+                                      : platform::TrNoop("Not quite. Here is a new one ({0} tries left)."),
+                                  {std::to_string(left)});
     NewQuestion();
 }
 

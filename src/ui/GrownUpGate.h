@@ -29,8 +29,9 @@ public:
     /// The longest answer (12 x 12 = 144); a further digit is not taken.
     static constexpr std::size_t MAX_DIGITS = 3;
 
-    /// Shows the gate with a new question; `why` says what the grown-up is asked for ("To turn safe mode
-    /// off"). onPassed runs once, after the gate has closed on a right answer; never otherwise.
+    /// Shows the gate with a new question; `why` is the whole sentence that says what the grown-up is
+    /// asked for ("To turn safe mode off, a grown-up answers this:"), in English. onPassed runs once, after
+    /// the gate has closed on a right answer; never otherwise.
     void Ask(const std::string& why, Action onPassed);
     /// Adds a digit to the answer; anything else, or a digit past MAX_DIGITS, is not taken (false).
     bool Type(char typed);

@@ -5,6 +5,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/i18n/Tr.h"
 #include "platform/scene/Reflector.h"
 #include "platform/services/AndroidBridge.h"
 #include "platform/services/ShareService.h"
@@ -105,12 +106,18 @@ void MainMenuPanel::Show(Action onCompleted) {
     animator->SetTrigger("show");
 }
 
+std::string MainMenuPanel::ShareMessage() const {
+    if (!GetWorld().GetService<platform::Translator>())
+        return SHARE_MESSAGE;
+    return platform::Tr(GetWorld(), SHARE_TEXT);
+}
+
 void MainMenuPanel::ShareGame() {
     if (GetWorld().GetService<platform::AndroidBridge>()) {
-        ShareOnAndroid(SHARE_MESSAGE, SHARE_URL);
+        ShareOnAndroid(ShareMessage(), SHARE_URL);
         return;
     }
-    const std::string text = std::string(SHARE_MESSAGE) + "\n" + SHARE_URL;
+    const std::string text = ShareMessage() + "\n" + SHARE_URL;
     if (platform::ShareService::Of(GetWorld()).ShareText(text) == platform::ShareResult::COPIED)
         ShowShareNotice();
 }

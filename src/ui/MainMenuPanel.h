@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/core/Ref.h"
+#include "platform/i18n/Tr.h"
 #include "ui/GenericPanel.h"
 
 namespace platform {
@@ -30,7 +31,14 @@ class MainMenuPanel : public GenericPanel {
 public:
     PLATFORM_COMPONENT(MainMenuPanel)
 
+    /// The message as the game first had it, in Simplified Chinese: what a Chinese player sends (the
+    /// translation of SHARE_TEXT), and what a World with no Translator sends.
     static constexpr const char* SHARE_MESSAGE = "嘿！查看鼓点奇遇记...";
+    /// The message in English, translated for the player's language.
+    static constexpr const char* SHARE_TEXT =
+        platform::TrNoop("Hey! Come and make music with me in Quibblo!");
+    /// The message in the player's language.
+    std::string ShareMessage() const;
     /// The game's page in the Android store.
     static constexpr const char* SHARE_URL =
         "https://play.google.com/store/apps/details?id=com.Tessarine.Quibblo";

@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/NameText.h"
 #include "platform/core/World.h"
+#include "platform/i18n/Tr.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Template.h"
@@ -260,7 +261,7 @@ void MixListPanel::ShowUndo() {
     if (undoBar)
         undoBar->SetActive(offered);
     if (undoText && offered)
-        undoText->SetText(platform::CleanName("Deleted " + deletedName, 200));
+        undoText->SetTextFormat(platform::TrNoop("Deleted {0}"), {platform::CleanName(deletedName, 190)});
     // The undo takes the export bar's place while it is offered.
     if (exportBar)
         exportBar->SetActive(!offered && exporter.GetState() != MixExporter::State::IDLE);
@@ -413,11 +414,12 @@ void MixListPanel::ShowExport() {
     if (!exportText)
         return;
     if (state == State::RENDERING)
-        exportText->SetText(fmt::format("Making a song of {0}... {1}%", exportName, percent));
+        exportText->SetTextFormat(platform::TrNoop("Making a song of {0}... {1}%"),
+                                  {exportName, std::to_string(percent)});
     else if (state == State::DONE)
-        exportText->SetText("Saved to " + exporter.Song().string());
+        exportText->SetTextFormat(platform::TrNoop("Saved to {0}"), {exporter.Song().string()});
     else if (state == State::FAILED)
-        exportText->SetText("No song was made: " + exporter.Error());
+        exportText->SetTextFormat(platform::TrNoop("No song was made: {0}"), {exporter.Error()});
 }
 
 }  // namespace quibblo

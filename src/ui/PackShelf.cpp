@@ -8,6 +8,7 @@
 #include "packs/PackLibrary.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/i18n/Tr.h"
 #include "platform/media/Sprite.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Reflector.h"
@@ -21,15 +22,24 @@ PLATFORM_REGISTER_COMPONENT(PackShelf);
 
 namespace {
 
-// A label shown as a Text on the object, or with a drop shadow as two (its children Label and Shadow).
-void SetLabel(platform::GameObject* label, const std::string& text) {
+// A label shown as a Text on the object, or with a drop shadow as two (its children Label and Shadow): a
+// pack's own words (its name) as they are, or the shelf's (format, with the pack's words in values).
+void SetLabel(platform::GameObject* label, const std::string& text, std::string_view format = {},
+              const std::vector<std::string>& values = {}) {
     if (!label)
         return;
+    auto set = [&](platform::Text* t) {
+        t->translate = !format.empty();
+        if (format.empty())
+            t->SetText(text);
+        else
+            t->SetTextFormat(format, values);
+    };
     if (auto* t = label->GetComponent<platform::Text>())
-        t->SetText(text);
+        set(t);
     for (std::size_t i = 0; i < label->ChildCount(); ++i)
         if (auto* t = label->GetChild(i)->GetComponent<platform::Text>())
-            t->SetText(text);
+            set(t);
 }
 
 }  // namespace
@@ -93,7 +103,7 @@ void PackShelf::DressCard(platform::Button& card, std::size_t index) {
     const StagePack& pack = Library()->Pack(index);
     platform::GameObject& g = card.GetGameObject();
     SetLabel(g.Find("Name"), pack.manifest.name);
-    SetLabel(g.Find("Author"), "by " + pack.manifest.author);
+    SetLabel(g.Find("Author"), "", platform::TrNoop("by {0}"), {pack.manifest.author});
     platform::GameObject* picture = g.Find("Picture");
     platform::Image* image = picture ? picture->GetComponent<platform::Image>() : nullptr;
     auto* assets = GetWorld().GetService<platform::Assets>();

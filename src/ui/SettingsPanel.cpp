@@ -10,6 +10,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/i18n/Tr.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Template.h"
@@ -71,7 +72,8 @@ void SettingsPanel::Start() {
     if (ageButton)
         ageButton->onClick.Add(this, [this] {
             if (grownUpGate)
-                grownUpGate->Ask("To change the age", [this] { OpenAgeCorrection(); });
+                grownUpGate->Ask(platform::TrNoop("To change the age, a grown-up answers this:"),
+                                 [this] { OpenAgeCorrection(); });
         });
     if (guideButton)
         guideButton->onClick.Add(this, [this] { PlayerSettings::StoreTutorialDone(GetWorld(), false); });
@@ -110,7 +112,7 @@ void SettingsPanel::OnDestroy() {
 }
 
 std::string SettingsPanel::AgeLabel(std::optional<int> age) {
-    return age ? fmt::format("{0} years old", *age) : "Not given yet";
+    return age ? fmt::format("{0} years old", *age) : platform::TrNoop("Not given yet");
 }
 
 const char* SettingsPanel::GuideLabel(bool done) {
@@ -125,8 +127,12 @@ void SettingsPanel::ShowGuide() {
 void SettingsPanel::ShowSafety() {
     if (safeModeToggle)
         safeModeToggle->SetIsOnWithoutNotify(PlayerSettings::IsSafeMode(GetWorld()));
-    if (ageText)
-        ageText->SetText(AgeLabel(PlayerSettings::KnownAge(GetWorld())));
+    if (!ageText)
+        return;
+    if (const std::optional<int> age = PlayerSettings::KnownAge(GetWorld()))
+        ageText->SetTextFormat(platform::TrNoop("{0} years old"), {std::to_string(*age)});
+    else
+        ageText->SetText(AgeLabel(std::nullopt));
 }
 
 void SettingsPanel::HandleSafeMode(bool on) {
@@ -140,7 +146,7 @@ void SettingsPanel::HandleSafeMode(bool on) {
     // Off only for a grown-up: the switch stays on until the right answer (and for good without a gate).
     safeModeToggle->SetIsOnWithoutNotify(true);
     if (grownUpGate)
-        grownUpGate->Ask("To turn safe mode off", [this] {
+        grownUpGate->Ask(platform::TrNoop("To turn safe mode off, a grown-up answers this:"), [this] {
             if (PlayerSettings* s = PlayerSettings::Of(GetWorld()))
                 s->SetSafeMode(false);
             ShowSafety();

@@ -76,8 +76,12 @@ void StageDownload::ShowProgress(const DownloadProgress& progress) {
     shownPercent = percent;
     if (status)
         status->SetActive(true);
-    if (statusText)
-        statusText->SetText(failed ? std::string(FAILED_TEXT) : fmt::format("Loading {0}%", percent));
+    if (statusText) {
+        if (failed)
+            statusText->SetText(FAILED_TEXT);
+        else
+            statusText->SetTextFormat(platform::TrNoop("Loading {0}%"), {std::to_string(percent)});
+    }
 }
 
 void StageDownload::ShowNothing() {

@@ -9,6 +9,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/files/AssetDownloads.h"
+#include "platform/i18n/Tr.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace platform {
@@ -23,7 +24,7 @@ class StageDownload : public platform::Component {
 public:
     PLATFORM_COMPONENT(StageDownload)
 
-    static constexpr const char* FAILED_TEXT = "Download failed: tap to try again";
+    static constexpr const char* FAILED_TEXT = platform::TrNoop("Download failed: tap to try again");
 
     /// The stage's group of files ("stage1"); empty: nothing to download.
     std::string group;

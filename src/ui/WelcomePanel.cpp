@@ -9,6 +9,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/i18n/Tr.h"
 #include "platform/scene/Reflector.h"
 #include "platform/services/PreferenceStore.h"
 #include "platform/ui/Button.h"
@@ -51,7 +52,7 @@ void WelcomePanel::Correct(std::optional<int> age) {
         OnYearOldSliderChangeValue();
     }
     if (titleText)
-        titleText->SetText("Your age");
+        titleText->SetText(platform::TrNoop("Your age"));
     if (closeButton)
         closeButton->GetGameObject().SetActive(true);
     onPanelHidden.Add(this, [this] { GetWorld().Destroy(&GetGameObject()); });

@@ -9,6 +9,8 @@
 #include "platform/app/WindowMemory.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/World.h"
+#include "platform/i18n/LanguageSetting.h"
+#include "platform/i18n/Translator.h"
 #include "platform/media/SpriteDecoder.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshot.h"
@@ -157,6 +159,11 @@ bool AppRun::StartWorld(const char* argv0) {
     world->SetService<AudioEngine>(audio.get());
     world->AddSystem(audio.get());
     world->AddSystem(assets.get());  // after the audio: a stage's clips go once its voices are over
+    // Before the scene: its first screen (the age gate on a first run) is shown in the player's language.
+    translator = std::make_unique<Translator>(assets.get());
+    world->SetService<Translator>(translator.get());
+    world->AddSystem(translator.get());
+    translator->SetLanguage(LanguageSetting::ForThisPlayer(*prefs));
     return true;
 }
 

@@ -34,6 +34,7 @@ class Keyboard;
 class PreferenceStore;
 class Renderer;
 class SpriteDecoder;
+class Translator;
 class WindowMemory;
 
 class AppRun {
@@ -118,7 +119,8 @@ private:
     Application application;
     std::unique_ptr<SpriteDecoder> pictures;  // before the assets, whose sprites it decodes
     std::unique_ptr<Assets> assets;
-    ExportRenderer exporter;  // before the engine that writes into it
+    std::unique_ptr<Translator> translator;  // reads the assets' catalogues
+    ExportRenderer exporter;                 // before the engine that writes into it
     std::unique_ptr<AudioEngine> audio;
     std::unique_ptr<World> world;
     std::unique_ptr<EventSystem> events;

@@ -86,6 +86,11 @@ std::string CleanName(std::string_view text, std::size_t maxBytes) {
     return out;
 }
 
+char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t& length) {
+    const char32_t c = Decode(text, at, length);
+    return c == INVALID ? REPLACEMENT : c;
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);

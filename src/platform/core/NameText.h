@@ -15,6 +15,10 @@ namespace platform {
 /// cut between two characters, and no space at the end.
 std::string CleanName(std::string_view text, std::size_t maxBytes);
 
+/// The character of UTF-8 text that starts at byte `at`, its length in bytes in `length`; U+FFFD (length 1)
+/// where the bytes there are no well-formed UTF-8.
+char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t& length);
+
 /// Appends the code point `c` (at most U+10FFFF) to `out` in UTF-8.
 void AppendUtf8(std::string& out, char32_t c);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
+#include "platform/core/NameText.h"
 
 namespace platform {
 
@@ -68,6 +69,21 @@ int Font::LineSkip(int pixelSize) {
 int Font::Height(int pixelSize) {
     TTF_Font* font = Get(pixelSize);
     return font ? TTF_FontHeight(font) : pixelSize;
+}
+
+bool Font::HasGlyph(char32_t character) {
+    TTF_Font* font = Get(PROBE_SIZE);
+    return font && TTF_GlyphIsProvided32(font, static_cast<Uint32>(character)) != 0;
+}
+
+char32_t Font::FirstMissing(std::string_view text) {
+    std::size_t length = 1;
+    for (std::size_t i = 0; i < text.size(); i += length) {
+        const char32_t c = DecodeUtf8(text, i, length);
+        if (c != ' ' && c != '\n' && !HasGlyph(c))
+            return c;
+    }
+    return 0;
 }
 
 std::unique_ptr<Font> LoadFont(const std::string& fullPath, Assets&) {

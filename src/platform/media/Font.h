@@ -33,6 +33,10 @@ public:
     int LineSkip(int pixelSize);
     /// Height of a drawn line (ascent plus descent), in pixels.
     int Height(int pixelSize);
+    /// Whether the font draws the character (false: it would show as a box); false when it cannot open.
+    bool HasGlyph(char32_t character);
+    /// The first character of UTF-8 text that the font does not draw (spaces and line breaks aside), or 0.
+    char32_t FirstMissing(std::string_view text);
 
     const std::string& FullPath() const { return fullPath; }
 

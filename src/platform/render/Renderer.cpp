@@ -817,12 +817,13 @@ void Renderer::CountCopy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FR
 
 void Renderer::DrawText(Text& text, const Affine2D& toWorld, const CanvasScaler& scaler) {
     Font* font = text.ResolveFont();
-    if (!font || text.fontSize <= 0)
+    const int fontSize = text.DrawnFontSize();  // smaller than fontSize when the label shrinks to fit
+    if (!font || fontSize <= 0)
         return;
     const float objectScale = std::sqrt(toWorld.a * toWorld.a + toWorld.b * toWorld.b);
     // Text is drawn at the pixel size it has on the screen, so that it stays sharp at any window size.
     const float pixelsPerUnit = scaler.Scale() * objectScale;
-    const int pixelSize = static_cast<int>(std::lround(static_cast<float>(text.fontSize) * pixelsPerUnit));
+    const int pixelSize = static_cast<int>(std::lround(static_cast<float>(fontSize) * pixelsPerUnit));
     if (pixelSize < 1)
         return;
     const TextLayout& layout = text.GetLayout();

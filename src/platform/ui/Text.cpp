@@ -1,6 +1,13 @@
 #include "platform/ui/Text.h"
 
+#include <algorithm>
+
+#include <fmt/args.h>
+#include <fmt/format.h>
+
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/i18n/Translator.h"
 #include "platform/media/Font.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Reflector.h"
@@ -14,6 +21,18 @@ Text::Text() {
 }
 
 Font* Text::ResolveFont() const {
+    if (const Translator* t = GetGameObject().GetWorld().GetService<Translator>();
+        t && !t->ScriptFont().empty()) {
+        if (scriptFontGeneration != t->Generation()) {
+            Assets* assets = GetGameObject().GetWorld().GetService<Assets>();
+            if (!assets)
+                return nullptr;
+            scriptFontGeneration = t->Generation();
+            scriptFont = assets->Load<Font>(t->ScriptFont());
+        }
+        if (scriptFont)
+            return scriptFont;
+    }
     if (font)
         return font;
     if (!defaultFontTried) {
@@ -32,10 +51,54 @@ void Text::ParseMarkup(const std::string& source, std::string& out, std::vector<
     outLinks.clear();
 }
 
+namespace {
+std::string Filled(std::string_view format, const std::vector<std::string>& args) {
+    fmt::dynamic_format_arg_store<fmt::format_context> store;
+    for (const std::string& a : args)
+        store.push_back(a);
+    return fmt::vformat(format, store);
+}
+}  // namespace
+
+void Text::SetTextFormat(std::string_view englishFormat, std::vector<std::string> args) {
+    formatArgs = std::move(args);
+    try {
+        text = Filled(englishFormat, formatArgs);
+    } catch (const fmt::format_error& e) {
+        Log::Error("Text => a text's placeholders do not fit its {0} values: {1}", formatArgs.size(),
+                   e.what());
+        text = englishFormat;
+    }
+    format = englishFormat;
+    formatted = text;
+}
+
+const std::string& Text::Translated() const {
+    const Translator* t = translate ? GetGameObject().GetWorld().GetService<Translator>() : nullptr;
+    if (!t)
+        return text;
+    // Looked up only when the text or the language changes, not on every frame.
+    if (translatedGeneration != t->Generation() || translatedFrom != text) {
+        translatedFrom = text;
+        translatedGeneration = t->Generation();
+        if (format.empty() || formatted != text) {
+            translated = t->Translate(text);
+        } else {
+            try {
+                translated = Filled(t->Translate(format), formatArgs);
+            } catch (const fmt::format_error&) {
+                translated = text;  // the build checks that translations keep the placeholders
+            }
+        }
+    }
+    return translated;
+}
+
 void Text::Refresh() const {
-    if (!parsed || parsedSource != text) {
-        parsedSource = text;
-        ParseMarkup(text, display, links);
+    const std::string& source = Translated();
+    if (!parsed || parsedSource != source) {
+        parsedSource = source;
+        ParseMarkup(source, display, links);
         parsed = true;
         layoutValid = false;
     }
@@ -48,11 +111,30 @@ void Text::Refresh() const {
     s.rect = GetTransform().GetRect();
     if (layoutValid && s.font == built.font && s.fontSize == built.fontSize &&
         s.lineSpacing == built.lineSpacing && s.wrap == built.wrap && s.alignment == built.alignment &&
-        s.rect == built.rect)
+        s.rect == built.rect && minFontSize == builtFloor)
         return;
     built = s;
+    builtFloor = minFontSize;
     layout.Build(s, display, links);
+    // Shrinking: a size at a time, so that the label keeps the largest size that fits.
+    const int floor = minFontSize > 0 ? std::min(minFontSize, fontSize) : fontSize;
+    while (layout.Overflows(s) && s.fontSize > floor) {
+        --s.fontSize;
+        layout.Build(s, display, links);
+    }
+    drawnSize = s.fontSize;
+    overflows = layout.Overflows(s);
     layoutValid = true;
+}
+
+int Text::DrawnFontSize() const {
+    Refresh();
+    return drawnSize;
+}
+
+bool Text::Overflows() const {
+    Refresh();
+    return overflows;
 }
 
 const std::string& Text::DisplayText() const {
@@ -82,6 +164,8 @@ void Text::Reflect(Reflector& r) {
     r.Field("alignment", alignment);
     r.Field("wrapping", wrapping);
     r.Field("lineSpacing", lineSpacing);
+    r.Field("minFontSize", minFontSize);
+    r.Field("translate", translate);
 }
 
 }  // namespace platform

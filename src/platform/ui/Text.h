@@ -1,6 +1,12 @@
 #pragma once
-// Text: a label that draws a string with a font, a size, a colour and an alignment in its rectangle,
-// wrapped at spaces when it is wider than the rectangle (unless wrapping is off).
+// Text: a label that draws a string with a font, a size, a colour and an alignment in its rectangle, in
+// the player's language (its text is the English one; the World's Translator gives the words shown).
+//
+// How a label fits its rectangle is its own rule, set in the scene: `wrapping` breaks lines at spaces
+// (and between the characters of Japanese and Chinese); `minFontSize` above zero lets it shrink, a size at
+// a time down to that floor, until its lines fit both ways; with both it wraps first and shrinks only when
+// the wrapped lines are still too tall or a word too wide. A label with neither must fit as it is.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,17 +25,35 @@ public:
 
     Text();
 
+    /// The English text (what a test or a log reads), whatever language is shown.
     const std::string& GetText() const { return text; }
-    void SetText(std::string value) { text = std::move(value); }
+    void SetText(std::string value) {
+        text = std::move(value);
+        format.clear();
+    }
+    /// A text with placeholders ({0}, {1}...) filled with args: format is the English text (mark it with
+    /// TrNoop for the translators' list), translated when shown and filled again when the language
+    /// changes. text becomes the English words.
+    void SetTextFormat(std::string_view format, std::vector<std::string> args);
 
     std::string text;
-    /// Null: the default font (fonts/DejaVuSans.ttf from the World's assets).
+    /// Null: the default font (fonts/DejaVuSans.ttf from the World's assets). A language whose letters
+    /// need a font of their own (Translator::ScriptFont) draws every label with that one.
     Font* font = nullptr;
     /// Height of the font's em in canvas units.
     int fontSize = 36;
     TextAnchor alignment = TextAnchor::UPPER_LEFT;
     bool wrapping = true;
     float lineSpacing = 1.0f;
+    /// The smallest size the label may shrink to so as to fit its rectangle; 0: it does not shrink.
+    int minFontSize = 0;
+    /// False for words that are not the game's (a player's name for a mix): shown as they are.
+    bool translate = true;
+
+    /// The size the text is drawn at: fontSize, or smaller when the label shrinks to fit.
+    int DrawnFontSize() const;
+    /// Whether the laid-out text goes past its rectangle (wider, or taller than it).
+    bool Overflows() const;
 
     /// The font the label draws with: its own, or the default one; null when neither loads.
     Font* ResolveFont() const;
@@ -51,6 +75,8 @@ protected:
 
 private:
     void Refresh() const;
+    /// The text in the language shown (text itself for a label that is not translated).
+    const std::string& Translated() const;
 
     // What the layout was built from, so that it is rebuilt only when one of them changes.
     mutable std::string parsedSource;
@@ -62,6 +88,17 @@ private:
     mutable bool layoutValid = false;
     mutable Font* defaultFont = nullptr;
     mutable bool defaultFontTried = false;
+    std::string format;
+    std::vector<std::string> formatArgs;
+    std::string formatted;  // text as SetTextFormat left it: a text set since through the field has no format
+    mutable std::string translatedFrom;
+    mutable std::string translated;
+    mutable std::uint64_t translatedGeneration = ~std::uint64_t{0};
+    mutable Font* scriptFont = nullptr;
+    mutable std::uint64_t scriptFontGeneration = ~std::uint64_t{0};
+    mutable int builtFloor = 0;
+    mutable int drawnSize = 0;
+    mutable bool overflows = false;
 };
 
 }  // namespace platform

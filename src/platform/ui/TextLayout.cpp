@@ -1,13 +1,113 @@
 #include "platform/ui/TextLayout.h"
 
+#include "platform/core/NameText.h"
 #include "platform/media/Font.h"
 
 namespace platform {
+
+namespace {
+
+// The code point at text[i] and its length in bytes.
+char32_t CodePointAt(std::string_view text, int i, int& length) {
+    std::size_t n = 1;
+    const char32_t c = DecodeUtf8(text, static_cast<std::size_t>(i), n);
+    length = static_cast<int>(n);
+    return c;
+}
+
+// Characters of scripts written without spaces, between any two of which a line may break.
+bool BreaksAround(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+           (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+// Marks that never begin a line: they stay with the character before them.
+bool ClosingMark(char32_t c) {
+    switch (c) {
+        case U'、':
+        case U'。':
+        case U'，':
+        case U'．':
+        case U'！':
+        case U'？':
+        case U'：':
+        case U'；':
+        case U'）':
+        case U'」':
+        case U'』':
+        case U'】':
+        case U'〉':
+        case U'》':
+        case U'ー':
+        case U'…':
+        case U'・':
+        case U'ぁ':
+        case U'ぃ':
+        case U'ぅ':
+        case U'ぇ':
+        case U'ぉ':
+        case U'っ':
+        case U'ゃ':
+        case U'ゅ':
+        case U'ょ':
+        case U'ァ':
+        case U'ィ':
+        case U'ゥ':
+        case U'ェ':
+        case U'ォ':
+        case U'ッ':
+        case U'ャ':
+        case U'ュ':
+        case U'ョ':
+        case U'!':
+        case U'?':
+        case U'.':
+        case U',':
+        case U':':
+        case U';':
+        case U')':
+        case U'%':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Marks that never end a line: they stay with the character after them.
+bool OpeningMark(char32_t c) {
+    return c == U'（' || c == U'「' || c == U'『' || c == U'【' || c == U'〈' || c == U'《' || c == U'(';
+}
+
+// The end of the word that starts at start (not a space): at the next space, or after a character that a
+// line may break around, with the closing marks that follow it.
+int WordEnd(std::string_view text, int start, int end) {
+    int i = start;
+    while (i < end && text[i] != ' ') {
+        int length = 1;
+        const char32_t c = CodePointAt(text, i, length);
+        if (BreaksAround(c) && i > start && !OpeningMark(CodePointAt(text, start, length)))
+            break;  // a word of Latin letters ends where Japanese or Chinese begins
+        i += length;
+        if (BreaksAround(c) && !OpeningMark(c)) {
+            while (i < end) {
+                const char32_t next = CodePointAt(text, i, length);
+                if (!ClosingMark(next))
+                    break;
+                i += length;
+            }
+            break;
+        }
+    }
+    return i;
+}
+
+}  // namespace
 
 void TextLayout::Clear() {
     lines.clear();
     runs.clear();
     lineWidths.clear();
+    lineStep = 0;
 }
 
 void TextLayout::AddLine(const Settings& s, std::string_view text, int start, int end,
@@ -62,9 +162,7 @@ void TextLayout::Build(const Settings& s, std::string_view text, const std::vect
                 int wordStart = i;
                 while (wordStart < paragraphEnd && text[wordStart] == ' ')
                     ++wordStart;
-                int wordEnd = wordStart;
-                while (wordEnd < paragraphEnd && text[wordEnd] != ' ')
-                    ++wordEnd;
+                const int wordEnd = WordEnd(text, wordStart, paragraphEnd);
                 if (wordStart == wordEnd)
                     break;
                 float w = static_cast<float>(
@@ -85,6 +183,7 @@ void TextLayout::Build(const Settings& s, std::string_view text, const std::vect
     }
 
     const float step = static_cast<float>(s.font->LineSkip(s.fontSize)) * s.lineSpacing;
+    lineStep = step;
     const float total = step * static_cast<float>(lines.size());
     const int column = static_cast<int>(s.alignment) % 3;
     const int row = static_cast<int>(s.alignment) / 3;
@@ -99,6 +198,24 @@ void TextLayout::Build(const Settings& s, std::string_view text, const std::vect
             runs[line.firstRun + r].x1 += x;
         }
     }
+}
+
+float TextLayout::Width() const {
+    float widest = 0;
+    for (float w : lineWidths)
+        widest = w > widest ? w : widest;
+    return widest;
+}
+
+bool TextLayout::Overflows(const Settings& s) const {
+    // Half a unit of slack: the measures are whole pixels, the rectangles not always.
+    constexpr float SLACK = 0.5f;
+    if (lines.empty() || Width() <= 0)
+        return false;  // nothing is drawn
+    if (s.rect.width > 0 && Width() > s.rect.width + SLACK)
+        return true;
+    const float height = lineStep * static_cast<float>(lines.size() - 1) + static_cast<float>(s.fontSize);
+    return s.rect.height > 0 && height > s.rect.height + SLACK;
 }
 
 int TextLayout::LinkAt(Vector2 local) const {

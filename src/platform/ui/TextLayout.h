@@ -1,8 +1,8 @@
 #pragma once
-// TextLayout: where the characters of a label go. Breaks a string into lines (at '\n', and at spaces
-// when wrapping), aligns the lines in the label's rectangle, and splits each line into runs at link
-// boundaries. Everything is in the label's local space, in canvas units, y up; byte offsets index the
-// displayed text (markup removed).
+// TextLayout: where the characters of a label go. Breaks a string into lines (at '\n', and when wrapping
+// at spaces and between Japanese and Chinese characters, never before a closing mark such as 。 or 」),
+// aligns the lines in the label's rectangle, and splits each line into runs at link boundaries. Everything is
+// in the label's local space, in canvas units, y up; byte offsets index the displayed text (markup removed).
 #include <string_view>
 #include <vector>
 
@@ -65,6 +65,11 @@ public:
     const std::vector<Run>& Runs() const { return runs; }
     /// The link whose characters lie under a local point, or -1.
     int LinkAt(Vector2 local) const;
+    /// Whether the lines go past the rectangle they were laid out in: a line wider than it, or the lines
+    /// taller (every line's step but the last's, which counts its em) than it. A side of 0 holds anything.
+    bool Overflows(const Settings& settings) const;
+    /// The widest line's width.
+    float Width() const;
 
 private:
     void AddLine(const Settings& settings, std::string_view text, int start, int end,
@@ -73,6 +78,7 @@ private:
     std::vector<Line> lines;
     std::vector<Run> runs;
     std::vector<float> lineWidths;
+    float lineStep = 0;
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/i18n/Tr.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/EventHandlers.h"
 
@@ -32,8 +33,8 @@ public:
     Color offColor{0.55f, 0.55f, 0.60f, 1.0f};
     float knobOnX = 30;
     float knobOffX = -30;
-    std::string onText = "On";
-    std::string offText = "Off";
+    std::string onText = TrNoop("On");
+    std::string offText = TrNoop("Off");
 
     bool IsOn() const { return isOn; }
     /// Sets the state and shows it; raises onValueChanged when it changed.

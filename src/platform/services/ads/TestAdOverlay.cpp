@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/core/World.h"
+#include "platform/i18n/Tr.h"
 #include "platform/media/Font.h"
 #include "platform/media/Sprite.h"
 #include "platform/scene/Assets.h"
@@ -13,6 +14,22 @@
 #include "platform/ui/Text.h"
 
 namespace platform {
+
+// The privacy lines the ad service gives (DesktopAdSdk::PrivacyLine), each listed whole for the
+// translators: a label shows them in the player's language.
+[[maybe_unused]] constexpr const char* PRIVACY_LINES[] = {
+    TrNoop("Personalised (consent given)"),
+    TrNoop("Not personalised (child-directed)"),
+    TrNoop("Not personalised (no consent)"),
+    TrNoop("Not personalised (do not sell)"),
+    TrNoop("Not personalised (child-directed, no consent)"),
+    TrNoop("Not personalised (child-directed, do not sell)"),
+    TrNoop("Not personalised (no consent, do not sell)"),
+    TrNoop("Not personalised (child-directed, no consent, do not sell)"),
+};
+// The kinds of full-screen ad (DesktopFullScreenAd::Title), put in "{0} test ad".
+[[maybe_unused]] constexpr const char* AD_TITLES[] = {TrNoop("Interstitial"), TrNoop("Rewarded"),
+                                                      TrNoop("Rewarded interstitial"), TrNoop("App open")};
 
 namespace {
 
@@ -171,13 +188,15 @@ void TestAdOverlay::ShowBanner(int id, BannerSize size, int position, const std:
     b.Badge(*banner, {left, 0}, 0.85f * k);
     const float textLeft = left + 210 * 0.85f * k + 28 * k;
     const float textWidth = units.x / 2 - 24 * k - textLeft;
-    const std::string title =
-        "Test banner ad \xC2\xB7 " + std::to_string(dp.width) + "\xC3\x97" + std::to_string(dp.height);
-    b.Label(*banner, "Title", {textLeft + textWidth / 2, 24 * k}, {textWidth, 56 * k}, title,
-            static_cast<int>(40 * k), INK, TextAnchor::MIDDLE_LEFT, true);
+    b.Label(*banner, "Title", {textLeft + textWidth / 2, 24 * k}, {textWidth, 56 * k}, "",
+            static_cast<int>(40 * k), INK, TextAnchor::MIDDLE_LEFT, true)
+        ->SetTextFormat(TrNoop("Test banner ad \xC2\xB7 {0}\xC3\x97{1}"),
+                        {std::to_string(dp.width), std::to_string(dp.height)});
     // A banner has room for the verdict only, not its reasons.
     b.Label(*banner, "Privacy", {textLeft + textWidth / 2, -30 * k}, {textWidth, 44 * k},
-            privacyLine.substr(0, privacyLine.find(" (")) + " \xC2\xB7 tapping it opens nothing",
+            privacyLine.rfind("Personalised", 0) == 0
+                ? TrNoop("Personalised \xC2\xB7 tapping it opens nothing")
+                : TrNoop("Not personalised \xC2\xB7 tapping it opens nothing"),
             static_cast<int>(28 * k), MUTED_INK);
     views.push_back({id, banner});
 }
@@ -195,10 +214,10 @@ void TestAdOverlay::ShowNative(int id, int position, Vector2 offset, Vector2 siz
     const Color ink = dark ? Color::White() : INK;
     const float inner = size.x - 48;
     b.Badge(*card, {-size.x / 2 + 24, size.y / 2 - 52}, 0.8f);
-    b.Label(*card, "Title", {0, size.y / 2 - 122}, {inner, 52}, "Native test ad", 36, ink,
+    b.Label(*card, "Title", {0, size.y / 2 - 122}, {inner, 52}, TrNoop("Native test ad"), 36, ink,
             TextAnchor::MIDDLE_LEFT, true);
     b.Label(*card, "Placement", {0, size.y / 2 - 172}, {inner, 40},
-            placement.empty() ? "No placement" : placement, 24, ink);
+            placement.empty() ? TrNoop("No placement") : placement, 24, ink);
     Text* privacy = b.Label(*card, "Privacy", {0, -size.y / 2 + 60}, {inner, 80}, privacyLine, 24, ink,
                             TextAnchor::LOWER_LEFT);
     privacy->wrapping = true;
@@ -242,11 +261,12 @@ GameObject* TestAdOverlay::BuildCard(GameObject& parent, const std::string& titl
     const float x0 = -80, width = 600;
     const float cx = x0 + width / 2;
     b.Badge(*card, {x0, 224});
-    b.Label(*card, "Title", {cx, 136}, {width, 80}, title + " test ad", 56, INK, TextAnchor::MIDDLE_LEFT,
-            true);
-    Text* body = b.Label(*card, "Body", {cx, 34}, {width, 110},
-                         "Shown by the desktop ad stand-in. No ad network was asked and nothing was tracked.",
-                         30, MUTED_INK, TextAnchor::UPPER_LEFT);
+    b.Label(*card, "Title", {cx, 136}, {width, 80}, "", 56, INK, TextAnchor::MIDDLE_LEFT, true)
+        ->SetTextFormat(TrNoop("{0} test ad"), {std::string(TrText(world, title))});
+    Text* body =
+        b.Label(*card, "Body", {cx, 34}, {width, 110},
+                TrNoop("Shown by the desktop ad stand-in. No ad network was asked and nothing was tracked."),
+                30, MUTED_INK, TextAnchor::UPPER_LEFT);
     body->lineSpacing = 1.15f;
     const bool personalised = privacyLine.rfind("Personalised", 0) == 0;
     b.Box(*card, "PrivacyDot", {0.5f, 0.5f}, {x0 + 12, -64}, {24, 24},
@@ -255,12 +275,13 @@ GameObject* TestAdOverlay::BuildCard(GameObject& parent, const std::string& titl
                             TextAnchor::UPPER_LEFT);
     privacy->wrapping = true;
     if (!placement.empty())
-        b.Label(*card, "Placement", {cx, -142}, {width, 44}, "Placement: " + placement, 26, MUTED_INK);
+        b.Label(*card, "Placement", {cx, -142}, {width, 44}, "", 26, MUTED_INK)
+            ->SetTextFormat(TrNoop("Placement: {0}"), {placement});
     if (!rewarded) {
         // A made-up call to action, as an ad has; it leads nowhere.
         GameObject* action = b.Box(*card, "CallToAction", {0.5f, 0.5f}, {x0 + 150, -236}, {300, 90},
                                    Rgb(0xE4572E), "art/ads/pill.png");
-        b.Label(*action, "Label", {0, 2}, {300, 90}, "Learn more", 32, Color::White(),
+        b.Label(*action, "Label", {0, 2}, {300, 90}, TrNoop("Learn more"), 32, Color::White(),
                 TextAnchor::MIDDLE_CENTER, true);
     }
     return card;
@@ -291,7 +312,7 @@ void TestAdOverlay::BuildCloseControl(GameObject& parent, bool rewarded) {
             handlers.onClose();
     });
     if (rewarded)
-        closeCaption = b.Label(parent, "CloseCaption", {660, 445}, {280, 40}, "Skip: no reward", 26,
+        closeCaption = b.Label(parent, "CloseCaption", {660, 445}, {280, 40}, TrNoop("Skip: no reward"), 26,
                                Rgb(0xC9D1E3), TextAnchor::MIDDLE_RIGHT);
 }
 
@@ -302,12 +323,12 @@ void TestAdOverlay::SetRewardProgress(float fraction, int secondsLeft) {
         return;
     rewardSecondsShown = secondsLeft;
     if (secondsLeft > 0) {
-        rewardLabel->text = "Reward in " + std::to_string(secondsLeft) + " s";
+        rewardLabel->SetTextFormat(TrNoop("Reward in {0} s"), {std::to_string(secondsLeft)});
         return;
     }
-    rewardLabel->text = "Reward earned! Close to collect it.";
+    rewardLabel->SetText(TrNoop("Reward earned! Close to collect it."));
     if (closeCaption)
-        closeCaption->text = "Close";
+        closeCaption->SetText(TrNoop("Close"));
 }
 
 void TestAdOverlay::HideFullScreen() {
