@@ -144,7 +144,8 @@ def pot(args):
             found.setdefault(text, set()).update(places)
     out = ['# The texts a player of Quibblo sees, in English: each is the msgid of its translation.',
            '# Made by scripts/i18n.py pot; do not edit (run it again).',
-           'msgid ""', 'msgstr ""', '"Content-Type: text/plain; charset=UTF-8\\n"', '']
+           'msgid ""', 'msgstr ""', '"Project-Id-Version: Quibblo\\n"', '"MIME-Version: 1.0\\n"',
+           '"Content-Type: text/plain; charset=UTF-8\\n"', '"Content-Transfer-Encoding: 8bit\\n"', '']
     for text in sorted(found):
         places = sorted(found[text])
         out.append("#: " + " ".join(places[:4]) + (f" (and {len(places) - 4} more)" if len(places) > 4 else ""))

@@ -10,7 +10,7 @@ PACKAGES=(
   librsvg2-bin librsvg2-dev libzip-dev
   nlohmann-json3-dev libcli11-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-dejavu-extra
+  fonts-dejavu-core fonts-dejavu-extra fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick sox vorbis-tools
   fonttools pngquant brotli
   help2man dpkg-dev desktop-file-utils appstream lintian

@@ -368,7 +368,7 @@ def link_label(name, url, shown, pos):
     return {"name": name, "rect": rect(pos, (1100, 44)),
             "components": [{"type": "RichText", "text": f'<link="{url}">{shown}</link>', "fontSize": 28,
                             "color": BROWN, "linkColor": "#1E5FB4", "alignment": MIDDLE_CENTER,
-                            "raycastTarget": True},
+                            "raycastTarget": True, "minFontSize": shrink_floor(28)},
                            {"type": "ClickableText"}]}
 
 

@@ -20,19 +20,7 @@ Text::Text() {
     color = Color{0.2f, 0.2f, 0.2f, 1.0f};
 }
 
-Font* Text::ResolveFont() const {
-    if (const Translator* t = GetGameObject().GetWorld().GetService<Translator>();
-        t && !t->ScriptFont().empty()) {
-        if (scriptFontGeneration != t->Generation()) {
-            Assets* assets = GetGameObject().GetWorld().GetService<Assets>();
-            if (!assets)
-                return nullptr;
-            scriptFontGeneration = t->Generation();
-            scriptFont = assets->Load<Font>(t->ScriptFont());
-        }
-        if (scriptFont)
-            return scriptFont;
-    }
+Font* Text::OwnFont() const {
     if (font)
         return font;
     if (!defaultFontTried) {
@@ -44,6 +32,30 @@ Font* Text::ResolveFont() const {
         }
     }
     return defaultFont;
+}
+
+Font* Text::ChooseFont(const std::string& shown) const {
+    Font* own = OwnFont();
+    const Translator* t = GetGameObject().GetWorld().GetService<Translator>();
+    if (!t || t->ScriptFont().empty())
+        return own;
+    if (scriptFontGeneration != t->Generation()) {
+        Assets* assets = GetGameObject().GetWorld().GetService<Assets>();
+        if (!assets)
+            return own;
+        scriptFontGeneration = t->Generation();
+        scriptFont = assets->Load<Font>(t->ScriptFont());
+    }
+    // A label whose letters the game's own font has all ("OK", a number, a key's symbol) keeps it, its
+    // weight too; one with a letter it lacks is drawn whole in the language's font.
+    if (!scriptFont || (own && own->FirstMissing(shown) == 0))
+        return own;
+    return scriptFont;
+}
+
+Font* Text::ResolveFont() const {
+    Refresh();
+    return chosenFont;
 }
 
 void Text::ParseMarkup(const std::string& source, std::string& out, std::vector<LinkRange>& outLinks) const {
@@ -102,8 +114,16 @@ void Text::Refresh() const {
         parsed = true;
         layoutValid = false;
     }
+    const Translator* t = GetGameObject().GetWorld().GetService<Translator>();
+    const std::uint64_t generation = t ? t->Generation() : 0;
+    if (!fontChosen || fontChosenFor != display || fontGeneration != generation || !chosenFont) {
+        chosenFont = ChooseFont(display);
+        fontChosenFor = display;
+        fontGeneration = generation;
+        fontChosen = true;
+    }
     TextLayout::Settings s;
-    s.font = ResolveFont();
+    s.font = chosenFont;
     s.fontSize = fontSize;
     s.lineSpacing = lineSpacing;
     s.wrap = wrapping;

@@ -55,7 +55,8 @@ public:
     /// Whether the laid-out text goes past its rectangle (wider, or taller than it).
     bool Overflows() const;
 
-    /// The font the label draws with: its own, or the default one; null when neither loads.
+    /// The font the label draws with: its own or the default one, or the language's (Translator::ScriptFont)
+    /// when the text has a letter that font lacks; null when none loads.
     Font* ResolveFont() const;
     /// The text as drawn: for a plain label the text itself, for rich text without its markup.
     const std::string& DisplayText() const;
@@ -77,6 +78,10 @@ private:
     void Refresh() const;
     /// The text in the language shown (text itself for a label that is not translated).
     const std::string& Translated() const;
+    /// The label's font, or the default one.
+    Font* OwnFont() const;
+    /// The font shown is drawn with: its own, unless the language's font is needed for one of its letters.
+    Font* ChooseFont(const std::string& shown) const;
 
     // What the layout was built from, so that it is rebuilt only when one of them changes.
     mutable std::string parsedSource;
@@ -96,6 +101,10 @@ private:
     mutable std::uint64_t translatedGeneration = ~std::uint64_t{0};
     mutable Font* scriptFont = nullptr;
     mutable std::uint64_t scriptFontGeneration = ~std::uint64_t{0};
+    mutable Font* chosenFont = nullptr;
+    mutable std::string fontChosenFor;
+    mutable std::uint64_t fontGeneration = 0;
+    mutable bool fontChosen = false;
     mutable int builtFloor = 0;
     mutable int drawnSize = 0;
     mutable bool overflows = false;
