@@ -35,14 +35,25 @@ target_link_options(quibblo PRIVATE
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_quibblo_locate,_quibblo_touch_size,_quibblo_game_time,_quibblo_flush
   -sEXPORTED_RUNTIME_METHODS=ccall,HEAPF32,FS
   # SHELL: keeps each pair together (CMake drops repeated options).
-  "SHELL:--shell-file ${QUIBBLO_ROOT}/web/shell.html"
+  "SHELL:--shell-file ${CMAKE_BINARY_DIR}/shell.html"
   "SHELL:--pre-js ${QUIBBLO_ROOT}/web/audio.js"
   "SHELL:--pre-js ${QUIBBLO_ROOT}/web/storage.js"
   "SHELL:--pre-js ${QUIBBLO_ROOT}/web/downloads.js"
   "SHELL:--pre-js ${QUIBBLO_ROOT}/web/services.js"
   -lidbfs.js)
+# The shell with the page's own texts in every language (po/*.po), put in by scripts/i18n.py.
+file(GLOB QUIBBLO_PO_FILES CONFIGURE_DEPENDS ${QUIBBLO_ROOT}/po/*.po)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/shell.html
+  COMMAND python3 ${QUIBBLO_ROOT}/scripts/i18n.py page ${QUIBBLO_ROOT}/web/shell.html ${QUIBBLO_ROOT}/po
+          ${CMAKE_BINARY_DIR}/shell.html
+  DEPENDS ${QUIBBLO_ROOT}/web/shell.html ${QUIBBLO_ROOT}/scripts/i18n.py ${QUIBBLO_PO_FILES}
+  COMMENT "Putting the page's texts in every language into its shell"
+  VERBATIM)
+add_custom_target(quibblo_shell DEPENDS ${CMAKE_BINARY_DIR}/shell.html)
+add_dependencies(quibblo quibblo_shell)
 set_property(TARGET quibblo APPEND PROPERTY LINK_DEPENDS
-  ${QUIBBLO_ROOT}/web/shell.html ${QUIBBLO_ROOT}/web/audio.js ${QUIBBLO_ROOT}/web/storage.js
+  ${CMAKE_BINARY_DIR}/shell.html ${QUIBBLO_ROOT}/web/audio.js ${QUIBBLO_ROOT}/web/storage.js
   ${QUIBBLO_ROOT}/web/downloads.js ${QUIBBLO_ROOT}/web/services.js)
 if(QUIBBLO_WEB_ASSETS)
   target_link_options(quibblo PRIVATE "SHELL:--preload-file ${QUIBBLO_WEB_ASSETS}@/assets")

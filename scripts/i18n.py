@@ -15,6 +15,8 @@
         characters of LETTERS files and the Latin letters of a player's names, into OUT; a character of
         LETTERS that SOURCE does not have is an error (it would be a box on the screen).
     i18n.py covers FONT LETTERS...  fails when FONT lacks a character of LETTERS.
+    i18n.py page SHELL PO_DIR OUT  writes the page's shell (web/shell.html) to OUT with its own texts (the
+        loader's and the notices') in every language, where it marks them.
 
 Needs fonttools (Debian's fonttools) for font and covers.
 """
@@ -28,6 +30,10 @@ import sys
 
 # The languages besides English, by the name of their .po file, and the tag the game knows them by.
 LANGUAGES = {"es": "es", "pt_BR": "pt-BR", "fr": "fr", "de": "de", "ja": "ja", "zh_CN": "zh-CN"}
+# Each language's own name, as the settings' Language row shows it in that language's font (as in
+# src/platform/i18n/Languages.cpp; the fit check fails when they differ).
+NAMES = {"en": "English", "es": "Español", "pt-BR": "Português (Brasil)", "fr": "Français", "de": "Deutsch",
+         "ja": "日本語", "zh-CN": "简体中文"}
 # Every script font also keeps the letters a player's name for a mix is likely written in.
 NAME_LETTERS = "U+0020-007E,U+00A0-017F,U+2010-2027,U+2030-203A,U+20AC,U+2190-2193,U+2212,U+00D7,U+FFFD"
 # Keys of the scene's and templates' components that hold what a label shows.
@@ -37,7 +43,8 @@ TEXT_FIELDS = ("text", "onText", "offText")
 CALL = re.compile(r'\b(?:Tr|TrText|TrNoop)\s*\(\s*(?:[^"();]*?,\s*)?((?:"(?:[^"\\]|\\.)*"\s*)+)')
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 PLACEHOLDER = re.compile(r"\{[0-9]*(?::[^}]*)?\}")
-DATA_I18N = re.compile(r'data-i18n="([^"]+)"')
+PAGE_TEXT = re.compile(r'data-i18n(?:-label|-also)?="([^"]+)"|quibbloText\(\'((?:[^\'\\\\]|\\\\.)*)\'')
+PAGE_TEXTS_MARK = "/*@QUIBBLO_PAGE_TEXTS@*/{}"
 
 
 def fail(message):
@@ -122,8 +129,8 @@ def page_texts(root):
     path = os.path.join(root, "web", "shell.html")
     if os.path.exists(path):
         with open(path, encoding="utf-8") as f:
-            for match in DATA_I18N.finditer(f.read()):
-                text = match.group(1).replace("&amp;", "&").replace("&quot;", '"')
+            for match in PAGE_TEXT.finditer(f.read()):
+                text = (match.group(1) or match.group(2)).replace("&amp;", "&").replace("&quot;", '"')
                 found.setdefault(text, set()).add("web/shell.html")
     return found
 
@@ -215,7 +222,7 @@ def compile_po(args):
     lang = os.path.join(args.out, "lang")
     os.makedirs(lang, exist_ok=True)
     errors = []
-    english_letters = set("".join(wanted))
+    english_letters = set("".join(wanted)) | set(NAMES["en"])
     write_if_changed(os.path.join(lang, "en.letters"), "".join(sorted(english_letters)))
     for name, tag in LANGUAGES.items():
         path = os.path.join(args.po_dir, f"{name}.po")
@@ -234,7 +241,8 @@ def compile_po(args):
         write_if_changed(os.path.join(lang, f"{tag}.json"),
                          json.dumps({"language": tag, "texts": texts}, ensure_ascii=False, indent=0,
                                     sort_keys=True))
-        letters = set("".join(texts.values())) | english_letters  # an untranslated text shows in English
+        # An untranslated text shows in English; the language's name is on the Language row.
+        letters = set("".join(texts.values())) | english_letters | set(NAMES[tag])
         write_if_changed(os.path.join(lang, f"{tag}.letters"), "".join(sorted(c for c in letters if c.isprintable())))
         if missing:
             print(f"i18n: {tag}: {len(missing)} of {len(wanted)} texts not translated, shown in English:")
@@ -273,6 +281,23 @@ def write_if_changed(path, text):
         pass
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
+
+
+def page(args):
+    """The page's shell with its own texts in every language put in where it marks them."""
+    root = os.path.dirname(os.path.dirname(os.path.abspath(args.shell)))
+    wanted = sorted(page_texts(root))
+    texts = {}
+    for name, tag in LANGUAGES.items():
+        path = os.path.join(args.po_dir, f"{name}.po")
+        entries = read_po(path) if os.path.exists(path) else {}
+        texts[tag] = {m: entries[m] for m in wanted if m in entries and placeholders(entries[m]) == placeholders(m)}
+    with open(args.shell, encoding="utf-8") as f:
+        shell = f.read()
+    if PAGE_TEXTS_MARK not in shell:
+        fail(f"{args.shell} has no {PAGE_TEXTS_MARK}")
+    shell = shell.replace(PAGE_TEXTS_MARK, json.dumps(texts, ensure_ascii=False, sort_keys=True))
+    write_if_changed(args.out, shell)
 
 
 # ---- fonts -----------------------------------------------------------------------------------------------
@@ -332,11 +357,15 @@ def main():
     f.add_argument("index", type=int)
     f.add_argument("letters", nargs="+")
     f.add_argument("out")
+    s = commands.add_parser("page")
+    s.add_argument("shell")
+    s.add_argument("po_dir")
+    s.add_argument("out")
     v = commands.add_parser("covers")
     v.add_argument("font")
     v.add_argument("letters", nargs="+")
     args = parser.parse_args()
-    {"pot": pot, "compile": compile_po, "font": font, "covers": covers}[args.command](args)
+    {"pot": pot, "compile": compile_po, "font": font, "covers": covers, "page": page}[args.command](args)
 
 
 if __name__ == "__main__":

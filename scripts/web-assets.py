@@ -39,6 +39,8 @@ import tempfile
 
 STAGE_FILE = re.compile(r"^(?:music|art)/(stage\d+)/")
 STAGE_TEMPLATE = re.compile(r"^templates/stage")
+LANGUAGE_FONT = re.compile(r"^lang/NotoSansCJK(jp|sc)-Regular\.otf$")
+LANGUAGE_FONT_GROUPS = {"jp": "ja", "sc": "zh"}
 # A performer's two clips: a download of their own ("stage1.p07"), about 280 kB, under two seconds at
 # 1.5 Mbps, so a loop icon picked up before its clips are in waits that long at most once they lead the
 # queue. One download for all twenty would keep the first drop waiting for the last clip; a download per
@@ -234,6 +236,10 @@ def subset_font(source, target, texts):
 
 
 def group_of(path, first_screen):
+    # A language's own font (Japanese, Chinese) comes when that language is chosen, not on the first screen.
+    font = LANGUAGE_FONT.match(path)
+    if font:
+        return f"fonts-{LANGUAGE_FONT_GROUPS[font.group(1)]}"
     match = STAGE_FILE.match(path)
     if not match or path in first_screen:
         return "first"
@@ -311,6 +317,8 @@ def split(args):
             pass  # written below, with the clips' new names
         elif path.endswith(".png"):
             pictures[os.path.join(assets, path)] = os.path.join(staging, group, path)
+        elif path.endswith(".letters"):
+            continue  # what the build cut the fonts to; the game reads none of them
         elif path.endswith(".ttf"):
             destination = os.path.join(staging, group, path)
             os.makedirs(os.path.dirname(destination), exist_ok=True)

@@ -553,7 +553,7 @@ def review_panel():
             dim(),
             character("Fan", "art/stage1/characters/p12", (-250, 190), 0.9, True),
             image("Card", "art/review/panel.png", rect((0, -20), (780, 520)), raycast=True),
-            text("Question", "Enjoying Quibblo?", (0, 150), (700, 80), 60, PLUM),
+            text("Question", "Enjoying Quibblo?", (-10, 150), (600, 80), 60, PLUM),  # clear of the close button
             image("Stars", "art/review/stars.png", rect((0, 60), (440, 88))),
             text("Ask", "A few stars help more players find the beat.", (0, -30), (680, 50), 30, "#7A4B34",
                  bold=False),

@@ -104,13 +104,16 @@ def toggle(name, path, pos):
             ]}
 
 
-def setting_row(title, note, pos, control):
-    """A setting's name (and a line saying what it does) on the left, its control on the right."""
+def setting_row(title, note, pos, control, width=420):
+    """A setting's name (and a line saying what it does) on the left, its control on the right: the texts'
+    boxes (width wide, from the column's left edge) end before the control, so that a longer translation
+    shrinks rather than runs under it."""
     x, y = pos
-    children = [label(f"{title} Label", title, (x, y + (16 if note else 0)), (420, 44), 32, PLUM,
+    x -= (420 - width) / 2
+    children = [label(f"{title} Label", title, (x, y + (16 if note else 0)), (width, 44), 32, PLUM,
                       alignment=MIDDLE_LEFT)]
     if note:
-        children.append(label(f"{title} Note", note, (x, y - 22), (420, 34), 22, BROWN, bold=False,
+        children.append(label(f"{title} Note", note, (x, y - 22), (width, 34), 22, BROWN, bold=False,
                               alignment=MIDDLE_LEFT))
     return children + [control]
 
@@ -143,11 +146,11 @@ def settings_panel():
         y = 215 - i * 110
         sound.append(label(f"{title} Label", title, (-330, y), (480, 44), 32, PLUM, alignment=MIDDLE_LEFT))
         sound.append(slider(name, card_path, (-330, y - 50), 440))
-    sound += [label("Vibration Label", "Vibration", (-330, -145), (480, 44), 32, PLUM, alignment=MIDDLE_LEFT),
+    sound += [label("Vibration Label", "Vibration", (-408, -145), (324, 44), 32, PLUM, alignment=MIDDLE_LEFT),
               toggle("VibrationToggle", card_path, (-170, -145))]
     # The first-run guide: seen, or coming back on the next stage; the button shows it again.
-    sound += [label("Guide Label", "Guide", (-330, -235), (480, 44), 32, PLUM, alignment=MIDDLE_LEFT),
-              label("GuideText", "", (-330, -275), (480, 36), 24, BROWN, bold=False, alignment=MIDDLE_LEFT),
+    sound += [label("Guide Label", "Guide", (-450, -235), (240, 44), 32, PLUM, alignment=MIDDLE_LEFT),
+              label("GuideText", "", (-450, -275), (240, 36), 24, BROWN, bold=False, alignment=MIDDLE_LEFT),
               pill_button("GuideButton", "Show again", (-190, -255), 280)]
     play = [label("Play", "Play", (290, 300), (460, 56), 40, "#C9821A")]
     rows = [("Safe mode", "No horror on any stage", "SafeModeToggle"),
@@ -155,15 +158,15 @@ def settings_panel():
             ("Full screen", "", "FullscreenToggle")]
     for i, (title, note, name) in enumerate(rows):
         y = 215 - i * 110
-        play += setting_row(title, note, (right + 210, y), toggle(name, card_path, (430, y)))
+        play += setting_row(title, note, (right + 210, y), toggle(name, card_path, (430, y)), width=290)
     play += [
-        label("Delay Label", "Sound delay", (right + 210, -125), (420, 44), 32, PLUM, alignment=MIDDLE_LEFT),
-        label("LatencyText", "+0 ms", (right + 210, -165), (420, 36), 24, BROWN, bold=False,
+        label("Delay Label", "Sound delay", (right + 125, -125), (250, 44), 32, PLUM, alignment=MIDDLE_LEFT),
+        label("LatencyText", "+0 ms", (right + 125, -165), (250, 36), 24, BROWN, bold=False,
               alignment=MIDDLE_LEFT),
         pill_button("CalibrateButton", "Calibrate", (440, -145), 240),
         # The age the gate was given, corrected behind the grown-up question.
-        label("Age Label", "Age", (right + 210, -235), (420, 44), 32, PLUM, alignment=MIDDLE_LEFT),
-        label("AgeText", "Not given yet", (right + 210, -275), (420, 36), 24, BROWN, bold=False,
+        label("Age Label", "Age", (right + 125, -235), (250, 44), 32, PLUM, alignment=MIDDLE_LEFT),
+        label("AgeText", "Not given yet", (right + 125, -275), (250, 36), 24, BROWN, bold=False,
               alignment=MIDDLE_LEFT),
         pill_button("AgeButton", "Change", (440, -255), 240),
     ]
@@ -417,7 +420,7 @@ def credits_panel():
     tabs = [("CreditsTab", "Credits", -380), ("FontsTab", "DejaVu fonts", 0), ("SoundFontTab", "FluidR3 GM", 380)]
     pages = [
         {"name": "CreditsPage", "rect": {"stretch": True}, "children": [
-            label("Text", GAME_CREDITS, (0, 60), (1100, 360), BODY_SIZE, BROWN, bold=False),
+            label("Text", GAME_CREDITS, (0, 30), (1100, 340), BODY_SIZE, BROWN, bold=False),
             *[link_label(n, url, shown, (0, -170 - i * 60)) for i, (n, url, shown) in enumerate(LINKS)],
         ]},
     ]

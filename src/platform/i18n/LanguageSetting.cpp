@@ -14,6 +14,13 @@ EM_JS(char*, QuibbloBrowserLanguages, (), {
                                                                      : [navigator.language || ""];
     return stringToNewUTF8(list.join(","));
 });
+// The choice, for the page's loader too: it shows its words before the game has read its preferences.
+EM_JS(void, QuibbloRememberLanguage, (const char* tag), {
+    try {
+        localStorage.setItem("quibblo-language", UTF8ToString(tag));
+    } catch (e) {
+    }
+});
 #endif
 
 namespace platform {
@@ -28,8 +35,12 @@ std::string LanguageSetting::Stored(const PreferenceStore& prefs) {
 
 void LanguageSetting::Store(PreferenceStore& prefs, const std::string& tag) {
     const int index = Languages::IndexOf(tag);
-    if (index >= 0)
-        prefs.SetInt(KEY, index);
+    if (index < 0)
+        return;
+    prefs.SetInt(KEY, index);
+#ifdef __EMSCRIPTEN__
+    QuibbloRememberLanguage(tag.c_str());
+#endif
 }
 
 std::vector<std::string> LanguageSetting::SystemPreferences() {

@@ -2,7 +2,8 @@
 // TextFitCheck: whether every label of a World shows its text whole, in the language shown: laid out by its
 // own rule (wrapping, shrinking to its floor) in its box, no line wider than the box, the lines no taller,
 // and every character in the font it is drawn with. Inactive labels are checked too (a panel not open yet);
-// a label with nothing to show is not.
+// a label with nothing to show is not. Nor may a label be drawn over a control shown with it (a button, a
+// toggle, a slider that is not its own).
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ public:
         Vector2 size;
         /// The text as shown, in the language shown.
         std::string text;
-        /// What is wrong: "overflows its box at size 22 (its floor)", "has no glyph for U+4E2D".
+        /// What is wrong: "overflows its box at size 22 (its floor)", "has no glyph for U+4E2D", "is drawn
+        /// over Game/Settings/.../SafeModeToggle".
         std::string what;
     };
 

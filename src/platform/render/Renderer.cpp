@@ -830,12 +830,18 @@ void Renderer::DrawText(Text& text, const Affine2D& toWorld, const CanvasScaler&
     const std::string& shown = text.DisplayText();
     const std::string_view all(shown);
     for (const TextLayout::Line& line : layout.Lines()) {
+        // The runs of a line (a link amid its words) follow one another as drawn: at the screen's pixel size
+        // a run is a little wider or narrower than laid out, and placed at its laid-out x the next would
+        // leave a gap or overlap it.
+        float pen = line.runCount > 0 ? layout.Runs()[static_cast<std::size_t>(line.firstRun)].x0 : 0;
         for (int r = 0; r < line.runCount; ++r) {
             const TextLayout::Run& run = layout.Runs()[static_cast<std::size_t>(line.firstRun + r)];
             const TextCache::Entry* entry =
                 texts.Get(*font, pixelSize, all.substr(run.start, run.end - run.start));
             if (!entry)
                 continue;
+            const float x0 = pen;
+            pen += static_cast<float>(entry->width) / pixelsPerUnit;
             Color c = text.RunColor(run.link);
             if (c.a <= 0)
                 continue;
@@ -847,7 +853,7 @@ void Renderer::DrawText(Text& text, const Affine2D& toWorld, const CanvasScaler&
             Mix(entry->text.data(), entry->text.size());
             if (AxisAligned(toWorld) && toWorld.a > 0 && toWorld.d > 0) {
                 // Whole pixels: the glyphs land one texel to one pixel.
-                Vector2 topLeft = scaler.CanvasToPixel(toWorld.Apply(Vector2{run.x0, line.top}));
+                Vector2 topLeft = scaler.CanvasToPixel(toWorld.Apply(Vector2{x0, line.top}));
                 SDL_FRect dst{std::round(topLeft.x), std::round(topLeft.y), static_cast<float>(entry->width),
                               static_cast<float>(entry->height)};
                 TextureState(entry->texture, color, SDL_BLENDMODE_BLEND);
@@ -855,10 +861,10 @@ void Renderer::DrawText(Text& text, const Affine2D& toWorld, const CanvasScaler&
                      SDL_FLIP_NONE, false);
             } else {
                 local.clear();
-                local.push_back({{run.x0, line.top - h}, {0, 1}});
-                local.push_back({{run.x0 + w, line.top - h}, {1, 1}});
-                local.push_back({{run.x0 + w, line.top}, {1, 0}});
-                local.push_back({{run.x0, line.top}, {0, 0}});
+                local.push_back({{x0, line.top - h}, {0, 1}});
+                local.push_back({{x0 + w, line.top - h}, {1, 1}});
+                local.push_back({{x0 + w, line.top}, {1, 0}});
+                local.push_back({{x0, line.top}, {0, 0}});
                 indices.clear();
                 for (int i : {0, 1, 2, 0, 2, 3})
                     indices.push_back(i);

@@ -16,6 +16,7 @@
 #include "platform/scene/Assets.h"
 #include "platform/scene/Template.h"
 #include "platform/services/MemoryPreferenceStore.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
@@ -71,6 +72,37 @@ TEST(TextFitCheck, NamesTheLabelTheTextAndWhatIsWrong) {
     EXPECT_EQ(problems[1].what.rfind("has no glyph for U+4E2D", 0), 0u) << problems[1].what;
 }
 
+TEST(TextFitCheck, FindsALabelDrawnOverAControlShownWithIt) {
+    const test::TempFolder folder = test::UiAssetFolder();
+    World world;
+    Screen::Set(world, 1920, 1080, 1);
+    Assets assets(folder.Path().string(), &world);
+    world.SetService<Assets>(&assets);
+    GameObject* canvas = world.CreateGameObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* row = world.CreateGameObject("Row", canvas);
+    GameObject* g = world.CreateGameObject("Reduced motion Label", row);
+    g->GetTransform().sizeDelta = {420, 44};
+    Text* label = g->AddComponent<Text>();
+    label->text = "Weniger Bewegung";
+    label->fontSize = 32;
+    label->wrapping = false;
+    label->alignment = TextAnchor::MIDDLE_LEFT;
+    GameObject* toggle = world.CreateGameObject("Toggle", row);
+    toggle->GetTransform().anchoredPosition = {60, 0};
+    toggle->GetTransform().sizeDelta = {132, 64};
+    toggle->AddComponent<Button>();
+    const auto problems = TextFitCheck::CheckAll(world);
+    ASSERT_EQ(problems.size(), 1u) << Describe(problems, "de");
+    EXPECT_EQ(problems[0].what, "is drawn over Canvas/Row/Toggle");
+    // A control on a page that is not shown covers nothing; nor does a button's own label.
+    toggle->SetActive(false);
+    EXPECT_TRUE(TextFitCheck::CheckAll(world).empty());
+    toggle->SetActive(true);
+    g->SetParent(toggle);
+    EXPECT_TRUE(TextFitCheck::CheckAll(world).empty());
+}
+
 // The game's texts with placeholders, filled with long values, in the labels that show them.
 struct Filled {
     const char* box;
@@ -123,10 +155,13 @@ public:
         if (!LoadScene(world, assets, "scenes/main.json"))
             return;
         GameObject* game = world.GetRoot(0);
-        for (const char* path : {"templates/ui/mix_row.json", "templates/stage_1.json",
-                                 "templates/stage_2.json", "templates/stage_4.json"})
+        if (const Template* row = assets.Load<Template>("templates/ui/mix_row.json"))
+            row->Instantiate(world, game->Find("UI/MixList/Content/Rows"), &assets);
+        // Each stage on its own, as the game shows one at a time.
+        for (const char* path :
+             {"templates/stage_1.json", "templates/stage_2.json", "templates/stage_4.json"})
             if (const Template* t = assets.Load<Template>(path))
-                t->Instantiate(world, game->Find("UI/MixList/Content/Rows"), &assets);
+                t->Instantiate(world, nullptr, &assets);
         world.Tick();
         loaded = true;
     }
@@ -146,6 +181,15 @@ public:
             for (TextFitCheck::Problem& p : TextFitCheck::Check(*label))
                 problems.push_back(std::move(p));
         }
+        // The Language row's button: the language's own name, in its own letters.
+        if (GameObject* g =
+                game->Find("Settings/SettingsPanel/Content/Card/LanguageRow/LanguageButton/Label")) {
+            Text* label = g->GetComponent<Text>();
+            label->SetText(Languages::Find(translator.Language())->name);
+            ++counted;
+            for (TextFitCheck::Problem& p : TextFitCheck::Check(*label))
+                problems.push_back(std::move(p));
+        }
         return problems;
     }
 
@@ -159,7 +203,7 @@ public:
 TEST(GameTextsFit, EveryTextOfEveryLanguageFitsItsBox) {
     const Screenful screens[] = {{"desktop 1920x1080", 1920, 1080, 1.0f},
                                  {"phone 844x390 @3x", 2532, 1170, 3.0f}};
-    std::string table = "language  screen               texts  overflowing  missing glyphs\n";
+    std::string table = "language  screen               texts  overflowing  missing glyphs  over a control\n";
     std::string failures;
     for (const Languages::Info& language : Languages::All()) {
         for (const Screenful& screen : screens) {
@@ -169,11 +213,14 @@ TEST(GameTextsFit, EveryTextOfEveryLanguageFitsItsBox) {
             int counted = 0;
             const auto problems = game.Check(counted);
             int overflowing = 0, missing = 0;
+            int covering = 0;
             for (const auto& p : problems)
-                (p.what.rfind("has no glyph", 0) == 0 ? missing : overflowing) += 1;
+                (p.what.rfind("has no glyph", 0) == 0    ? missing
+                 : p.what.rfind("is drawn over", 0) == 0 ? covering
+                                                         : overflowing) += 1;
             char row[160];
-            std::snprintf(row, sizeof row, "%-9s %-20s %6d %12d %15d\n", language.tag, screen.name, counted,
-                          overflowing, missing);
+            std::snprintf(row, sizeof row, "%-9s %-20s %6d %12d %15d %15d\n", language.tag, screen.name,
+                          counted, overflowing, missing, covering);
             table += row;
             failures += Describe(problems, std::string(language.tag) + ", " + screen.name);
             EXPECT_GT(counted, 100) << "every label laid out";

@@ -99,6 +99,9 @@ public:
         label->color = color;
         label->alignment = alignment;
         label->raycastTarget = false;
+        // One line that shrinks to fit, in any language (a label that wraps says so after).
+        label->wrapping = false;
+        label->minFontSize = std::max(12, fontSize * 6 / 10);
         if (assets && bold)
             label->font = assets->Load<Font>("fonts/DejaVuSans-Bold.ttf");
         return label;
