@@ -8,7 +8,8 @@ const { sleep, waitFor, openPage, driver, mix, storedPreferences, run } = requir
 
 const [url, outDir] = process.argv.slice(2);
 const STORE_PAGE = 'https://play.google.com/store/apps/details?id=com.Tessarine.Quibblo';
-const SHARED_TEXT = '嘿！查看鼓点奇遇记...\n' + STORE_PAGE;
+// The message in the browser's language, English here (a Chinese player's is the game's Chinese one).
+const SHARED_TEXT = 'Hey! Come and make music with me in Quibblo!\n' + STORE_PAGE;
 const CREDITS_LINK = 'https://dejavu-fonts.github.io/';
 // Interstitials are paced: none is due before this many seconds of the game's clock.
 const INTERSTITIAL_DUE_SECONDS = 180;

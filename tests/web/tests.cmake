@@ -17,6 +17,11 @@ if(QUIBBLO_WEB_TEST)
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-page-test.sh ${CMAKE_SOURCE_DIR}/build/web ${CMAKE_BINARY_DIR}/web-phone-test
             $<TARGET_FILE:quibblo> phone_test.cjs)
   set_tests_properties(web.phone PROPERTIES TIMEOUT 300 LABELS web)
+  # The page in the browser's language: Japanese from the first screen, its font fetched only then.
+  add_test(NAME web.language
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-page-test.sh ${CMAKE_SOURCE_DIR}/build/web ${CMAKE_BINARY_DIR}/web-language-test
+            $<TARGET_FILE:quibblo> language_test.cjs)
+  set_tests_properties(web.language PROPERTIES TIMEOUT 300 LABELS web)
 endif()
 
 # The page's assets (scripts/web-assets.py) on a small asset folder; it needs no web build, only the
