@@ -42,7 +42,7 @@ def bubble():
              "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "pos": [-(skip_width + 40) / 2, 0],
                       "size": [-(skip_width + 80), -24]},
              "components": [{"type": "Text", "text": "", "font": BOLD, "fontSize": 32, "color": PLUM,
-                             "alignment": MIDDLE_CENTER, "raycastTarget": False}]}
+                             "alignment": MIDDLE_CENTER, "raycastTarget": False, "minFontSize": 22}]}
     skip = {"name": "GuideSkipButton",
             "rect": {"anchor": [1, 0.5], "pos": [-(skip_width / 2 + 30), 0], "size": list(SKIP_SIZE)},
             "components": [{"type": "Image", "sprite": "art/ui/guide_skip.png", "raycastTarget": True,
@@ -51,7 +51,7 @@ def bubble():
             "children": [{"name": "Label", "rect": {"stretch": True, "pos": [0, 3]},
                           "components": [{"type": "Text", "text": "Skip", "font": BOLD, "fontSize": 28,
                                           "color": "#FFFFFF", "alignment": MIDDLE_CENTER,
-                                          "raycastTarget": False}]}]}
+                                          "raycastTarget": False, "minFontSize": 16}]}]}
     node = picture("GuideBubble", "art/ui/guide_bubble.png",
                    {"anchor": [0.5, 1], "pivot": [0.5, 1], "pos": [0, BUBBLE_TOP],
                     "size": list(BUBBLE_SIZE)})

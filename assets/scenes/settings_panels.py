@@ -127,8 +127,8 @@ def language_row(card_path, y):
     return {"name": "LanguageRow", "rect": rect((0, 0), (0, 0)),
             "components": [{"type": "LanguageRow", "button": f"{base}/LanguageButton",
                             "nameText": f"{base}/LanguageButton/Label"}],
-            "children": [label("Language Label", "Language", (-475, y), (190, 44), 32, PLUM, alignment=MIDDLE_LEFT),
-                         untranslated(pill_button("LanguageButton", "English", (-230, y), 300))]}
+            "children": [label("Language Label", "Language", (-512, y), (156, 44), 32, PLUM, alignment=MIDDLE_LEFT),
+                         untranslated(pill_button("LanguageButton", "English", (-300, y), 250))]}
 
 
 def untranslated(button):

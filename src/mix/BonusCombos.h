@@ -16,8 +16,8 @@
 
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
-#include "platform/scene/ComponentRegistry.h"
 #include "platform/i18n/Tr.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace platform {
 class AudioClip;

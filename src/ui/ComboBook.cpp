@@ -202,7 +202,7 @@ void ComboBook::ShowPage() {
         stageText->SetText(
             page < static_cast<int>(stages.size()) ? stages[static_cast<std::size_t>(page)].name : "");
     if (countText)
-        countText->SetText(fmt::format(FOUND_TEXT, found, listed.size()));
+        countText->SetTextFormat(FOUND_TEXT, {std::to_string(found), std::to_string(listed.size())});
     for (std::size_t i = 0; i < rows.size(); ++i)
         ShowRow(rows[i], i < listed.size() ? listed[i] : nullptr);
     if (previousButton)

@@ -14,6 +14,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/i18n/Tr.h"
 #include "ui/PopUpPanel.h"
 
 namespace platform {
@@ -60,7 +61,7 @@ class ComboBook : public PopUpPanel {
 public:
     PLATFORM_COMPONENT(ComboBook)
 
-    static constexpr const char* FOUND_TEXT = "{0} of {1} found";
+    static constexpr const char* FOUND_TEXT = platform::TrNoop("{0} of {1} found");
     /// A found member's tint, and the tint that makes a silhouette of an icon not found yet.
     static constexpr platform::Color FOUND_COLOUR{1, 1, 1, 1};
     static constexpr platform::Color SILHOUETTE_COLOUR{0.1f, 0.05f, 0.14f, 1};

@@ -11,6 +11,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/i18n/Tr.h"
 #include "platform/scene/Reflector.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusNavigator.h"
@@ -42,16 +43,22 @@ struct Wording {
     const char* pointer;
     const char* keys;
 };
-constexpr Wording DRAG_WORDS{"Drag a loop onto a friend!",
-                             "Tab to a loop and press Enter. Pick a friend with the arrows, then press Enter "
-                             "again!"};
-constexpr Wording SEND_AWAY_WORDS{"Tap a singer to send it away.",
-                                  "Tab to a singer and press Enter to send it away."};
-constexpr Wording ONE_MORE_WORDS{"Drop one more loop. It waits for its turn!",
-                                 "Drop one more loop with Tab and Enter. It waits for its turn!"};
-constexpr Wording RING_WORDS{"It joins when the ring is full!", "It joins when the ring is full!"};
-constexpr Wording STOP_ALL_WORDS{"Press the big button to stop everyone.", "Press Space to stop everyone."};
-constexpr Wording WELL_DONE_WORDS{"You've got it! Have fun!", "You've got it! Have fun!"};
+// The guide's words, each listed for the translators (a label shows them in the player's language).
+constexpr Wording DRAG_WORDS{
+    platform::TrNoop("Drag a loop onto a friend!"),
+    platform::TrNoop("Tab to a loop and press Enter. Pick a friend with the arrows, then press Enter "
+                     "again!")};
+constexpr Wording SEND_AWAY_WORDS{platform::TrNoop("Tap a singer to send it away."),
+                                  platform::TrNoop("Tab to a singer and press Enter to send it away.")};
+constexpr Wording ONE_MORE_WORDS{
+    platform::TrNoop("Drop one more loop. It waits for its turn!"),
+    platform::TrNoop("Drop one more loop with Tab and Enter. It waits for its turn!")};
+constexpr Wording RING_WORDS{platform::TrNoop("It joins when the ring is full!"),
+                             platform::TrNoop("It joins when the ring is full!")};
+constexpr Wording STOP_ALL_WORDS{platform::TrNoop("Press the big button to stop everyone."),
+                                 platform::TrNoop("Press Space to stop everyone.")};
+constexpr Wording WELL_DONE_WORDS{platform::TrNoop("You've got it! Have fun!"),
+                                  platform::TrNoop("You've got it! Have fun!")};
 
 const char* const STEP_LINES[FirstRunGuide::STEPS] = {
     "FirstRunGuide => step 1 of 4: drag a loop onto a character",

@@ -133,6 +133,15 @@ const std::vector<Filled> FILLED = {
     {"UI/MainMenu/Content/Cards/Stage1Button/Download/Status/Text", "Loading {0}%", {"100"}},
     {"UI/MixList/Content/ExportBar/Status", "Making a song of {0}... {1}%", {"Moonlit Graves", "100"}},
     {"UI/MixList/Content/UndoBar/Status", "Deleted {0}", {"Moonlit Graves"}},
+    {"UI/FirstRunGuide/Content/GuideBubble/GuideWords",
+     "Tab to a loop and press Enter. Pick a friend with the arrows, then press Enter again!",
+     {}},
+    {"UI/FirstRunGuide/Content/GuideBubble/GuideWords",
+     "Drop one more loop with Tab and Enter. It waits for its turn!",
+     {}},
+    {"UI/FirstRunGuide/Content/GuideBubble/GuideWords",
+     "Tab to a singer and press Enter to send it away.",
+     {}},
 };
 
 struct Screenful {
