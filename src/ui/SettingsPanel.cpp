@@ -116,7 +116,7 @@ std::string SettingsPanel::AgeLabel(std::optional<int> age) {
 }
 
 const char* SettingsPanel::GuideLabel(bool done) {
-    return done ? "Already seen" : "On your next stage";
+    return done ? platform::TrNoop("Already seen") : platform::TrNoop("On your next stage");
 }
 
 void SettingsPanel::ShowGuide() {
