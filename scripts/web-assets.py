@@ -39,8 +39,9 @@ import tempfile
 
 STAGE_FILE = re.compile(r"^(?:music|art)/(stage\d+)/")
 STAGE_TEMPLATE = re.compile(r"^templates/stage")
-LANGUAGE_FONT = re.compile(r"^lang/NotoSansCJK(jp|sc)-Regular\.otf$")
-LANGUAGE_FONT_GROUPS = {"jp": "ja", "sc": "zh"}
+# A language's texts, and the Japanese and Chinese fonts: each language's own download ("lang-ja").
+LANGUAGE_FILE = re.compile(r"^lang/(?:([a-zA-Z-]+)\.json|NotoSansCJK(jp|sc)-Regular\.otf)$")
+LANGUAGE_FONT_GROUPS = {"jp": "ja", "sc": "zh-CN"}
 # A performer's two clips: a download of their own ("stage1.p07"), about 280 kB, under two seconds at
 # 1.5 Mbps, so a loop icon picked up before its clips are in waits that long at most once they lead the
 # queue. One download for all twenty would keep the first drop waiting for the last clip; a download per
@@ -236,10 +237,10 @@ def subset_font(source, target, texts):
 
 
 def group_of(path, first_screen):
-    # A language's own font (Japanese, Chinese) comes when that language is chosen, not on the first screen.
-    font = LANGUAGE_FONT.match(path)
-    if font:
-        return f"fonts-{LANGUAGE_FONT_GROUPS[font.group(1)]}"
+    # A language's texts and font come when that language is chosen, not on the first screen.
+    language = LANGUAGE_FILE.match(path)
+    if language:
+        return f"lang-{language.group(1) or LANGUAGE_FONT_GROUPS[language.group(2)]}"
     match = STAGE_FILE.match(path)
     if not match or path in first_screen:
         return "first"

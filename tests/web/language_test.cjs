@@ -1,6 +1,6 @@
 // The page in the browser's language: a browser that asks for Japanese gets the loader's words, the age
-// gate and the menu in Japanese, with the Japanese font fetched only then (not on the first screen of a
-// player of a Latin language), and the Language row's choice kept over the browser's on the next visit.
+// gate and the menu in Japanese, with the Japanese texts and font fetched only then (not on an English
+// player's first screen), and the Language row's choice kept over the browser's on the next visit.
 //   node language_test.cjs URL OUTPUT_FOLDER
 const path = require('path');
 const { waitFor, openPage, driver, run } = require('./page_session.cjs');
@@ -29,12 +29,12 @@ run('language test', outDir, async (browser, check, log) => {
     turn: document.querySelector('#turn p').textContent }));
   check(loader.lang === 'ja' && loader.turn === 'スマホを横にして遊んでね', 'the loader speaks Japanese (' + JSON.stringify(loader) + ')');
   check(await waitFor(async () => log.some((l) => l === '[info] Language => ja'), 60000), 'the game shows Japanese once its font is in');
-  check(log.some((l) => l.startsWith('[info] Language => ja waits for its font (fonts-ja)')), 'the Japanese font is fetched when Japanese is chosen');
+  check(log.some((l) => l.startsWith('[info] Language => ja waits for its texts (lang-ja)')), 'the Japanese texts and font are fetched when Japanese is chosen');
   await driver(ja.page).find('AcceptButton');
   await waitFor(async () => log.some((l) => l.startsWith('[info] App => the first frame with every picture drawn')), 60000);
   await ja.page.screenshot({ path: path.join(outDir, 'ja-age-gate.png') });
-  const font = Object.keys(ja.fetched).find((n) => n.startsWith('fonts-ja.'));
-  check(!!font, 'the Japanese font came as its own download (' + Object.keys(ja.fetched).join(', ') + ')');
+  const font = Object.keys(ja.fetched).find((n) => n.startsWith('lang-ja.'));
+  check(!!font, 'the Japanese texts and font came as their own download (' + Object.keys(ja.fetched).join(', ') + ')');
 
   // The settings' choice is kept for this browser, over its language: German from the Language row.
   const drive = driver(ja.page);
@@ -57,7 +57,7 @@ run('language test', outDir, async (browser, check, log) => {
   await en.page.goto(url, { waitUntil: 'load', timeout: 120000 });
   check(await waitFor(async () => log.some((l) => l.startsWith('[info] App => the first frame with every picture drawn')), 60000),
     'the English page draws its first frame');
-  check(!Object.keys(en.fetched).some((n) => n.startsWith('fonts-')), 'an English player fetches no CJK font (' +
+  check(!Object.keys(en.fetched).some((n) => n.startsWith('lang-')), 'an English player fetches no language\'s texts or font (' +
     Object.keys(en.fetched).join(', ') + ')');
   await en.context.close();
 });

@@ -16,11 +16,10 @@ std::string Translator::CatalogPath(std::string_view tag) {
     return "lang/" + std::string(tag) + ".json";
 }
 
-std::string Translator::FontGroup(std::string_view tag) {
-    const Languages::Info* info = Languages::Find(tag);
-    if (!info || !info->font)
+std::string Translator::DownloadGroup(std::string_view tag) {
+    if (!Languages::Find(tag) || tag == "en")
         return "";
-    return "fonts-" + std::string(tag.substr(0, tag.find('-')));
+    return "lang-" + std::string(tag);
 }
 
 Translator::Translator(Assets* assets_) : assets(assets_) {}
@@ -29,10 +28,10 @@ void Translator::SetLanguage(std::string_view tag) {
     chosen = Languages::Find(tag) ? std::string(tag) : "en";
     waiting = true;
     if (World* world = assets ? assets->GetWorld() : nullptr) {
-        const std::string group = FontGroup(chosen);
+        const std::string group = DownloadGroup(chosen);
         AssetDownloads& downloads = AssetDownloads::Of(*world);
         if (!group.empty() && !downloads.IsReady(group)) {
-            Log::Info("Language => {0} waits for its font ({1})", chosen, group);
+            Log::Info("Language => {0} waits for its texts ({1})", chosen, group);
             downloads.Fetch(group);
             return;
         }
@@ -45,10 +44,10 @@ void Translator::EndTick(World& world) {
     if (!waiting)
         return;
     AssetDownloads& downloads = AssetDownloads::Of(world);
-    const std::string group = FontGroup(chosen);
+    const std::string group = DownloadGroup(chosen);
     const DownloadProgress p = downloads.Progress(group);
     if (p.state == DownloadState::FAILED) {
-        Log::Warning(fmt::format("Language => the font of {0} did not come; staying in {1}", chosen, shown));
+        Log::Warning(fmt::format("Language => the texts of {0} did not come; staying in {1}", chosen, shown));
         waiting = false;
         chosen = shown;
         return;

@@ -4,9 +4,9 @@
 // in the language is shown in English. Labels translate what they show each time the language changes
 // (Generation), so that scenes and code keep their English texts.
 //
-// A language whose letters need a font of their own (Japanese, Chinese) is shown once that font is on the
-// device: the page downloads it only when such a language is chosen, and until it is there the game goes
-// on in the language it had.
+// A language other than English is shown once its texts (and its font, for Japanese and Chinese) are on
+// the device: the page downloads them only when that language is chosen, so an English player's first
+// screen holds none, and until they are there the game goes on in the language it had.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,8 +23,8 @@ class Translator : public WorldSystem {
 public:
     /// The file a language's texts are compiled into, under the asset folder.
     static std::string CatalogPath(std::string_view tag);
-    /// The download that holds a language's font in the page ("fonts-ja"), or "" for none.
-    static std::string FontGroup(std::string_view tag);
+    /// The download that holds a language's texts and font in the page ("lang-ja"), or "" for English.
+    static std::string DownloadGroup(std::string_view tag);
 
     /// Shows English until a language is chosen. assets is where the catalogues are read (may be null:
     /// English only).
@@ -48,7 +48,7 @@ public:
     /// Fired when the language shown changes, after Generation has grown.
     Event<> onLanguageChanged;
 
-    /// Shows a chosen language once its font has come.
+    /// Shows a chosen language once its texts and font have come.
     void EndTick(World& world) override;
 
 private:

@@ -40,6 +40,8 @@ protected:
         folder.Write("lang/ja.json", R"({"language": "ja", "texts": {"Settings": "せってい"}})");
         world.SetService<Assets>(&assets);
         world.SetService<AssetDownloads>(&downloads);
+        for (const char* group : {"lang-de", "lang-fr", "lang-es"})
+            downloads.states[group] = DownloadState::READY;  // on the device already
         world.AddSystem(&translator);
     }
     test::TempFolder folder{"translator"};
@@ -76,18 +78,18 @@ TEST_F(TranslatorTest, AnUnknownLanguageOrAnUnreadableCatalogueShowsEnglish) {
     EXPECT_EQ(translator.Language(), "en");
 }
 
-TEST_F(TranslatorTest, ALanguageWhoseFontMustComeIsShownOnceItHasCome) {
+TEST_F(TranslatorTest, ALanguageWhoseTextsAndFontMustComeIsShownOnceTheyHaveCome) {
     translator.SetLanguage("de");
     int changes = 0;
     translator.onLanguageChanged.Add(this, [&changes] { ++changes; });
     translator.SetLanguage("ja");
-    EXPECT_EQ(downloads.fetched, std::vector<std::string>{"fonts-ja"});
+    EXPECT_EQ(downloads.fetched, std::vector<std::string>{"lang-ja"});
     EXPECT_EQ(translator.Chosen(), "ja");
     world.Tick();
-    EXPECT_EQ(translator.Language(), "de") << "the game speaks on in German while the font comes";
+    EXPECT_EQ(translator.Language(), "de") << "the game speaks on in German while Japanese comes";
     EXPECT_EQ(translator.Translate("Settings"), "Einstellungen");
     EXPECT_EQ(changes, 0);
-    downloads.states["fonts-ja"] = DownloadState::READY;
+    downloads.states["lang-ja"] = DownloadState::READY;
     world.Tick();
     EXPECT_EQ(translator.Language(), "ja");
     EXPECT_EQ(translator.Translate("Settings"), "せってい");
@@ -95,10 +97,10 @@ TEST_F(TranslatorTest, ALanguageWhoseFontMustComeIsShownOnceItHasCome) {
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(TranslatorTest, AFontThatDoesNotComeLeavesTheLanguageAsItWas) {
+TEST_F(TranslatorTest, TextsThatDoNotComeLeaveTheLanguageAsItWas) {
     translator.SetLanguage("de");
     translator.SetLanguage("ja");
-    downloads.states["fonts-ja"] = DownloadState::FAILED;
+    downloads.states["lang-ja"] = DownloadState::FAILED;
     LogCapture log;
     world.Tick();
     EXPECT_EQ(translator.Language(), "de");
