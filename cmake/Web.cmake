@@ -45,8 +45,9 @@ target_link_options(quibblo PRIVATE
 file(GLOB QUIBBLO_PO_FILES CONFIGURE_DEPENDS ${QUIBBLO_ROOT}/po/*.po)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/shell.html
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QUIBBLO_WEB_OUTPUT}
   COMMAND python3 ${QUIBBLO_ROOT}/scripts/i18n.py page ${QUIBBLO_ROOT}/web/shell.html ${QUIBBLO_ROOT}/po
-          ${CMAKE_BINARY_DIR}/shell.html
+          ${CMAKE_BINARY_DIR}/shell.html ${QUIBBLO_WEB_OUTPUT}
   DEPENDS ${QUIBBLO_ROOT}/web/shell.html ${QUIBBLO_ROOT}/scripts/i18n.py ${QUIBBLO_PO_FILES}
   COMMENT "Putting the page's texts in every language into its shell"
   VERBATIM)

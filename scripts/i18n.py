@@ -15,8 +15,9 @@
         characters of LETTERS files and the Latin letters of a player's names, into OUT; a character of
         LETTERS that SOURCE does not have is an error (it would be a box on the screen).
     i18n.py covers FONT LETTERS...  fails when FONT lacks a character of LETTERS.
-    i18n.py page SHELL PO_DIR OUT  writes the page's shell (web/shell.html) to OUT with its own texts (the
-        loader's and the notices') in every language, where it marks them.
+    i18n.py page SHELL PO_DIR OUT TEXTS_DIR  writes the page's shell (web/shell.html) to OUT with the
+        languages it speaks where it marks them, and its own texts (the loader's and the notices') in each
+        language to TEXTS_DIR/page-texts.<tag>.json, which the shell fetches for a browser in that language.
 
 Needs fonttools (Debian's fonttools) for font and covers.
 """
@@ -44,7 +45,7 @@ CALL = re.compile(r'\b(?:Tr|TrText|TrNoop)\s*\(\s*(?:[^"();]*?,\s*)?((?:"(?:[^"\
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 PLACEHOLDER = re.compile(r"\{[0-9]*(?::[^}]*)?\}")
 PAGE_TEXT = re.compile(r'data-i18n(?:-label|-also)?="([^"]+)"|quibbloText\(\'((?:[^\'\\\\]|\\\\.)*)\'')
-PAGE_TEXTS_MARK = "/*@QUIBBLO_PAGE_TEXTS@*/{}"
+PAGE_TEXTS_MARK = "/*@QUIBBLO_PAGE_LANGUAGES@*/[]"
 
 
 def fail(message):
@@ -296,8 +297,13 @@ def page(args):
         shell = f.read()
     if PAGE_TEXTS_MARK not in shell:
         fail(f"{args.shell} has no {PAGE_TEXTS_MARK}")
-    shell = shell.replace(PAGE_TEXTS_MARK, json.dumps(texts, ensure_ascii=False, sort_keys=True))
+    # The shell names the languages; each one's texts are a small file of the page, fetched only by a
+    # browser in that language, so that an English player's first screen carries none of them.
+    shell = shell.replace(PAGE_TEXTS_MARK, json.dumps(sorted(texts), separators=(",", ":")))
     write_if_changed(args.out, shell)
+    for tag, table in texts.items():
+        write_if_changed(os.path.join(args.texts_dir, f"page-texts.{tag}.json"),
+                         json.dumps(table, ensure_ascii=False, sort_keys=True, separators=(",", ":")))
 
 
 # ---- fonts -----------------------------------------------------------------------------------------------
@@ -361,6 +367,7 @@ def main():
     s.add_argument("shell")
     s.add_argument("po_dir")
     s.add_argument("out")
+    s.add_argument("texts_dir")
     v = commands.add_parser("covers")
     v.add_argument("font")
     v.add_argument("letters", nargs="+")

@@ -25,6 +25,8 @@ async function pageIn(browser, languages, log) {
 run('language test', outDir, async (browser, check, log) => {
   const ja = await pageIn(browser, 'ja-JP,ja', log);
   await ja.page.goto(url, { waitUntil: 'domcontentloaded', timeout: 120000 });
+  // The loader's own words come in a small file of their own, for a browser not in English.
+  await waitFor(async () => (await ja.page.evaluate(() => document.querySelector('#turn p').textContent)) !== 'Turn your phone to play', 10000);
   const loader = await ja.page.evaluate(() => ({ lang: document.documentElement.lang, status: document.getElementById('status').textContent,
     turn: document.querySelector('#turn p').textContent }));
   check(loader.lang === 'ja' && loader.turn === 'スマホを横にして遊んでね', 'the loader speaks Japanese (' + JSON.stringify(loader) + ')');

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include <fmt/args.h>
-#include <fmt/format.h>
-
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/i18n/Translator.h"
@@ -64,21 +61,45 @@ void Text::ParseMarkup(const std::string& source, std::string& out, std::vector<
 }
 
 namespace {
-std::string Filled(std::string_view format, const std::vector<std::string>& args) {
-    fmt::dynamic_format_arg_store<fmt::format_context> store;
-    for (const std::string& a : args)
-        store.push_back(a);
-    return fmt::vformat(format, store);
+// format with each {N} replaced by args[N] ({{ and }} are braces); false when a placeholder names no
+// value or is not a number. Written here rather than through fmt's dynamic arguments, whose code would
+// weigh on the page's download for the little a label's text asks of it.
+bool Fill(std::string_view format, const std::vector<std::string>& args, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char c = format[i];
+        if ((c == '{' || c == '}') && i + 1 < format.size() && format[i + 1] == c) {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (c != '{') {
+            out += c;
+            continue;
+        }
+        const std::size_t close = format.find('}', i);
+        if (close == std::string_view::npos || close == i + 1)
+            return false;
+        std::size_t n = 0;
+        for (std::size_t k = i + 1; k < close; ++k) {
+            if (format[k] < '0' || format[k] > '9')
+                return false;
+            n = n * 10 + static_cast<std::size_t>(format[k] - '0');
+        }
+        if (n >= args.size())
+            return false;
+        out += args[n];
+        i = close;
+    }
+    return true;
 }
 }  // namespace
 
 void Text::SetTextFormat(std::string_view englishFormat, std::vector<std::string> args) {
     formatArgs = std::move(args);
-    try {
-        text = Filled(englishFormat, formatArgs);
-    } catch (const fmt::format_error& e) {
-        Log::Error("Text => a text's placeholders do not fit its {0} values: {1}", formatArgs.size(),
-                   e.what());
+    if (!Fill(englishFormat, formatArgs, text)) {
+        Log::Error("Text => the placeholders of \"{0}\" do not fit its {1} values", englishFormat,
+                   formatArgs.size());
         text = englishFormat;
     }
     format = englishFormat;
@@ -93,15 +114,10 @@ const std::string& Text::Translated() const {
     if (translatedGeneration != t->Generation() || translatedFrom != text) {
         translatedFrom = text;
         translatedGeneration = t->Generation();
-        if (format.empty() || formatted != text) {
+        if (format.empty() || formatted != text)
             translated = t->Translate(text);
-        } else {
-            try {
-                translated = Filled(t->Translate(format), formatArgs);
-            } catch (const fmt::format_error&) {
-                translated = text;  // the build checks that translations keep the placeholders
-            }
-        }
+        else if (!Fill(t->Translate(format), formatArgs, translated))
+            translated = text;  // the build checks that translations keep the placeholders
     }
     return translated;
 }

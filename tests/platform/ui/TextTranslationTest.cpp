@@ -10,6 +10,7 @@
 #include "platform/scene/Assets.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextLayout.h"
+#include "support/LogCapture.h"
 #include "support/UiAssets.h"
 
 namespace platform::uitest {
@@ -69,6 +70,18 @@ TEST_F(TextTranslationTest, ATextWithPlaceholdersIsFilledAgainWhenTheLanguageCha
     age->SetTextFormat("{0} years old", {"10"});
     age->SetText("Play");
     EXPECT_EQ(age->DisplayText(), "Spiel");
+}
+
+TEST_F(TextTranslationTest, PlaceholdersThatNameNoValueLeaveTheTextAsWrittenWithAnErrorLine) {
+    Text* label = Label("", {600, 60});
+    label->SetTextFormat("{{{0}}} of {1}", {"3", "5"});
+    EXPECT_EQ(label->GetText(), "{3} of 5");
+    LogCapture log;
+    label->SetTextFormat("{0} of {1}", {"3"});
+    EXPECT_EQ(label->GetText(), "{0} of {1}");
+    label->SetTextFormat("{name} left", {"3"});
+    EXPECT_EQ(label->GetText(), "{name} left");
+    EXPECT_EQ(log.Texts(LogLevel::ERROR).size(), 2u);
 }
 
 TEST_F(TextTranslationTest, ALabelShrinksToFitDownToItsFloorAndNoFurther) {
