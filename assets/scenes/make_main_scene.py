@@ -229,6 +229,13 @@ def main_menu():
              "components": [{"type": "Image", "sprite": "art/menu/share_button.png", "raycastTarget": True},
                             {"type": "Button", "fadeDuration": 0.08}],
              "children": [shadowed_text("Label", "Share", (32, 4), (220, 70), 42, "#FFFFFF", "#0E5C4C99")]},
+            # Why a shared link did not open.
+            {"name": "LinkNotice", "rect": rect((0, 474), (1240, 64)),
+             "components": [{"type": "LinkNotice", "notice": "UI/MainMenu/Content/LinkNotice/Notice",
+                             "noticeText": "UI/MainMenu/Content/LinkNotice/Notice/Label"}],
+             "children": [{"name": "Notice", "rect": {"stretch": True},
+                           "components": [{"type": "Image", "color": "#1B1430D8", "raycastTarget": False}],
+                           "children": [text("Label", "", (0, 2), (1200, 56), 30, "#FFE9C7")]}]},
             {"name": "ShareNotice", "rect": rect((620, -400), (340, 72)),
              "components": [{"type": "Image", "sprite": "art/menu/notice.png", "raycastTarget": False}],
              "children": [text("Label", "Link copied!", (24, 2), (260, 56), 30, "#FFFFFF")]},
@@ -365,7 +372,7 @@ def mix_row():
             {"type": "Image", "sprite": "art/menu/mix_row.png", "raycastTarget": False},
             {"type": "MixListRow", "titleText": "Title", "detailText": "Detail", "playButton": "PlayButton",
              "exportButton": "ExportButton", "deleteButton": "DeleteButton", "renameButton": "RenameButton",
-             "safeModeMark": "SafeModeMark"},
+             "shareButton": "ShareButton", "safeModeMark": "SafeModeMark"},
         ],
         "children": [
             text("Title", "", (-160, 18), (560, 44), 34, PLUM, alignment=MIDDLE_LEFT),
@@ -379,6 +386,8 @@ def mix_row():
             text("Detail", "", (-40, -20), (800, 36), 24, "#7A4B34", bold=False, alignment=MIDDLE_LEFT),
             sprite_button("PlayButton", "art/menu/row_play.png", rect((330, 0), (84, 84))),
             sprite_button("ExportButton", "art/menu/row_export.png", rect((430, 0), (84, 84))),
+            # Shares the mix as a link.
+            sprite_button("ShareButton", "art/menu/row_share.png", rect((230, 0), (84, 84))),
             # Deletes, with an undo on the list for a few seconds.
             sprite_button("DeleteButton", "art/ui/close_button.png", rect((515, 0), (64, 64))),
         ],
@@ -447,6 +456,9 @@ def mix_list_panel():
                  (0, 60), (1100, 60), 30, "#7A4B34", bold=False),
             export_bar,
             undo_bar,
+            # A shared link went on the clipboard, or why the mix has none.
+            dict(image("ShareNotice", "art/menu/notice.png", rect((-380, -410), (440, 72)), active=False),
+                 children=[text("Label", "Link copied!", (0, 2), (410, 60), 24, "#FFFFFF", bold=False)]),
             sprite_button("NewerButton", "art/menu/page_previous.png", rect((-110, -410), (72, 72))),
             text("Page", "", (0, -410), (140, 50), 30, PLUM),
             sprite_button("OlderButton", "art/menu/page_next.png", rect((110, -410), (72, 72))),
@@ -466,6 +478,7 @@ def mix_list_panel():
             "exportFill": base + "ExportBar/Fill", "exportText": base + "ExportBar/Status",
             "openSongButton": base + "ExportBar/OpenButton", "undoBar": base + "UndoBar",
             "undoText": base + "UndoBar/Status", "undoButton": base + "UndoBar/UndoButton",
+            "shareNotice": base + "ShareNotice", "shareNoticeText": base + "ShareNotice/Label",
             "renameBar": base + "RenameBar", "renameText": rename + "Field/Typed",
             "letterButtons": [rename + f"Key{letter}" for letter in "".join(RENAME_ROWS)],
             "spaceButton": rename + "SpaceKey", "eraseButton": rename + "EraseKey",

@@ -75,8 +75,6 @@ std::string FromBase64Url(std::string_view text) {
     value.fill(-1);
     for (int i = 0; i < 64; ++i)
         value[static_cast<unsigned char>(ALPHABET[i])] = i;
-    if (text.size() % 4 == 1)
-        Refuse(MixLink::Fault::DAMAGED, "it is cut short (its base64 ends in the middle of a byte)");
     std::string out;
     out.reserve(text.size() * 3 / 4);
     std::uint32_t bits = 0;
@@ -94,6 +92,8 @@ std::string FromBase64Url(std::string_view text) {
             out += static_cast<char>((bits >> count) & 0xFF);
         }
     }
+    if (text.size() % 4 == 1)
+        Refuse(MixLink::Fault::DAMAGED, "it is cut short (its base64 ends in the middle of a byte)");
     return out;
 }
 
