@@ -40,10 +40,11 @@ target_link_options(quibblo PRIVATE
   "SHELL:--pre-js ${QUIBBLO_ROOT}/web/storage.js"
   "SHELL:--pre-js ${QUIBBLO_ROOT}/web/downloads.js"
   "SHELL:--pre-js ${QUIBBLO_ROOT}/web/services.js"
+  "SHELL:--pre-js ${QUIBBLO_ROOT}/web/link.js"
   -lidbfs.js)
 set_property(TARGET quibblo APPEND PROPERTY LINK_DEPENDS
   ${QUIBBLO_ROOT}/web/shell.html ${QUIBBLO_ROOT}/web/audio.js ${QUIBBLO_ROOT}/web/storage.js
-  ${QUIBBLO_ROOT}/web/downloads.js ${QUIBBLO_ROOT}/web/services.js)
+  ${QUIBBLO_ROOT}/web/downloads.js ${QUIBBLO_ROOT}/web/services.js ${QUIBBLO_ROOT}/web/link.js)
 if(QUIBBLO_WEB_ASSETS)
   target_link_options(quibblo PRIVATE "SHELL:--preload-file ${QUIBBLO_WEB_ASSETS}@/assets")
   # scripts/web-assets.py rewrites the folder's digest when its files change: the page is packed again.

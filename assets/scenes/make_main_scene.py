@@ -372,7 +372,7 @@ def mix_row():
             {"type": "Image", "sprite": "art/menu/mix_row.png", "raycastTarget": False},
             {"type": "MixListRow", "titleText": "Title", "detailText": "Detail", "playButton": "PlayButton",
              "exportButton": "ExportButton", "deleteButton": "DeleteButton", "renameButton": "RenameButton",
-             "shareButton": "ShareButton", "safeModeMark": "SafeModeMark"},
+             "shareButton": "ShareMixButton", "safeModeMark": "SafeModeMark"},
         ],
         "children": [
             text("Title", "", (-160, 18), (560, 44), 34, PLUM, alignment=MIDDLE_LEFT),
@@ -387,7 +387,7 @@ def mix_row():
             sprite_button("PlayButton", "art/menu/row_play.png", rect((330, 0), (84, 84))),
             sprite_button("ExportButton", "art/menu/row_export.png", rect((430, 0), (84, 84))),
             # Shares the mix as a link.
-            sprite_button("ShareButton", "art/menu/row_share.png", rect((230, 0), (84, 84))),
+            sprite_button("ShareMixButton", "art/menu/row_share.png", rect((230, 0), (84, 84))),
             # Deletes, with an undo on the list for a few seconds.
             sprite_button("DeleteButton", "art/ui/close_button.png", rect((515, 0), (64, 64))),
         ],
