@@ -64,6 +64,8 @@ bool gQuitWhenPlayed = false;
 // browser hands the game), decoded here and played once the age is known; a bad one leaves the menu up
 // with a notice. --share-link MIX: prints the link of a mix file and quits.
 std::string gOpen;
+// The same link given alone (the desktop entry's "quibblo %U", for a quibblo: link clicked anywhere).
+std::string gOpenArgument;
 std::optional<quibblo::MixLink::Opened> gLink;
 std::string gShareLink;
 // --safe-mode: safe mode on for this run and after, as the age gate switches it on for a child. The menu's
@@ -117,6 +119,12 @@ bool Configure(platform::AppOptions& o) {
         platform::Log::Error("--replay and --export: give one of them");
         return false;
     }
+    if (!gOpenArgument.empty() && !gOpen.empty()) {
+        platform::Log::Error("--open and a link after the options: give one of them");
+        return false;
+    }
+    if (!gOpenArgument.empty())
+        gOpen = gOpenArgument;
     if (!gOpen.empty() && (!gReplay.empty() || !gExport.empty())) {
         platform::Log::Error("--open and --replay or --export: give one of them");
         return false;
@@ -345,6 +353,7 @@ int main(int argc, char** argv) {
                        "play a shared mix's link (" + std::string(quibblo::MixLink::PageAddress()) +
                            "#mix=... or quibblo:mix=...) once the menu is up; headless, the run ends when it "
                            "has played");
+        cli.add_option("link", gOpenArgument, "a shared mix's link, as --open takes it");
         cli.add_option("--share-link", gShareLink, "print the link that shares this mix file, and quit");
         cli.add_flag("--safe-mode", gSafeMode,
                      "switch safe mode on (no horror on any stage), as the age gate does for a child");
