@@ -64,8 +64,8 @@ link='quibblo:mix=AQAC3brz9gbwAWAADFN1bnNldCBIaWxscwAAAAAIADECAQAxBAIAMQYEAuESBA
 echo "== xdg-open '$link', as the player"
 echo "the handler of quibblo: links: $(in_root xdg-mime query default x-scheme-handler/quibblo)"
 prefs=/home/player/.local/share/Tessarine/Quibblo/prefs.json
+chroot --userspec=player "$root" mkdir -p "$(dirname "$prefs")"
 echo '{"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 30}}' > "$root$prefs"
-in_root chown player "$prefs"
 chroot --userspec=player "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/home/player DISPLAY=:0 \
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
   sh -c "cd /tmp/elsewhere && timeout 10 xdg-open '$link' > open.log 2>&1; echo \"status \$? (124: stopped)\""
