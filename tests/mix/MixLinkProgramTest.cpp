@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "mix/MixFile.h"
 #include "mix/MixLink.h"
 #include "support/Files.h"
 #include "support/GameRun.h"
@@ -100,6 +102,43 @@ TEST_F(MixLinkProgram, AKeptMixsLinkPlaysAsItsReplayToTheSample) {
             << form << ": the shared mix is the kept mix's replay, byte for byte";
     }
     EXPECT_EQ(Mixes(), std::vector<fs::path>{kept}) << "a shared mix is played, not kept";
+}
+
+TEST_F(MixLinkProgram, TheShareButtonSendsTheMixsLinkAndRefusesAMixTooLongForOne) {
+    const fs::path kept = KeepMix();
+    ASSERT_FALSE(kept.empty());
+    const std::string link = LinkOf(kept);
+    constexpr const char* SHARE = "wait 1\ntap MixesButton\nwait 0.5\ntap ShareMixButton\nwait 0.5\n";
+    // Headless, the share goes to the log: the line of our own, a line feed, the link.
+    ASSERT_EQ(game.Play(SHARE, "--seconds 3"), 0) << game.Output();
+    output = game.Output();
+    EXPECT_NE(output.find(
+                  "[info] Share: Listen to the mix I made on Sunset Hills in Quibblo, and make your own!\\n" +
+                  link + "\n"),
+              std::string::npos)
+        << output;
+
+    // A mix of an hour, a drop every few seconds at any tick: too long for a link, so not shared.
+    quibblo::MixFile longest;
+    longest.stage = 1;
+    longest.stageName = "Sunset Hills";
+    longest.created = "2099-01-01T00:00:00Z";
+    std::mt19937 random(3);
+    std::int64_t tick = 0;
+    for (int i = 0; i < 1500; ++i)
+        longest.actions.push_back({tick += std::uniform_int_distribution<int>(1, 1100)(random),
+                                   quibblo::MixAction::Kind::DROP,
+                                   std::uniform_int_distribution<int>(1, 19)(random),
+                                   std::uniform_int_distribution<int>(1, 7)(random)});
+    longest.actions.push_back({tick + 1, quibblo::MixAction::Kind::END, 0, 0});
+    std::string error;
+    ASSERT_TRUE(longest.Save(dir / "data" / "mixes" / "2099-01-01_00-00-00_stage1.json", error)) << error;
+    ASSERT_EQ(game.Play(SHARE, "--seconds 3 --screenshot-at 2 " + (dir / "too-long.png").string()), 0)
+        << game.Output();
+    output = game.Output();
+    EXPECT_NE(output.find("is not shared: This mix is too long to share as a link ("), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("[info] Share: "), std::string::npos) << output;
 }
 
 TEST_F(MixLinkProgram, ABadLinkLeavesTheMenuUpWithItsNoticeAndPlaysAndKeepsNothing) {
