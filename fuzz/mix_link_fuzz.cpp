@@ -1,7 +1,7 @@
 // Feeds arbitrary text to the game as a shared link: the decoder must never crash, hang or take more
 // memory than its limits allow, whatever the text. What it accepts is a mix that passed the mix file's
 // checks, so its link made again must open as the same mix; what it refuses comes with a reason and a
-// notice for the player.
+// notice for the player, found by the link's own reading before the mix file's could throw.
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const quibblo::MixLink::Opened opened = quibblo::MixLink::Open(link, STAGES, safeMode);
         if (!opened.mix) {
             Check(opened.fault != quibblo::MixLink::Fault::NONE && !opened.reason.empty());
+            // What the mix file's reading would refuse by throwing (which stops the page) is refused first.
+            Check(opened.reason.rfind(quibblo::MixLink::FILE_CHECK_REFUSED, 0) != 0);
             Check(std::string_view(quibblo::MixLink::Notice(opened.fault)).size() > 0);
             continue;
         }

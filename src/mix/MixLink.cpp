@@ -8,10 +8,11 @@
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <stdexcept>
+#include <vector>
 
 #include "mix/MixLibrary.h"
 #include "mix/SafeModeCut.h"
+#include "platform/core/NameText.h"
 
 #ifndef QUIBBLO_WEB_URL
 #define QUIBBLO_WEB_URL "http://127.0.0.1:8080/"
@@ -26,20 +27,23 @@ namespace {
 // How the bytes after the header are packed.
 enum Packing : std::uint8_t { STORED = 0, DEFLATED = 1 };
 
-// The largest tick a link may spell before the mix file's own checks refuse what is past an hour; it keeps
-// the sum of the ticks' steps far from overflowing.
-constexpr std::uint64_t MAX_TICK = std::uint64_t{1} << 40;
 // The names a link carries are at most this long (the mix file cleans and cuts them further).
 constexpr std::size_t MAX_TEXT = 160;
 
-struct Refusal : std::runtime_error {
-    Refusal(MixLink::Fault fault, const std::string& why) : std::runtime_error(why), fault(fault) {}
-    MixLink::Fault fault;
-};
+// What is wrong with a link: the first fault found, which ends the reading. Nothing here throws: the
+// page's build catches no exceptions, and a link from anyone must not stop the page.
+struct Verdict {
+    MixLink::Fault fault = MixLink::Fault::NONE;
+    std::string reason;
 
-[[noreturn]] void Refuse(MixLink::Fault fault, const std::string& why) {
-    throw Refusal(fault, why);
-}
+    bool Failed() const { return fault != MixLink::Fault::NONE; }
+    void Refuse(MixLink::Fault f, std::string why) {
+        if (!Failed()) {
+            fault = f;
+            reason = std::move(why);
+        }
+    }
+};
 
 constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
@@ -67,7 +71,7 @@ std::string Base64Url(const std::string& bytes) {
     return out;
 }
 
-std::string FromBase64Url(std::string_view text) {
+std::string FromBase64Url(std::string_view text, Verdict& verdict) {
     // A padded copy (a messenger may add it) reads as the unpadded one.
     while (!text.empty() && text.back() == '=')
         text.remove_suffix(1);
@@ -81,10 +85,12 @@ std::string FromBase64Url(std::string_view text) {
     int count = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const int v = value[static_cast<unsigned char>(text[i])];
-        if (v < 0)
-            Refuse(MixLink::Fault::DAMAGED,
-                   fmt::format("it is not base64url (character {0} is byte 0x{1:02x})", i + 1,
-                               static_cast<unsigned char>(text[i])));
+        if (v < 0) {
+            verdict.Refuse(MixLink::Fault::DAMAGED,
+                           fmt::format("it is not base64url (character {0} is byte 0x{1:02x})", i + 1,
+                                       static_cast<unsigned char>(text[i])));
+            return {};
+        }
         bits = bits << 6 | static_cast<std::uint32_t>(v);
         count += 6;
         if (count >= 8) {
@@ -93,7 +99,7 @@ std::string FromBase64Url(std::string_view text) {
         }
     }
     if (text.size() % 4 == 1)
-        Refuse(MixLink::Fault::DAMAGED, "it is cut short (its base64 ends in the middle of a byte)");
+        verdict.Refuse(MixLink::Fault::DAMAGED, "it is cut short (its base64 ends in the middle of a byte)");
     return out;
 }
 
@@ -121,43 +127,64 @@ public:
     std::string bytes;
 };
 
+// Reads the body; past a fault every read gives 0 or nothing, and the verdict keeps the first.
 class Reader {
 public:
-    explicit Reader(const std::string& bytes) : bytes(bytes) {}
+    Reader(const std::string& bytes, Verdict& verdict) : bytes(bytes), verdict(verdict) {}
 
     std::uint64_t Unsigned(const char* what) {
         std::uint64_t v = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            if (at >= bytes.size())
-                Refuse(MixLink::Fault::DAMAGED, fmt::format("it is cut short (in {0})", what));
+        for (int shift = 0; shift < 64 && !verdict.Failed(); shift += 7) {
+            if (at >= bytes.size()) {
+                verdict.Refuse(MixLink::Fault::DAMAGED, fmt::format("it is cut short (in its {0})", what));
+                return 0;
+            }
             const auto byte = static_cast<std::uint8_t>(bytes[at++]);
             if (shift == 63 && (byte & 0x7E) != 0)
-                Refuse(MixLink::Fault::DAMAGED, fmt::format("its {0} is a number past 64 bits", what));
+                break;
             v |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
             if ((byte & 0x80) == 0)
                 return v;
         }
-        Refuse(MixLink::Fault::DAMAGED, fmt::format("its {0} is a number past 64 bits", what));
+        verdict.Refuse(MixLink::Fault::DAMAGED, fmt::format("its {0} is a number past 64 bits", what));
+        return 0;
     }
     std::int64_t Signed(const char* what) {
         const std::uint64_t v = Unsigned(what);
         return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
     }
+    /// A number in [least, most]; `what` names it in the reason, as a mix file's reading names a field.
+    std::int64_t Number(const char* what, std::int64_t least, std::int64_t most, bool isSigned = false) {
+        const std::uint64_t raw = isSigned ? 0 : Unsigned(what);
+        const std::int64_t v = isSigned ? Signed(what) : static_cast<std::int64_t>(raw);
+        if (!verdict.Failed() &&
+            ((!isSigned && raw > static_cast<std::uint64_t>(most)) || v < least || v > most))
+            verdict.Refuse(MixLink::Fault::NOT_A_MIX,
+                           fmt::format("{0} is {1}, not from {2} to {3}", what,
+                                       isSigned ? std::to_string(v) : std::to_string(raw), least, most));
+        return verdict.Failed() ? least : v;
+    }
+    /// A text, cleaned as every name from outside is (valid UTF-8, one line).
     std::string Text(const char* what) {
         const std::uint64_t size = Unsigned(what);
-        if (size > MAX_TEXT)
-            Refuse(MixLink::Fault::TOO_BIG,
-                   fmt::format("its {0} is {1} bytes long (at most {2})", what, size, MAX_TEXT));
-        if (bytes.size() - at < size)
-            Refuse(MixLink::Fault::DAMAGED, fmt::format("it is cut short (in {0})", what));
-        std::string text = bytes.substr(at, size);
+        if (size > MAX_TEXT) {
+            verdict.Refuse(MixLink::Fault::TOO_BIG,
+                           fmt::format("its {0} is {1} bytes long (at most {2})", what, size, MAX_TEXT));
+            return {};
+        }
+        if (verdict.Failed() || bytes.size() - at < size) {
+            verdict.Refuse(MixLink::Fault::DAMAGED, fmt::format("it is cut short (in its {0})", what));
+            return {};
+        }
+        const std::string_view text(bytes.data() + at, size);
         at += size;
-        return text;
+        return platform::CleanName(text, MAX_TEXT);
     }
     bool AtEnd() const { return at == bytes.size(); }
 
 private:
     const std::string& bytes;
+    Verdict& verdict;
     std::size_t at = 0;
 };
 
@@ -204,80 +231,111 @@ std::string Body(const MixFile& mix) {
     return w.bytes;
 }
 
-// The body spelled as the mix file's JSON, for MixFile::Parse to check as it checks a file.
-json ReadBody(const std::string& bytes) {
-    Reader r(bytes);
+// The body spelled as the mix file's JSON, for MixFile::Parse to read as it reads a file. Every value is
+// measured here first against the same bounds and rules as a mix file's (MixFile's own limits), so that
+// nothing the reading of a file would refuse by throwing reaches it from a link: in the page a throw
+// would stop the game.
+json ReadBody(const std::string& bytes, std::span<const int> stages, Verdict& verdict) {
+    Reader r(bytes, verdict);
+    using Limits = std::numeric_limits<int>;
     json doc = json::object();
     doc["game"] = "Quibblo";
     doc["version"] = MixFile::VERSION;
-    doc["stage"] = r.Signed("stage");
-    doc["seed"] = r.Unsigned("seed");
-    doc["tickRate"] = r.Unsigned("tick rate");
-    doc["lead"] = r.Unsigned("lead");
-    if (const std::uint64_t horror = r.Unsigned("horror character"); horror != 0)
+    const std::int64_t stage = r.Number("\"stage\"", Limits::min(), Limits::max(), true);
+    doc["stage"] = stage;
+    doc["seed"] = r.Number("\"seed\"", 0, std::numeric_limits<std::uint32_t>::max());
+    const std::int64_t tickRate = r.Number("\"tickRate\"", 1, 100000);
+    doc["tickRate"] = tickRate;
+    doc["lead"] = r.Number("\"lead\"", 1, tickRate);
+    if (const std::int64_t horror = r.Number("\"horrorGuy\"", 0, MixFile::MAX_GUYS); horror != 0)
         doc["horrorGuy"] = horror;
     doc["stageName"] = r.Text("stage's name");
     if (std::string name = r.Text("name"); !name.empty())
         doc["name"] = std::move(name);
-    std::string packId = r.Text("pack's id");
-    std::string packVersion = r.Text("pack's version");
-    if (!packId.empty())
-        doc["pack"] = {{"id", std::move(packId)}, {"version", std::move(packVersion)}};
-    const std::uint64_t performers = r.Unsigned("number of performers");
-    if (performers > static_cast<std::uint64_t>(MixFile::MAX_GUYS))
-        Refuse(MixLink::Fault::NOT_A_MIX,
-               fmt::format("its start has {0} performers; a stage has at most {1} characters", performers,
-                           MixFile::MAX_GUYS));
-    if (performers > 0) {
+    const std::string packId = r.Text("pack's id");
+    const std::string packVersion = r.Text("pack's version");
+    if (verdict.Failed())
+        return {};
+    if (!packId.empty()) {
+        if (packId.size() > MixFile::MAX_PACK_NAME || packVersion.size() > MixFile::MAX_PACK_NAME)
+            verdict.Refuse(MixLink::Fault::NOT_A_MIX, "its \"pack\" has an id or a version no pack has");
+        else if (stage != 0)
+            verdict.Refuse(
+                MixLink::Fault::NOT_A_MIX,
+                fmt::format("it names a stage pack and stage {0} (a pack's mix names stage 0)", stage));
+        doc["pack"] = {{"id", packId}, {"version", packVersion}};
+    } else if (std::find(stages.begin(), stages.end(), stage) == stages.end()) {
+        std::string known;
+        for (std::size_t i = 0; i < stages.size(); ++i)
+            known += (i == 0 ? "" : i + 1 == stages.size() ? " and " : ", ") + std::to_string(stages[i]);
+        verdict.Refuse(MixLink::Fault::UNKNOWN_STAGE,
+                       fmt::format("it names an unknown stage {0} (the stages are {1})", stage, known));
+    }
+    const auto maxTick = static_cast<std::int64_t>(MixFile::MAX_SECONDS * static_cast<double>(tickRate));
+    const std::int64_t performers = r.Number("number of performers at its start", 0, MixFile::MAX_GUYS);
+    if (performers > 0 && !verdict.Failed()) {
         json start = json::object();
-        if (const std::int64_t loopTick = r.Signed("start's loop tick"); loopTick >= 0)
+        const std::int64_t loopTick = r.Number("its start's \"loopTick\"", -1, maxTick, true);
+        if (loopTick >= 0)
             start["loopTick"] = loopTick;
-        else if (loopTick != -1)
-            Refuse(MixLink::Fault::NOT_A_MIX, fmt::format("its start's loop tick is {0}", loopTick));
-        start["solo"] = r.Unsigned("start's solo");
-        start["bonus"] = r.Unsigned("start's bonus");
-        start["bonusTick"] = r.Unsigned("start's bonus tick");
+        start["solo"] = r.Number("its start's \"solo\"", 0, MixFile::MAX_GUYS);
+        start["bonus"] = r.Number("its start's \"bonus\"", 0, MixFile::MAX_ICON_ID);
+        start["bonusTick"] = r.Number("its start's \"bonusTick\"", 0, maxTick);
         json list = json::array();
-        for (std::uint64_t i = 0; i < performers; ++i) {
-            json p = json::object();
-            p["guy"] = r.Unsigned("start's performers");
-            p["icon"] = r.Unsigned("start's performers");
-            const std::uint64_t loop = r.Unsigned("start's performers");
-            p["loop"] = loop / 2;
-            p["muted"] = (loop & 1) != 0;
-            list.push_back(std::move(p));
+        std::vector<std::int64_t> standing;
+        for (std::int64_t i = 0; i < performers && !verdict.Failed(); ++i) {
+            const std::string who = fmt::format("performer {0} of its start", i + 1);
+            const std::int64_t guy = r.Number((who + ": \"guy\"").c_str(), 1, MixFile::MAX_GUYS);
+            const std::int64_t icon = r.Number((who + ": \"icon\"").c_str(), 1, MixFile::MAX_ICON_ID);
+            const std::int64_t loop = r.Number((who + ": \"loop\"").c_str(), 0, 5);
+            if (std::find(standing.begin(), standing.end(), guy) != standing.end())
+                verdict.Refuse(MixLink::Fault::NOT_A_MIX,
+                               fmt::format("{0} stands on character {1}, as another does", who, guy));
+            else if (loop / 2 > 0 && loopTick < 0)
+                verdict.Refuse(MixLink::Fault::NOT_A_MIX,
+                               who + " sings with no rhythm running (no \"loopTick\")");
+            standing.push_back(guy);
+            list.push_back({{"guy", guy}, {"icon", icon}, {"loop", loop / 2}, {"muted", (loop & 1) != 0}});
         }
         start["performers"] = std::move(list);
         doc["start"] = std::move(start);
     }
-    const std::uint64_t count = r.Unsigned("number of actions");
+    const std::uint64_t count = verdict.Failed() ? 0 : r.Unsigned("number of actions");
     if (count > MixLink::MAX_ACTIONS)
-        Refuse(MixLink::Fault::TOO_BIG, fmt::format("it says it has {0} actions (a link holds at most {1})",
-                                                    count, MixLink::MAX_ACTIONS));
+        verdict.Refuse(MixLink::Fault::TOO_BIG,
+                       fmt::format("it says it has {0} actions (a link holds at most {1})", count,
+                                   MixLink::MAX_ACTIONS));
     json actions = json::array();
-    std::uint64_t tick = 0;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint64_t kind = r.Unsigned("actions");
-        if (kind > static_cast<std::uint64_t>(MixAction::Kind::END))
-            Refuse(MixLink::Fault::NOT_A_MIX,
-                   fmt::format("its action {0} is of no kind a mix has ({1})", i + 1, kind));
-        const std::uint64_t step = r.Unsigned("actions");
-        if (step > MAX_TICK || tick + step > MAX_TICK)
-            Refuse(MixLink::Fault::NOT_A_MIX,
-                   fmt::format("its action {0} is timed in the far future (a mix lasts at most an hour)",
-                               i + 1));
+    std::int64_t tick = 0;
+    for (std::uint64_t i = 0; i < count && !verdict.Failed(); ++i) {
+        const std::string what = fmt::format("action {0}", i + 1);
+        const std::int64_t kind =
+            r.Number((what + " (its kind)").c_str(), 0, static_cast<int>(MixAction::Kind::END));
+        const std::int64_t step = r.Number((what + " (its time)").c_str(), 0, maxTick);
+        if (verdict.Failed())
+            break;
+        if (step > maxTick - tick) {
+            verdict.Refuse(MixLink::Fault::NOT_A_MIX,
+                           what + " is timed in the far future (a mix lasts at most an hour)");
+            break;
+        }
         tick += step;
         const auto k = static_cast<MixAction::Kind>(kind);
+        if (k == MixAction::Kind::END && i + 1 != count)
+            verdict.Refuse(MixLink::Fault::NOT_A_MIX,
+                           fmt::format("{0} ends the mix before its last action", what));
         json a = {{"tick", tick}, {"do", MixAction::Name(k)}};
         if (HasGuy(k))
-            a["guy"] = r.Unsigned("actions");
+            a["guy"] = r.Number((what + ": \"guy\"").c_str(), 1, MixFile::MAX_GUYS);
         if (k == MixAction::Kind::DROP)
-            a["icon"] = r.Unsigned("actions");
+            a["icon"] = r.Number((what + ": \"icon\"").c_str(), 1, MixFile::MAX_ICON_ID);
         actions.push_back(std::move(a));
     }
+    if (!verdict.Failed() && (actions.empty() || actions.back()["do"] != "end"))
+        verdict.Refuse(MixLink::Fault::NOT_A_MIX, "its actions do not finish with an \"end\"");
+    if (!verdict.Failed() && !r.AtEnd())
+        verdict.Refuse(MixLink::Fault::DAMAGED, "it has bytes after its last action");
     doc["actions"] = std::move(actions);
-    if (!r.AtEnd())
-        Refuse(MixLink::Fault::DAMAGED, "it has bytes after its last action");
     return doc;
 }
 
@@ -300,10 +358,12 @@ std::string Deflate(const std::string& bytes) {
 }
 
 // Unpacks at most MAX_UNPACKED_BYTES: past that the link is refused, however little of it was read.
-std::string Inflate(const std::string& packed) {
+std::string Inflate(const std::string& packed, Verdict& verdict) {
     z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK)
-        Refuse(MixLink::Fault::DAMAGED, "it cannot be unpacked (zlib would not start)");
+    if (inflateInit2(&z, -15) != Z_OK) {
+        verdict.Refuse(MixLink::Fault::DAMAGED, "it cannot be unpacked (zlib would not start)");
+        return {};
+    }
     std::string out(MixLink::MAX_UNPACKED_BYTES + 1, '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
     z.avail_in = static_cast<uInt>(packed.size());
@@ -314,15 +374,16 @@ std::string Inflate(const std::string& packed) {
     const std::size_t left = z.avail_in;
     inflateEnd(&z);
     if (made > MixLink::MAX_UNPACKED_BYTES)
-        Refuse(MixLink::Fault::TOO_BIG, fmt::format("it unpacks to more than {0} KB (a mix takes a few)",
-                                                    MixLink::MAX_UNPACKED_BYTES / 1024));
-    if (result == Z_DATA_ERROR)
-        Refuse(MixLink::Fault::DAMAGED, "its packed data is damaged");
-    if (result != Z_STREAM_END)
-        Refuse(MixLink::Fault::DAMAGED, "it is cut short (its packed data stops before its end)");
-    if (left != 0)
-        Refuse(MixLink::Fault::DAMAGED, "it has bytes after its packed data");
-    out.resize(made);
+        verdict.Refuse(MixLink::Fault::TOO_BIG,
+                       fmt::format("it unpacks to more than {0} KB (a mix takes a few)",
+                                   MixLink::MAX_UNPACKED_BYTES / 1024));
+    else if (result == Z_DATA_ERROR)
+        verdict.Refuse(MixLink::Fault::DAMAGED, "its packed data is damaged");
+    else if (result != Z_STREAM_END)
+        verdict.Refuse(MixLink::Fault::DAMAGED, "it is cut short (its packed data stops before its end)");
+    else if (left != 0)
+        verdict.Refuse(MixLink::Fault::DAMAGED, "it has bytes after its packed data");
+    out.resize(verdict.Failed() ? 0 : made);
     return out;
 }
 
@@ -348,47 +409,52 @@ std::optional<std::string_view> PayloadOf(std::string_view link) {
     return std::nullopt;
 }
 
-MixFile Decode(std::string_view link, std::span<const int> stages) {
+std::optional<MixFile> Decode(std::string_view link, std::span<const int> stages, Verdict& verdict) {
     const std::optional<std::string_view> found = PayloadOf(link);
-    if (!found)
-        Refuse(MixLink::Fault::NOT_A_LINK, "it holds no mix (no \"mix=\")");
+    if (!found) {
+        verdict.Refuse(MixLink::Fault::NOT_A_LINK, "it holds no mix (no \"mix=\")");
+        return std::nullopt;
+    }
     std::string_view payload = *found;
     // A messenger may add more after the fragment: what follows the payload is no part of it.
     if (const std::size_t end = payload.find('&'); end != std::string_view::npos)
         payload = payload.substr(0, end);
-    if (payload.size() > MixLink::MAX_PAYLOAD_CHARS)
-        Refuse(MixLink::Fault::TOO_BIG,
-               fmt::format("its mix is {0} characters long (a link holds at most {1})", payload.size(),
-                           MixLink::MAX_PAYLOAD_CHARS));
-    const std::string bytes = FromBase64Url(payload);
-    if (bytes.size() < 2)
-        Refuse(MixLink::Fault::DAMAGED, "it is cut short (it has no header)");
-    const int version = static_cast<std::uint8_t>(bytes[0]);
-    if (version == 0)
-        Refuse(MixLink::Fault::DAMAGED, "it says it is of link format 0, which no game wrote");
-    if (version > MixLink::VERSION)
-        Refuse(MixLink::Fault::NEWER,
-               fmt::format("it was made by a newer Quibblo (link format {0}; this one reads {1})", version,
-                           MixLink::VERSION));
-    const auto packing = static_cast<std::uint8_t>(bytes[1]);
-    std::string body;
-    if (packing == STORED) {
-        body = bytes.substr(2);
-    } else if (packing == DEFLATED) {
-        body = Inflate(bytes.substr(2));
-    } else {
-        Refuse(MixLink::Fault::DAMAGED, fmt::format("it is packed in no way this game knows ({0})", packing));
+    if (payload.size() > MixLink::MAX_PAYLOAD_CHARS) {
+        verdict.Refuse(MixLink::Fault::TOO_BIG,
+                       fmt::format("its mix is {0} characters long (a link holds at most {1})",
+                                   payload.size(), MixLink::MAX_PAYLOAD_CHARS));
+        return std::nullopt;
     }
-    const json doc = ReadBody(body);
+    const std::string bytes = FromBase64Url(payload, verdict);
+    if (!verdict.Failed() && bytes.size() < 2)
+        verdict.Refuse(MixLink::Fault::DAMAGED, "it is cut short (it has no header)");
+    if (verdict.Failed())
+        return std::nullopt;
+    const int version = static_cast<std::uint8_t>(bytes[0]);
+    const auto packing = static_cast<std::uint8_t>(bytes[1]);
+    if (version == 0)
+        verdict.Refuse(MixLink::Fault::DAMAGED, "it says it is of link format 0, which no game wrote");
+    else if (version > MixLink::VERSION)
+        verdict.Refuse(MixLink::Fault::NEWER,
+                       fmt::format("it was made by a newer Quibblo (link format {0}; this one reads {1})",
+                                   version, MixLink::VERSION));
+    else if (packing != STORED && packing != DEFLATED)
+        verdict.Refuse(MixLink::Fault::DAMAGED,
+                       fmt::format("it is packed in no way this game knows ({0})", packing));
+    if (verdict.Failed())
+        return std::nullopt;
+    const std::string body = packing == STORED ? bytes.substr(2) : Inflate(bytes.substr(2), verdict);
+    if (verdict.Failed())
+        return std::nullopt;
+    const json doc = ReadBody(body, stages, verdict);
+    if (verdict.Failed())
+        return std::nullopt;
     std::string error;
     std::optional<MixFile> mix = MixFile::Parse(doc.dump(), stages, error);
-    if (!mix) {
-        const bool unknownStage =
-            !doc.contains("pack") && doc["stage"].is_number_integer() &&
-            std::find(stages.begin(), stages.end(), doc["stage"].get<std::int64_t>()) == stages.end();
-        Refuse(unknownStage ? MixLink::Fault::UNKNOWN_STAGE : MixLink::Fault::NOT_A_MIX, error);
-    }
-    return *mix;
+    // The reading above lets nothing through that this refuses (the fuzzer holds it to that).
+    if (!mix)
+        verdict.Refuse(MixLink::Fault::NOT_A_MIX, std::string(MixLink::FILE_CHECK_REFUSED) + error);
+    return mix;
 }
 
 }  // namespace
@@ -424,21 +490,16 @@ std::optional<std::string> MixLink::Make(const MixFile& mix, const std::string& 
 }
 
 MixLink::Opened MixLink::Open(std::string_view link, std::span<const int> stages, bool safeMode) {
+    Verdict verdict;
     Opened opened;
-    try {
-        MixFile mix = Decode(link, stages);
-        if (safeMode && SafeModeCut::HasHorror(mix))
-            Refuse(Fault::HORROR,
-                   "it holds horror (" + SafeModeCut::Of(mix).Describe() + "), and safe mode is on");
-        opened.mix = std::move(mix);
-    } catch (const Refusal& refusal) {
-        opened.fault = refusal.fault;
-        opened.reason = refusal.what();
-    } catch (const std::exception& e) {
-        // A mix too large for the memory it would take is refused as a link too large.
-        opened.fault = Fault::TOO_BIG;
-        opened.reason = std::string("it cannot be read (") + e.what() + ")";
-    }
+    opened.mix = Decode(link, stages, verdict);
+    if (opened.mix && safeMode && SafeModeCut::HasHorror(*opened.mix))
+        verdict.Refuse(Fault::HORROR, "it holds horror (" + SafeModeCut::Of(*opened.mix).Describe() +
+                                          "), and safe mode is on");
+    if (verdict.Failed())
+        opened.mix.reset();
+    opened.fault = verdict.fault;
+    opened.reason = std::move(verdict.reason);
     return opened;
 }
 

@@ -13,7 +13,9 @@
 // A link is outside input. It is measured before anything is decoded (at most MAX_PAYLOAD_CHARS
 // characters, unpacking to at most MAX_UNPACKED_BYTES, at most MAX_ACTIONS actions), and what it holds is
 // then read as a mix file is (MixFile::Parse: every action in range and in order, the stage known), so a
-// link is refused whole, with a reason, before anything plays.
+// link is refused whole, with a reason, before anything plays. The link's own reading measures every
+// value against the mix file's bounds before the file's reading sees it, and throws nothing: the page's
+// build catches no exceptions, so a throw there would stop the game.
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -38,6 +40,8 @@ public:
     static constexpr std::size_t MAX_ACTIONS = 16384;
     /// Where the page lives, as the build was told (-DQUIBBLO_WEB_URL=...), ending in "/".
     static const char* PageAddress();
+    /// How a reason begins when the mix file's own reading refused what the link's reading let through.
+    static constexpr const char* FILE_CHECK_REFUSED = "the mix file's reading refused it: ";
     /// The desktop's form of a link: "quibblo:mix=...".
     static constexpr const char* SCHEME = "quibblo:";
 

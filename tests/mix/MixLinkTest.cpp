@@ -219,9 +219,18 @@ std::vector<Hostile> HostileLinks() {
          false, Fault::UNKNOWN_STAGE, "it names an unknown stage 3 (the stages are 1, 2 and 4)"},
         {"a drop on character 99", "mix=" + MixLink::Payload(With([](MixFile& m) { m.actions[0].guy = 99; })),
          false, Fault::NOT_A_MIX, "action 1: \"guy\" is 99, not from 1 to 64"},
-        {"actions out of order",
-         "mix=" + MixLink::Payload(With([](MixFile& m) { m.actions.back().kind = Kind::STOP; })), false,
-         Fault::NOT_A_MIX, "its actions do not finish with an \"end\""},
+        {"no end", "mix=" + MixLink::Payload(With([](MixFile& m) {
+                       m.actions.back() = {5760, Kind::STOP, 0, 3};
+                   })),
+         false, Fault::NOT_A_MIX, "its actions do not finish with an \"end\""},
+        {"an end before the last action",
+         "mix=" + MixLink::Payload(With([](MixFile& m) { m.actions[2].kind = Kind::END; })), false,
+         Fault::NOT_A_MIX, "action 3 ends the mix before its last action"},
+        {"two performers on one character at the start",
+         "mix=" + MixLink::Payload(With([](MixFile& m) { m.start.performers[1].guy = 3; })), false,
+         Fault::NOT_A_MIX, "performer 2 of its start stands on character 3, as another does"},
+        {"a lead past a second", "mix=" + MixLink::Payload(With([](MixFile& m) { m.lead = 241; })), false,
+         Fault::NOT_A_MIX, "\"lead\" is 241, not from 1 to 240"},
         {"the horror icon in safe mode", "mix=" + MixLink::Payload(With([](MixFile& m) {
                                              m.stage = 1;
                                              m.horrorGuy = 0;
