@@ -457,8 +457,8 @@ def mix_list_panel():
             export_bar,
             undo_bar,
             # A shared link went on the clipboard, or why the mix has none.
-            dict(image("ShareNotice", "art/menu/notice.png", rect((-380, -410), (440, 72)), active=False),
-                 children=[text("Label", "Link copied!", (0, 2), (410, 60), 24, "#FFFFFF", bold=False)]),
+            dict(image("ShareNotice", "art/menu/notice.png", rect((0, -330), (720, 72)), active=False),
+                 children=[text("Label", "Link copied!", (20, 2), (640, 60), 26, "#FFFFFF", bold=False)]),
             sprite_button("NewerButton", "art/menu/page_previous.png", rect((-110, -410), (72, 72))),
             text("Page", "", (0, -410), (140, 50), 30, PLUM),
             sprite_button("OlderButton", "art/menu/page_next.png", rect((110, -410), (72, 72))),

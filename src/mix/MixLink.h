@@ -66,8 +66,10 @@ public:
 
     /// The part after "mix=".
     static std::string Payload(const MixFile& mix);
-    /// The page's link to the mix: base + "#mix=" + Payload; nothing, with the reason for the player in
-    /// `error`, when it would be longer than MAX_LINK_CHARS.
+    /// What the player reads of a mix too long for a link.
+    static constexpr const char* TOO_LONG = "This mix is too long to share as a link.";
+    /// The page's link to the mix: base + "#mix=" + Payload; nothing, with the reason in `error` (TOO_LONG's
+    /// words and the figures), when it would be longer than MAX_LINK_CHARS.
     static std::optional<std::string> Make(const MixFile& mix, const std::string& base, std::string& error);
     /// The same link in the desktop's form.
     static std::string SchemeForm(const std::string& payload) {

@@ -385,7 +385,7 @@ void MixListPanel::Share(int row) {
     if (!link) {
         platform::Log::Warning("MixListPanel => the mix " + entry->path.string() +
                                " is not shared: " + error);
-        ShowShareNotice(error);
+        ShowShareNotice(MixLink::TOO_LONG);
         return;
     }
     platform::Log::Info("MixListPanel => sharing the mix {0} as a link of {1} characters",
