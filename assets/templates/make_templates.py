@@ -551,6 +551,12 @@ def replay_cover():
                                {"type": "Button", "fadeDuration": 0.08}],
                 "children": [text("Label", "Play your own", {"anchor": [0.5, 0.5], "size": [300, 60]}, 30,
                                   alignment=4)]}
+    # A shared mix's replay offers to keep it among the player's mixes (hidden for their own).
+    keep = {"name": "KeepButton", "rect": {"anchor": [0.5, 1], "pos": [300, -340], "size": [220, 84]},
+            "active": False,
+            "components": [{"type": "Image", "sprite": "art/ui/button.png"},
+                           {"type": "Button", "fadeDuration": 0.08}],
+            "children": [text("Label", "Keep", {"anchor": [0.5, 0.5], "size": [200, 60]}, 30, alignment=4)]}
     # Said for a moment when the stage is touched during the replay.
     notice = {"name": "ReplayNotice", "rect": {"anchor": [0.5, 1], "pos": [0, -440], "size": [900, 72]},
               "components": [{"type": "Image", "sprite": "art/ui/replay_bar.png", "raycastTarget": False}],
@@ -559,7 +565,7 @@ def replay_cover():
     return {"name": "ReplayCover", "rect": {"stretch": True},
             "components": [{"type": "Image", "color": [0, 0, 0, 0.001], "raycastTarget": True},
                            {"type": "ReplayCover"}],
-            "children": [bar, play_own, notice]}
+            "children": [bar, play_own, keep, notice]}
 
 
 def skipped_notice():

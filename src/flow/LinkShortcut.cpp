@@ -7,6 +7,7 @@
 #include "mix/MixLibrary.h"
 #include "mix/MixPlayer.h"
 #include "mix/SafeModeCut.h"
+#include "mix/SharedMixKeep.h"
 #include "platform/app/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -82,6 +83,11 @@ void LinkShortcut::Play(const MixFile& mix) {
     if (player->playOwnButton)
         if (auto* label = player->playOwnButton->GetGameObject().GetComponentInChildren<platform::Text>())
             label->SetText(MAKE_YOUR_OWN);
+    // Nothing of it is kept unless the player asks, by the bar's Keep button (a stage may have none).
+    if (platform::GameObject* keep = player->cover ? player->cover->Find("KeepButton") : nullptr) {
+        keep->AddComponent<SharedMixKeep>()->mix = mix;
+        keep->SetActive(true);
+    }
 }
 
 }  // namespace quibblo

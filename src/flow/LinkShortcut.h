@@ -5,7 +5,7 @@
 // they are not on the device yet (the page), and the mix plays with the replay bar, whose button says
 // "Make your own" and leaves the same stage to the player, empty. A link that cannot be played leaves the
 // menu up with a short notice and one log line naming what was wrong. Nothing of a shared mix is written
-// into the player's mixes.
+// into the player's mixes unless they press the bar's Keep button (SharedMixKeep).
 #include <string>
 
 #include "mix/MixLink.h"

@@ -3,6 +3,7 @@
 // be played leaves the menu up with its notice and one log line, and plays and keeps nothing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -102,6 +103,22 @@ TEST_F(MixLinkProgram, AKeptMixsLinkPlaysAsItsReplayToTheSample) {
             << form << ": the shared mix is the kept mix's replay, byte for byte";
     }
     EXPECT_EQ(Mixes(), std::vector<fs::path>{kept}) << "a shared mix is played, not kept";
+
+    // Kept only by the bar's Keep button, once however often it is pressed: the same mix, of its own file.
+    ASSERT_EQ(game.Play("wait 3\ntap KeepButton\nwait 0.5\ntap KeepButton\nwait 0.5\n",
+                        "--seconds 5 --open '" + link + "'"),
+              0)
+        << game.Output();
+    const std::vector<fs::path> now = Mixes();
+    ASSERT_EQ(now.size(), 2u) << game.Output();
+    const fs::path copy = now[0] == kept ? now[1] : now[0];
+    std::string error;
+    const auto original = quibblo::MixFile::Load(kept, std::array<int, 3>{1, 2, 4}, error);
+    const auto shared = quibblo::MixFile::Load(copy, std::array<int, 3>{1, 2, 4}, error);
+    ASSERT_TRUE(original && shared) << error;
+    EXPECT_EQ(shared->actions, original->actions);
+    EXPECT_EQ(shared->seed, original->seed);
+    EXPECT_FALSE(shared->created.empty());
 }
 
 TEST_F(MixLinkProgram, TheShareButtonSendsTheMixsLinkAndRefusesAMixTooLongForOne) {
