@@ -520,7 +520,9 @@ void AudioEngine::SendHeldStarts(std::int64_t stamp) {
         const std::uint16_t index = deferred[i];
         deferred.erase(deferred.begin() + static_cast<std::ptrdiff_t>(i));
         s.deferred = false;
-        SendStart(index, stamp);
+        // Held first starts of a mix go on their own samples, the grid having moved for them (FollowDevice);
+        // any other starts where it would be by now, in phase with the mix.
+        SendStart(index, heldPlaced ? std::max(s.startSample + s.skipFrames, lastSent) : stamp);
     }
 }
 
@@ -571,8 +573,10 @@ void AudioEngine::SendPendingVoiceCommand(const Pending& p, std::int64_t stamp) 
 }
 
 bool AudioEngine::Sounding() const {
-    if (!deferred.empty())
-        return true;
+    return !deferred.empty() || StartedSounding();
+}
+
+bool AudioEngine::StartedSounding() const {
     for (const Slot& s : slots)
         if (s.started && !s.ended)
             return true;
@@ -606,15 +610,29 @@ bool AudioEngine::FollowDevice(double gameTime) {
         PlaceOrigin(std::llround((AudioClockSeconds() + ahead) * settings.sampleRate) - tickSample);
     }
     bool placed = false;
+    heldPlaced = false;
+    const std::int64_t first = std::max(DevicePulled() + FIRST_START_SAMPLES, lastSent);
     if (settings.latencySamples < 0 && !Sounding() && StartsAsked()) {
         // The first sound of a mix. With nothing sounding the grid may go anywhere, so it goes where this
         // tick's starts are heard soonest: just past what the device has pulled, and never before a command
-        // already sent. The ticks the loop then owes the grid run at once; later starts keep their lead.
-        const std::int64_t first = std::max(DevicePulled() + FIRST_START_SAMPLES, lastSent);
-        if (first < TargetSample(gameTime)) {
+        // already sent. The ticks the loop then owes the grid run at once; later starts keep their lead. A
+        // tick that runs late moves the grid later just as well: the loop that starts here must not lose
+        // its first samples, or its next start, a loop's ticks from now, would come before its end.
+        if (first != TargetSample(gameTime)) {
             PlaceOrigin(first - gridLead - tickSample);
             placed = true;
         }
+    } else if (settings.latencySamples < 0 && !deferred.empty() && !StartedSounding() &&
+               slots[deferred.front()].clip->IsReady()) {
+        // The first sound of a mix, held back since its tick for its clip to decode: nothing has sounded
+        // since, so the grid goes where it is heard now, its tick's sample just past the device's pull, and
+        // it begins from its first sample rather than in phase with a grid nobody has heard.
+        const Slot& held = slots[deferred.front()];
+        const std::int64_t moved = first - (held.startSample + held.skipFrames);
+        PlaceOrigin(deviceOffset + moved);
+        for (std::uint16_t index : deferred)
+            slots[index].startSample += moved;
+        placed = heldPlaced = true;
     }
     maxLag = std::max(maxLag, ClockLag(gameTime));
     return placed;

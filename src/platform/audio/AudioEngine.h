@@ -36,7 +36,9 @@
 // plays): with nothing sounding, moving the grid changes nothing anyone hears, and no start of the next
 // mix meets a clock left behind. For the same reason a silent mix's first start (with the grid's lead
 // left to the engine) goes just past what the device has pulled, where it is heard soonest, and the grid
-// with it: the ticks the loop then owes run at once, and every later start keeps the whole lead. While
+// with it, earlier or (its tick late) later: the ticks the loop then owes run at once, and every later start
+// keeps the whole lead. A first start held back for its clip moves the grid again when it is sent, to where
+// it is heard, so that the first loop plays whole and the next one starts at its end. While
 // anything sounds the grid stays; a stall is caught up with, and a start that reaches the mixer after its
 // sample is counted (LateCommands()) and begins in phase, as if it had started on time. MaxLagSeconds()
 // reports the largest lag of the game clock behind its time that a command could have met.
@@ -317,6 +319,8 @@ private:
     std::int64_t DevicePulled() const;
     /// A voice sounds, or waits for its clip.
     bool Sounding() const;
+    /// A voice has been sent to the mixer and sounds.
+    bool StartedSounding() const;
     /// This tick asks for a voice to start.
     bool StartsAsked() const;
     static void RenderCallback(void* self, float* out, int frames);
@@ -327,6 +331,7 @@ private:
     double ahead = 0.0;       // window: seconds the main loop runs ahead of the device's clock
     double calmAhead = 0.0;   // `ahead` as of the last tick that was not nearly late
     bool catchingUp = false;  // the loop still owes the ticks that made the margin grow
+    bool heldPlaced = false;  // this tick moved the grid for a mix's first starts held back for their clip
     int minLatency = 0, maxLatency = 0;
     std::int64_t leadGrowths = 0;
     std::int64_t minSlack = INT64_MAX;  // the least lead over what the device had pulled, since calmSince

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <memory>
 #include <string>
 #include <utility>
@@ -41,8 +42,7 @@ private:
 // are due by the engine's clock target, as WindowLoop does; a stall is time in which it does not wake.
 class LoopTrace {
 public:
-    explicit LoopTrace(int latencySamples = -1, double stallSeconds = 0) {
-        AudioEngineSettings s;
+    explicit LoopTrace(int latencySamples = -1, double stallSeconds = 0, AudioEngineSettings s = {}) {
         s.offline = false;
         s.deviceClock = &clock;
         s.bufferFrames = BUFFER;
@@ -74,7 +74,7 @@ public:
     void RunTick() {
         const double gameTime = ++tick * TICK;
         if (playNext) {
-            voices.push_back(engine->Play({&loop, 1, 1, true, nullptr, "Guy"}));
+            voices.push_back(engine->Play({playClip, 1, 1, true, nullptr, "Guy"}));
             playTick = tick;
             playNext = false;
         }
@@ -82,9 +82,29 @@ public:
         const std::int64_t slack = engine->TargetSample(gameTime) - clock.Pulled();
         if (slack < 0)
             late.push_back(tick);
+        if (watchStarts) {
+            // Each start as the mixer would meet it: a command for a sample the device has pulled already
+            // begins at the next one it pulls, its first samples skipped.
+            const auto lines = dir.ReadLines("trace.tsv");
+            for (std::size_t i = heard.size(); i < lines.size(); ++i)
+                if (lines[i].find("\tstart\t") != std::string::npos)
+                    heard.push_back(std::max<std::int64_t>(std::stoll(lines[i]), clock.Pulled()));
+        }
+    }
+    /// Wakes as the loop does until tick `last` has run, and no further.
+    void RunUntilTick(int last) {
+        while (tick < last) {
+            clock.PlayedTo(now);
+            while (tick < last &&
+                   (!engine->ClockStarted() || engine->ClockTarget() + 1e-9 >= (tick + 1) * TICK))
+                RunTick();
+            if (tick < last)
+                now += wakeEvery;
+        }
     }
     /// A loop starts in the next tick.
-    VoiceHandle PlayInNextTick() {
+    VoiceHandle PlayInNextTick(const AudioClip* clip = nullptr) {
+        playClip = clip != nullptr ? clip : &loop;
         playNext = true;
         Wake();
         while (playNext)
@@ -103,7 +123,10 @@ public:
     int tick = 0;
     int playTick = 0;  // the tick of the last Play
     bool playNext = false;
-    std::vector<int> late;  // ticks whose sample the device had already pulled
+    const AudioClip* playClip = nullptr;
+    bool watchStarts = false;
+    std::vector<std::int64_t> heard;  // with watchStarts: the first sample heard of each start, in order
+    std::vector<int> late;            // ticks whose sample the device had already pulled
 };
 
 struct LeadTrace {
@@ -258,6 +281,65 @@ TEST(AudioEngineClock, ALoopRunningAFramesTicksAtOnceKeepsTheDevicesPaceWhileSil
         const double gameSeconds = (run.tick - firstTick) * TICK;
         EXPECT_NEAR(gameSeconds, 5.0 - trace.stall * trace.reanchors, trace.frame + TICK)
             << "game time passes at the device's pace";
+    }
+}
+
+// A silent mix's first loop plays whole: wherever its start lands, the grid the loops that follow keep goes
+// with it, so the next loop, a loop's ticks later, begins exactly a loop's samples after the first was heard.
+// The cases: its tick running late (the loop slept through its time), and its clip still decoding.
+TEST(AudioEngineClock, ASilentMixsFirstLoopPlaysWholeWhereverItsStartLands) {
+    struct FirstStart {
+        const char* what;
+        double tickLate;      // seconds the loop oversleeps just before the first start's tick
+        double decodingMore;  // seconds the clip still decodes after its Play (0: ready)
+    };
+    const FirstStart cases[] = {
+        {"on time", 0, 0},
+        {"its tick 4 ms late", 0.004, 0},
+        {"its tick 17 ms late", 0.017, 0},
+        {"its tick 71 ms late", 0.071, 0},
+        {"its clip decoding 25 ms more", 0, 0.025},
+        {"its clip decoding 71 ms more, its tick 6 ms late", 0.006, 0.071},
+    };
+    constexpr int LOOP_TICKS = 24;  // 4800 samples
+    for (const FirstStart& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::promise<void> gate;
+        std::shared_future<void> opened = gate.get_future().share();
+        AudioEngineSettings s;
+        s.waitForClips = 0;
+        s.decoder = [opened](const std::string&, int rate, AudioClip& clip) {
+            opened.wait();
+            test::Fill(clip, rate, [](long, int) { return 0.25f; });
+        };
+        LoopTrace run(-1, 0, s);
+        run.watchStarts = true;
+        const AudioClip* clip = run.engine->Clips().Get("loops/Slow.ogg");
+        if (c.decodingMore == 0) {
+            gate.set_value();
+            run.engine->Clips().WaitAll();
+        }
+        run.Run(1.0);
+        run.now += c.tickLate;
+        run.PlayInNextTick(clip);
+        const int firstTick = run.playTick;
+        if (c.decodingMore > 0) {
+            run.Run(c.decodingMore);
+            EXPECT_TRUE(run.heard.empty()) << "held back while its clip decodes";
+            gate.set_value();
+            run.engine->Clips().WaitAll();
+        }
+        // The conductor's next loop, a loop's ticks after the first.
+        run.RunUntilTick(firstTick + LOOP_TICKS - 1);
+        const VoiceHandle second = run.PlayInNextTick();
+        if (run.heard.size() != 2 || run.playTick != firstTick + LOOP_TICKS) {
+            ADD_FAILURE() << "the second start came in tick " << run.playTick - firstTick << " of the loop";
+            continue;
+        }
+        EXPECT_EQ(run.heard[1], run.engine->StartSample(second)) << "the second start is on its sample";
+        EXPECT_EQ(run.heard[1] - run.heard[0], LOOP_TICKS * 200) << "the first loop whole";
+        EXPECT_EQ(run.heard[0], run.engine->StartSample(run.voices[0])) << "nothing of it skipped";
+        EXPECT_TRUE(run.late.empty());
     }
 }
 
