@@ -170,6 +170,17 @@ AudioEngine::AudioEngine(AudioEngineSettings s) : settings(std::move(s)) {
             if (settings.latencySamples < 0)
                 gridLead = device.BufferFrames();
             ahead = calmAhead = START_MARGIN;
+            if (settings.bufferSteps) {
+                steps.Configure(settings.sampleRate, deviceBuffer,
+                                AudioDevice::OwnBufferFrames(settings.sampleRate));
+                steps.Opened(deviceBuffer);
+                stepping = steps.CanStep();
+                if (stepping)
+                    Log::Info(fmt::format(
+                        "AudioEngine => {0} frames a buffer; after underruns {1}", deviceBuffer,
+                        steps.Count() > 2 ? fmt::format("{0}, then {1} frames", steps.Size(1), steps.Size(2))
+                                          : fmt::format("{0} frames", steps.Size(1))));
+            }
         } else {
             Log::Warning("AudioEngine => no audio device (" + device.Error() + "); the game runs silent");
         }
@@ -468,6 +479,13 @@ void AudioEngine::EndTick(World& world) {
 }
 
 void AudioEngine::EndTick(double gameTime) {
+    if (stepping && steps.WantsStep())
+        StepBufferUp();
+    if (settings.deviceClock != nullptr && settings.deviceClock->BufferFrames() > 0 &&
+        settings.deviceClock->BufferFrames() != deviceBuffer) {
+        FollowBuffer(settings.deviceClock->BufferFrames());
+        holdingDevice = true;
+    }
     const bool placed = PacesClock() && FollowDevice(gameTime);
     // Never stamp a command before one already sent: the mixer carries them out in order.
     const std::int64_t stamp = std::max(TargetSample(gameTime), lastSent);
@@ -500,6 +518,13 @@ void AudioEngine::EndTick(double gameTime) {
     // at a huge pitch) is over as of this tick too.
     HandleNaturalEnds(stamp);
     FreeUnloadedClips();
+
+    if (holdingDevice && ClockLag(gameTime) < tickSeconds) {
+        // The ticks have caught up with the device's clock and the grown margin (no tick is due): its first
+        // pull is covered.
+        holdingDevice = false;
+        device.Resume();
+    }
 
     if (!PacesClock()) {
         RenderOffline(std::llround(gameTime * settings.sampleRate));
@@ -638,6 +663,36 @@ bool AudioEngine::FollowDevice(double gameTime) {
     return placed;
 }
 
+void AudioEngine::StepBufferUp() {
+    const int from = deviceBuffer;
+    const std::int64_t underruns = steps.Underruns();
+    steps.Step();
+    stepping = steps.CanStep();
+    if (!device.Reopen(steps.Frames(), false)) {
+        Log::Warning("AudioEngine => the audio device did not open again (" + device.Error() +
+                     "); the game runs silent");
+        stepping = false;
+        return;
+    }
+    steps.Opened(device.BufferFrames());
+    ++bufferStepsTaken;
+    FollowBuffer(device.BufferFrames());
+    holdingDevice = true;
+    Log::Info(
+        fmt::format("AudioEngine => {0} underruns at {1} frames a buffer: the device is open again at {2} "
+                    "frames a buffer",
+                    underruns, from, device.BufferFrames()));
+}
+
+void AudioEngine::FollowBuffer(int frames) {
+    const double more = static_cast<double>(frames - deviceBuffer) / settings.sampleRate;
+    deviceBuffer = frames;
+    ahead = std::clamp(ahead + more, 0.0, MAX_MARGIN);
+    calmAhead = std::clamp(calmAhead + more, 0.0, MAX_MARGIN);
+    minLatency = std::min(minLatency, LatencySamples());
+    maxLatency = std::max(maxLatency, LatencySamples());
+}
+
 void AudioEngine::AdaptLead(std::int64_t stamp, double gameTime) {
     const std::int64_t slack = stamp - DevicePulled();
     // The same tick had the device just pulled a buffer: what the margin has to cover, whatever the moment
@@ -694,6 +749,7 @@ void AudioEngine::RenderOffline(std::int64_t upTo) {
 
 void AudioEngine::RenderCallback(void* self, float* out, int frames) {
     auto* e = static_cast<AudioEngine*>(self);
+    e->steps.Heard(NowNanos());
     e->voiceMixer->Render(out, frames);
     e->outputDelay.Process(out, frames);
     if (e->recordTap) {

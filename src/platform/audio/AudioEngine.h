@@ -64,6 +64,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioTrace.h"
+#include "platform/audio/BufferSteps.h"
 #include "platform/audio/DeviceClock.h"
 #include "platform/audio/OutputDelay.h"
 #include "platform/audio/SpscRing.h"
@@ -75,8 +76,11 @@ namespace platform {
 
 struct AudioEngineSettings {
     int sampleRate = 48000;
-    /// Frames per device buffer ("--audio-buffer N"); at most 512.
+    /// Frames per device buffer ("--audio-buffer N"); at most 512. Offline, it is part of the grid's lead.
     int bufferFrames = 512;
+    /// Window: after underruns the device is opened again with larger buffers, 512 frames and then the
+    /// device's own (BufferSteps.h); never smaller during a run. False keeps bufferFrames.
+    bool bufferSteps = true;
     /// Samples between a tick's game time and the sample its commands land on; a negative value picks,
     /// offline, one buffer plus 25 ms (a rendered frame at 40 frames a second), and in a window the device's
     /// buffer (the margin ahead of it adapts, see the top of this file).
@@ -238,6 +242,13 @@ public:
     double ClockLag(double gameTime) const { return ClockTarget() - gameTime; }
     /// The largest ClockLag at an EndTick, after re-anchoring (window only; 0 offline).
     double MaxLagSeconds() const { return maxLag; }
+    /// Frames the device pulls at a time (window; offline, bufferFrames).
+    int DeviceBufferFrames() const { return deviceBuffer > 0 ? deviceBuffer : settings.bufferFrames; }
+    /// Window: the device, opened again with larger buffers, is held until the ticks have run ahead of it by
+    /// the grown lead (so that its first, larger pull finds every command of those samples sent).
+    bool HoldingDevice() const { return holdingDevice; }
+    /// How often the device was opened again with larger buffers after underruns.
+    int BufferStepsTaken() const { return bufferStepsTaken; }
     /// How often game time 0 was placed on the device's clock again while the mix was silent.
     std::int64_t Reanchors() const { return reanchors; }
     /// No voice sounds or waits for its clip, and no start was asked for in this tick: in a window, the next
@@ -313,6 +324,11 @@ private:
     bool FollowDevice(double gameTime);
     /// Game time 0 goes where the device's sample `offset` is; ClockTarget() follows.
     void PlaceOrigin(std::int64_t offset);
+    /// Window: the device opens again at the next buffer size up, after underruns.
+    void StepBufferUp();
+    /// Window: the device pulls `frames` at a time from now on. The grid stays where it is, so that every
+    /// start keeps its sample; the margin grows by the difference, so that the lead still covers a buffer.
+    void FollowBuffer(int frames);
     /// Window: grows or shrinks the margin by how far `stamp` lies ahead of what the device has pulled.
     void AdaptLead(std::int64_t stamp, double gameTime);
     /// Frames the device has pulled from the mixer.
@@ -337,6 +353,10 @@ private:
     std::int64_t minSlack = INT64_MAX;  // the least lead over what the device had pulled, since calmSince
     double calmSince = 0.0;             // game time of the last growth or shrink
     std::int64_t reanchors = 0;
+    int bufferStepsTaken = 0;
+    BufferSteps steps;      // the device's buffer sizes; the audio thread tells it of every callback
+    bool stepping = false;  // window, with a device whose buffer may step up
+    bool holdingDevice = false;
     double tickSeconds = 1.0 / 240.0;  // the World's step, as of its last EndTick
     bool waitForClips = true;
     std::unique_ptr<AudioClipCache> clips;

@@ -27,25 +27,54 @@ constexpr std::int64_t SAFE = 48;     // what a tick's sample must lie ahead of 
 class TraceClock : public DeviceClock {
 public:
     void PlayedTo(double s) {
-        seconds = s;
-        pulled = (static_cast<std::int64_t>(std::floor(s * RATE / BUFFER)) + 1) * BUFFER;
+        if (held) {
+            heldFor = s - seconds;  // a device held stands still
+            return;
+        }
+        seconds = s - heldFor;
+        // The buffer being played, and the one after it that the device has pulled ahead.
+        const std::int64_t at = std::llround(std::floor(seconds * RATE));
+        pulled = std::max(pulled, (at - playingFrom) / buffer * buffer + playingFrom + buffer);
     }
+    /// The device opens again with buffers of `frames`, held until Resume: it plays on from what it has
+    /// pulled, pulling its first larger buffer at once.
+    void Reopened(int frames) {
+        buffer = frames;
+        changed = true;
+        held = true;
+        seconds = std::max(seconds, static_cast<double>(pulled) / RATE);  // what it had pulled has played
+    }
+    void Resume() {
+        held = false;
+        playingFrom = pulled;
+        pulled += buffer;
+    }
+    bool Held() const { return held; }
     double Seconds() const override { return seconds; }
     std::int64_t Pulled() const override { return pulled; }
+    int BufferFrames() const override { return changed ? buffer : 0; }
+
+    int buffer = BUFFER;
 
 private:
     double seconds = 0;
-    std::int64_t pulled = BUFFER;
+    std::int64_t pulled = 0;  // set by the first PlayedTo
+    std::int64_t playingFrom = 0;
+    bool changed = false;
+    bool held = false;
+    double heldFor = 0;  // seconds of the trace the device stood still
 };
 
 // The window's tick loop on that clock: it wakes every millisecond of device time and runs the ticks that
 // are due by the engine's clock target, as WindowLoop does; a stall is time in which it does not wake.
 class LoopTrace {
 public:
-    explicit LoopTrace(int latencySamples = -1, double stallSeconds = 0, AudioEngineSettings s = {}) {
+    explicit LoopTrace(int latencySamples = -1, double stallSeconds = 0, AudioEngineSettings s = {},
+                       int buffer = BUFFER) {
+        clock.buffer = buffer;
         s.offline = false;
         s.deviceClock = &clock;
-        s.bufferFrames = BUFFER;
+        s.bufferFrames = buffer;
         s.latencySamples = latencySamples;
         s.stallSeconds = stallSeconds;
         s.tracePath = (dir / "trace.tsv").string();
@@ -73,6 +102,9 @@ public:
     }
     void RunTick() {
         const double gameTime = ++tick * TICK;
+        if (reopenAt > 0) {
+            clock.Reopened(std::exchange(reopenAt, 0));  // in a tick, as the engine does it
+        }
         if (playNext) {
             voices.push_back(engine->Play({playClip, 1, 1, true, nullptr, "Guy"}));
             playTick = tick;
@@ -82,6 +114,9 @@ public:
         const std::int64_t slack = engine->TargetSample(gameTime) - clock.Pulled();
         if (slack < 0)
             late.push_back(tick);
+        // The device held after opening again starts once the engine lets it, pulling at once.
+        if (clock.Held() && !engine->HoldingDevice())
+            clock.Resume();
         if (watchStarts) {
             // Each start as the mixer would meet it: a command for a sample the device has pulled already
             // begins at the next one it pulls, its first samples skipped.
@@ -123,6 +158,7 @@ public:
     int tick = 0;
     int playTick = 0;  // the tick of the last Play
     bool playNext = false;
+    int reopenAt = 0;  // frames: the device opens again with these in the next tick
     const AudioClip* playClip = nullptr;
     bool watchStarts = false;
     std::vector<std::int64_t> heard;  // with watchStarts: the first sample heard of each start, in order
@@ -341,6 +377,33 @@ TEST(AudioEngineClock, ASilentMixsFirstLoopPlaysWholeWhereverItsStartLands) {
         EXPECT_EQ(run.heard[0], run.engine->StartSample(run.voices[0])) << "nothing of it skipped";
         EXPECT_TRUE(run.late.empty());
     }
+}
+
+// The device opens again with larger buffers (after underruns): the grid stays, so the loops playing keep
+// their samples and every later start lands on its own, and the lead grows by the difference in time for
+// the device's larger pulls.
+TEST(AudioEngineClock, ALargerDeviceBufferKeepsEveryStartOnItsSample) {
+    constexpr int LOOP_TICKS = 24;
+    LoopTrace run(-1, 0, {}, 256);
+    run.Run(1.0);
+    run.PlayInNextTick();
+    const int firstTick = run.playTick;
+    const std::int64_t first = run.engine->StartSample(run.voices[0]);
+    const int leadBefore = run.engine->LatencySamples();
+    for (int loop = 1; loop <= 12; ++loop) {
+        if (loop == 4)
+            run.reopenAt = 512;
+        if (loop == 8)
+            run.reopenAt = 1024;
+        run.RunUntilTick(firstTick + loop * LOOP_TICKS - 1);
+        const VoiceHandle v = run.PlayInNextTick();
+        ASSERT_EQ(run.playTick, firstTick + loop * LOOP_TICKS);
+        EXPECT_EQ(run.engine->StartSample(v) - first, loop * LOOP_TICKS * 200) << "loop " << loop;
+        EXPECT_GE(run.engine->StartSample(v), run.clock.Pulled()) << "loop " << loop;
+    }
+    EXPECT_TRUE(run.late.empty()) << run.late.size() << " ticks late, the first " << run.late.front();
+    EXPECT_GE(run.engine->LatencySamples() - leadBefore, 1024 - 256 - SAFE);
+    EXPECT_EQ(run.engine->DeviceBufferFrames(), 1024);
 }
 
 TEST(AudioEngineClock, AChosenLatencyIsKeptForAFirstStartToo) {
