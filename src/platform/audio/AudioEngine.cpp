@@ -608,6 +608,13 @@ bool AudioEngine::StartedSounding() const {
     return false;
 }
 
+bool AudioEngine::LoopSounding(bool held) const {
+    for (const Slot& s : slots)
+        if (s.loop && !s.ended && (s.started || (held && s.deferred)))
+            return true;
+    return false;
+}
+
 bool AudioEngine::StartsAsked() const {
     for (const Pending& p : pending)
         if (p.kind == Pending::Kind::START)
@@ -637,8 +644,9 @@ bool AudioEngine::FollowDevice(double gameTime) {
     bool placed = false;
     heldPlaced = false;
     const std::int64_t first = std::max(DevicePulled() + FIRST_START_SAMPLES, lastSent);
-    if (settings.latencySamples < 0 && !Sounding() && StartsAsked()) {
-        // The first sound of a mix. With nothing sounding the grid may go anywhere, so it goes where this
+    if (settings.latencySamples < 0 && !LoopSounding() && StartsAsked()) {
+        // The first sound of a mix. With no loop sounding the grid may go anywhere (a one-shot such as a
+        // touch sound keeps the samples it was sent with, and keeps no time), so it goes where this
         // tick's starts are heard soonest: just past what the device has pulled, and never before a command
         // already sent. The ticks the loop then owes the grid run at once; later starts keep their lead. A
         // tick that runs late moves the grid later just as well: the loop that starts here must not lose
@@ -647,7 +655,7 @@ bool AudioEngine::FollowDevice(double gameTime) {
             PlaceOrigin(first - gridLead - tickSample);
             placed = true;
         }
-    } else if (settings.latencySamples < 0 && !deferred.empty() && !StartedSounding() &&
+    } else if (settings.latencySamples < 0 && !deferred.empty() && !LoopSounding(false) &&
                slots[deferred.front()].clip->IsReady()) {
         // The first sound of a mix, held back since its tick for its clip to decode: nothing has sounded
         // since, so the grid goes where it is heard now, its tick's sample just past the device's pull, and

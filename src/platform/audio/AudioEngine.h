@@ -34,14 +34,15 @@
 // Game time 0 is placed on the device's clock at the first EndTick, and again whenever the mix is silent
 // and the game clock is more than two ticks behind (the device's first callbacks, a stall while nothing
 // plays): with nothing sounding, moving the grid changes nothing anyone hears, and no start of the next
-// mix meets a clock left behind. For the same reason a silent mix's first start (with the grid's lead
-// left to the engine) goes just past what the device has pulled, where it is heard soonest, and the grid
-// with it, earlier or (its tick late) later: the ticks the loop then owes run at once, and every later start
-// keeps the whole lead. A first start held back for its clip moves the grid again when it is sent, to where
-// it is heard, so that the first loop plays whole and the next one starts at its end. While
-// anything sounds the grid stays; a stall is caught up with, and a start that reaches the mixer after its
-// sample is counted (LateCommands()) and begins in phase, as if it had started on time. MaxLagSeconds()
-// reports the largest lag of the game clock behind its time that a command could have met.
+// mix meets a clock left behind. For the same reason a silent mix's first start (no loop sounding: a
+// one-shot such as a touch sound keeps no time; and with the grid's lead left to the engine) goes just past
+// what the device has pulled, where it is heard soonest, and never before a command already sent, and the
+// grid with it, earlier or (its tick late) later: the ticks the loop then owes run at once, and every later
+// start keeps the whole lead. A first start held back for its clip moves the grid again when it is sent, to
+// where it is heard, so that the first loop plays whole and the next one starts at its end. While anything
+// sounds the grid stays; a stall is caught up with, and a start that reaches the mixer after its sample is
+// counted (LateCommands()) and begins in phase, as if it had started on time. MaxLagSeconds() reports the
+// largest lag of the game clock behind its time that a command could have met.
 //
 // Offline (headless), there is no device: EndTick renders the mix up to the tick's sample
 // round(gameTime * sampleRate), so audio advances in step with the ticks and the same script gives the
@@ -337,6 +338,8 @@ private:
     bool Sounding() const;
     /// A voice has been sent to the mixer and sounds.
     bool StartedSounding() const;
+    /// A looping voice sounds (or, with `held`, waits for its clip): the mix keeps time, and its grid stays.
+    bool LoopSounding(bool held = true) const;
     /// This tick asks for a voice to start.
     bool StartsAsked() const;
     static void RenderCallback(void* self, float* out, int frames);

@@ -406,6 +406,23 @@ TEST(AudioEngineClock, ALargerDeviceBufferKeepsEveryStartOnItsSample) {
     EXPECT_EQ(run.engine->DeviceBufferFrames(), 1024);
 }
 
+// A touch sound plays as the player picks a loop up and drops it: it keeps no time, so the loop that
+// follows is still a mix's first start, heard just past the device's pull (and never before the touch).
+TEST(AudioEngineClock, ATouchSoundPlayingHoldsNoGridForTheFirstLoop) {
+    LoopTrace run;
+    run.Run(1.0);
+    AudioClip touch{"Touch", RATE};
+    test::Fill(touch, 24000, [](long, int) { return 0.5f; });
+    const VoiceHandle pickup = run.engine->Play({&touch, 1, 1, false, nullptr, "Touch"});
+    run.RunTick();
+    run.Run(0.15);
+    ASSERT_TRUE(run.engine->IsPlaying(pickup));
+    const VoiceHandle loop = run.PlayInNextTick();
+    EXPECT_EQ(run.engine->StartSample(loop),
+              std::max(run.clock.Pulled() + 2 * SAFE, run.engine->StartSample(pickup)));
+    EXPECT_TRUE(run.late.empty());
+}
+
 TEST(AudioEngineClock, AChosenLatencyIsKeptForAFirstStartToo) {
     LoopTrace run(2400);
     run.Run(1.0);
