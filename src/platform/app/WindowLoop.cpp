@@ -190,13 +190,14 @@ void WindowLoop::TickLoop() {
             // A screenshot shows the very tick it was asked for: the next tick waits for it.
             screenshot.wait(held, [this] { return ended || !run.ScreenshotWaiting(); });
         }
-        double wait = 0;
-        {
-            std::lock_guard held(worldLock);
-            wait = SecondsToNextTick();
-        }
-        if (wait > 0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        // Until the next tick's time, or a release of the player's (HandleEvents): what it starts is placed
+        // at once, not a tick later.
+        std::unique_lock held(worldLock);
+        const double wait = SecondsToNextTick();
+        if (wait > 0 && !tickWoken)
+            tickWake.wait_for(held, std::chrono::duration<double>(wait),
+                              [this] { return tickWoken || ended; });
+        tickWoken = false;
     }
 }
 
@@ -209,8 +210,12 @@ bool WindowLoop::HandleEvents() {
         } else if (!window->HandleEvent(e)) {
             run.Events().FeedSdlEvent(e);
             run.Keys().FeedSdlEvent(e);
+            tickWoken = tickWoken || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_FINGERUP ||
+                        (e.type == SDL_KEYUP && !e.key.repeat);
         }
     }
+    if (tickWoken)
+        tickWake.notify_one();
     // A signal that asks the program to end closes the window as its close button does, even while a
     // tick is slow to come.
     return !window->QuitRequested() && !run.StopRequested();
@@ -232,9 +237,11 @@ int WindowLoop::TicksDue() {
     const double step = world.GetSettings().fixedStep;
     const int due = std::clamp(static_cast<int>(std::floor(behind / step + 1e-6)), 0,
                                world.GetSettings().maxTicksPerFrame);
-    // What the last tick made (a performer, on a drop) starts in the next one. With nothing sounding, the
-    // sound engine places a first sound wherever its tick runs, so that tick runs now, at most a tick early.
-    if (due == 0 && behind > -0.5 * step && audio.IsSilent() && world.HasStartsDue())
+    // What the last tick or a release made (a performer, a touch sound) starts in the next one. With no loop
+    // sounding, the sound engine places a first sound wherever its tick runs, so that tick runs now, at most
+    // a tick early.
+    if (due == 0 && behind > -0.5 * step && !audio.KeepsTime() &&
+        (world.HasStartsDue() || audio.StartsPending()))
         return 1;
     return due;
 }

@@ -71,6 +71,8 @@ private:
 
     std::mutex worldLock;                // the World, the run and the renderer's reading of them
     std::condition_variable screenshot;  // a tick waits on it for its screenshot to be taken
+    std::condition_variable tickWake;    // the tick thread sleeps on it: a release wakes it at once
+    bool tickWoken = false;              // guarded by worldLock
     std::atomic<bool> ended{false};      // the run is over: by the player (main thread) or the game (ticks)
     std::thread ticks;
 };

@@ -255,6 +255,11 @@ public:
     /// No voice sounds or waits for its clip, and no start was asked for in this tick: in a window, the next
     /// start may go on any sample (see FollowDevice).
     bool IsSilent() const { return !Sounding() && !StartsAsked(); }
+    /// A loop sounds or waits for its clip: the mix keeps time, and a start goes on its grid. Otherwise the
+    /// next start of a loop is a mix's first, placed just past the device's pull.
+    bool KeepsTime() const { return LoopSounding(); }
+    /// A Play of this tick waits for its EndTick.
+    bool StartsPending() const { return StartsAsked(); }
     bool IsTracing() const { return trace.IsOpen(); }
     /// True when the recording or the trace asked for could not be written whole (each failure has
     /// had its error line).
