@@ -340,7 +340,7 @@ class DeviceMap:
         self.known = sorted((k, t, b) for k, (t, b) in known.items())
         # How far a growth may have been seen late: with a poll, its interval; with inotify, the spread of
         # the growths' times about the line through their neighbours (the wake-ups' jitter).
-        if self.known and self.known[0][2] > 0:
+        if sum(1 for _, _, b in self.known if b > 0) > len(self.known) / 2:
             self.bound = percentile([b for _, _, b in self.known], 95)
         else:
             spread = []

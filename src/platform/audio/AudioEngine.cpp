@@ -252,6 +252,7 @@ VoiceHandle AudioEngine::Play(const PlayRequest& request) {
     s.volume = request.volume;
     s.pitch = request.pitch;
     s.loop = request.loop;
+    s.keepsTime = request.keepsTime;
     s.group = static_cast<std::uint16_t>(request.group != nullptr ? request.group->Index() : 0);
     s.startSample = -1;
     s.skipFrames = std::max<std::int64_t>(0, request.skipFrames);
@@ -608,9 +609,9 @@ bool AudioEngine::StartedSounding() const {
     return false;
 }
 
-bool AudioEngine::LoopSounding(bool held) const {
+bool AudioEngine::TimeKept(bool held) const {
     for (const Slot& s : slots)
-        if (s.loop && !s.ended && (s.started || (held && s.deferred)))
+        if (s.keepsTime && !s.ended && (s.started || (held && s.deferred)))
             return true;
     return false;
 }
@@ -644,9 +645,9 @@ bool AudioEngine::FollowDevice(double gameTime) {
     bool placed = false;
     heldPlaced = false;
     const std::int64_t first = std::max(DevicePulled() + FIRST_START_SAMPLES, lastSent);
-    if (settings.latencySamples < 0 && !LoopSounding() && StartsAsked()) {
-        // The first sound of a mix. With no loop sounding the grid may go anywhere (a one-shot such as a
-        // touch sound keeps the samples it was sent with, and keeps no time), so it goes where this
+    if (settings.latencySamples < 0 && !TimeKept() && StartsAsked()) {
+        // The first sound of a mix. With nothing sounding that keeps time the grid may go anywhere (a touch
+        // sound keeps the samples it was sent with, and no time), so it goes where this
         // tick's starts are heard soonest: just past what the device has pulled, and never before a command
         // already sent. The ticks the loop then owes the grid run at once; later starts keep their lead. A
         // tick that runs late moves the grid later just as well: the loop that starts here must not lose
@@ -655,7 +656,7 @@ bool AudioEngine::FollowDevice(double gameTime) {
             PlaceOrigin(first - gridLead - tickSample);
             placed = true;
         }
-    } else if (settings.latencySamples < 0 && !deferred.empty() && !LoopSounding(false) &&
+    } else if (settings.latencySamples < 0 && !deferred.empty() && !TimeKept(false) &&
                slots[deferred.front()].clip->IsReady()) {
         // The first sound of a mix, held back since its tick for its clip to decode: nothing has sounded
         // since, so the grid goes where it is heard now, its tick's sample just past the device's pull, and

@@ -34,15 +34,15 @@
 // Game time 0 is placed on the device's clock at the first EndTick, and again whenever the mix is silent
 // and the game clock is more than two ticks behind (the device's first callbacks, a stall while nothing
 // plays): with nothing sounding, moving the grid changes nothing anyone hears, and no start of the next
-// mix meets a clock left behind. For the same reason a silent mix's first start (no loop sounding: a
-// one-shot such as a touch sound keeps no time; and with the grid's lead left to the engine) goes just past
-// what the device has pulled, where it is heard soonest, and never before a command already sent, and the
-// grid with it, earlier or (its tick late) later: the ticks the loop then owes run at once, and every later
-// start keeps the whole lead. A first start held back for its clip moves the grid again when it is sent, to
-// where it is heard, so that the first loop plays whole and the next one starts at its end. While anything
-// sounds the grid stays; a stall is caught up with, and a start that reaches the mixer after its sample is
-// counted (LateCommands()) and begins in phase, as if it had started on time. MaxLagSeconds() reports the
-// largest lag of the game clock behind its time that a command could have met.
+// mix meets a clock left behind. For the same reason a silent mix's first start (nothing sounding that keeps
+// time: a touch sound fired and forgotten keeps none; and with the grid's lead left to the engine) goes just
+// past what the device has pulled, where it is heard soonest, and never before a command already sent, and
+// the grid with it, earlier or (its tick late) later: the ticks the loop then owes run at once, and every
+// later start keeps the whole lead. A first start held back for its clip moves the grid again when it is
+// sent, to where it is heard, so that the first loop plays whole and the next one starts at its end. While
+// anything sounds the grid stays; a stall is caught up with, and a start that reaches the mixer after its
+// sample is counted (LateCommands()) and begins in phase, as if it had started on time. MaxLagSeconds()
+// reports the largest lag of the game clock behind its time that a command could have met.
 //
 // Offline (headless), there is no device: EndTick renders the mix up to the tick's sample
 // round(gameTime * sampleRate), so audio advances in step with the ticks and the same script gives the
@@ -138,6 +138,9 @@ struct PlayRequest {
     /// Frames of the clip already played at the start: the voice begins that far in, as if it had been
     /// placed that many samples earlier (a mix rebuilt in the middle of its loops).
     std::int64_t skipFrames = 0;
+    /// False for a sound fired and forgotten (a touch sound, AudioSource::PlayOneShot): it holds no grid, so
+    /// that a mix's first start under it is still placed just past the device's pull (see FollowDevice).
+    bool keepsTime = true;
 };
 
 class AudioEngine : public WorldSystem {
@@ -255,9 +258,10 @@ public:
     /// No voice sounds or waits for its clip, and no start was asked for in this tick: in a window, the next
     /// start may go on any sample (see FollowDevice).
     bool IsSilent() const { return !Sounding() && !StartsAsked(); }
-    /// A loop sounds or waits for its clip: the mix keeps time, and a start goes on its grid. Otherwise the
-    /// next start of a loop is a mix's first, placed just past the device's pull.
-    bool KeepsTime() const { return LoopSounding(); }
+    /// A voice that keeps time (a performer's loop, music: not a touch sound) sounds or waits for its clip: a
+    /// start goes on the mix's grid. Otherwise the next start is a mix's first, placed past the device's
+    /// pull.
+    bool KeepsTime() const { return TimeKept(); }
     /// A Play of this tick waits for its EndTick.
     bool StartsPending() const { return StartsAsked(); }
     bool IsTracing() const { return trace.IsOpen(); }
@@ -286,6 +290,7 @@ private:
         bool started = false;    // its START has been sent (voice commands go to the mixer from then on)
         bool deferred = false;   // waiting in a window for its clip to decode
         bool loop = false;
+        bool keepsTime = true;
         const AudioClip* clip = nullptr;
         float volume = 1.0f;
         float pitch = 1.0f;
@@ -343,8 +348,9 @@ private:
     bool Sounding() const;
     /// A voice has been sent to the mixer and sounds.
     bool StartedSounding() const;
-    /// A looping voice sounds (or, with `held`, waits for its clip): the mix keeps time, and its grid stays.
-    bool LoopSounding(bool held = true) const;
+    /// A voice that keeps time (not a one-shot fired and forgotten) sounds, or with `held` waits for its
+    /// clip: the mix keeps time, and its grid stays.
+    bool TimeKept(bool held = true) const;
     /// This tick asks for a voice to start.
     bool StartsAsked() const;
     static void RenderCallback(void* self, float* out, int frames);

@@ -106,7 +106,7 @@ public:
             clock.Reopened(std::exchange(reopenAt, 0));  // in a tick, as the engine does it
         }
         if (playNext) {
-            voices.push_back(engine->Play({playClip, 1, 1, true, nullptr, "Guy"}));
+            voices.push_back(engine->Play({playClip, 1, 1, playLoops, nullptr, "Guy"}));
             playTick = tick;
             playNext = false;
         }
@@ -158,7 +158,8 @@ public:
     int tick = 0;
     int playTick = 0;  // the tick of the last Play
     bool playNext = false;
-    int reopenAt = 0;  // frames: the device opens again with these in the next tick
+    bool playLoops = true;  // the voices played loop
+    int reopenAt = 0;       // frames: the device opens again with these in the next tick
     const AudioClip* playClip = nullptr;
     bool watchStarts = false;
     std::vector<std::int64_t> heard;  // with watchStarts: the first sample heard of each start, in order
@@ -413,13 +414,25 @@ TEST(AudioEngineClock, ATouchSoundPlayingHoldsNoGridForTheFirstLoop) {
     run.Run(1.0);
     AudioClip touch{"Touch", RATE};
     test::Fill(touch, 24000, [](long, int) { return 0.5f; });
-    const VoiceHandle pickup = run.engine->Play({&touch, 1, 1, false, nullptr, "Touch"});
+    PlayRequest touchRequest{&touch, 1, 1, false, nullptr, "Touch"};
+    touchRequest.keepsTime = false;
+    const VoiceHandle pickup = run.engine->Play(touchRequest);
     run.RunTick();
     run.Run(0.15);
     ASSERT_TRUE(run.engine->IsPlaying(pickup));
-    const VoiceHandle loop = run.PlayInNextTick();
-    EXPECT_EQ(run.engine->StartSample(loop),
+    // A performer's loop plays once a loop, not looping: it keeps the time all the same.
+    run.playLoops = false;
+    const VoiceHandle first = run.PlayInNextTick();
+    const int firstTick = run.playTick;
+    EXPECT_EQ(run.engine->StartSample(first),
               std::max(run.clock.Pulled() + 2 * SAFE, run.engine->StartSample(pickup)));
+    // The next drag's touch sound, and then the conductor's next loop on the first one's grid.
+    run.Run(0.03);
+    run.engine->Play(touchRequest);
+    run.RunUntilTick(firstTick + 23);
+    const VoiceHandle second = run.PlayInNextTick();
+    ASSERT_EQ(run.playTick, firstTick + 24);
+    EXPECT_EQ(run.engine->StartSample(second) - run.engine->StartSample(first), 24 * 200);
     EXPECT_TRUE(run.late.empty());
 }
 
