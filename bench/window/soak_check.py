@@ -26,7 +26,8 @@ def main():
             parts = line.rstrip("\n").split("\t")
             if len(parts) == 4 and "/Beatboxer" in parts[2]:
                 events.append((int(parts[0]), parts[1], parts[2] + "\t" + parts[3]))
-    events.sort(key=lambda e: (e[0], e[1] != "stop"))
+    # At one sample, the starts first: a loop ending as the next begins leaves its mix running.
+    events.sort(key=lambda e: (e[0], e[1] == "stop"))
     mixes, sounding, current = [], set(), None
     for sample, kind, voice in events:
         if kind == "start":
