@@ -1,6 +1,7 @@
 #pragma once
 // WindowLoop: the back end a player meets, a window with real sound, on two threads. The tick thread wakes
-// at the tick rate and runs each tick when its time has come on the sound card's clock (the wall clock
+// at the tick rate, and at once on a release of the player's (what it starts waits for no tick's time), and
+// runs each tick when its time has come on the sound card's clock (the wall clock
 // when there is no sound card), so that a tick runs close to its own time and a drop is heard within the
 // lead the sound engine keeps. The main thread reads the window's input as it comes and draws a frame when
 // the display wants one. They share the World under one lock: a tick holds it, and so does the drawing while
