@@ -50,10 +50,11 @@ STDIO_BUFFER = 4096  # glibc's buffer for the driver's file (the file system's b
 PLAY_BUTTON = {1: (410, 452), 2: (757, 452), 4: (1105, 452)}
 GUYS = [(197 + 147 * i, 470) for i in range(7)]
 # Points of the finished main menu: the title, the three card pictures and their characters, the cards'
-# ribbons, the "My mixes" and "Share" buttons (the body and the icon of each), the settings button and the
-# next-page arrow. The menu is whole when every point shows the colour it has once everything is drawn.
+# ribbons, the "Combos", "My mixes" and "Share" buttons (the body of each, and the icons of the last two), the
+# settings button and the next-page arrow. The menu is whole when every point shows the colour it has once
+# everything is drawn.
 MENU_PROBES = [(640, 180), (290, 330), (210, 400), (640, 330), (560, 400), (985, 330), (905, 400),
-               (300, 505), (985, 505), (400, 640), (415, 622), (880, 640), (712, 622), (1205, 148),
+               (300, 505), (985, 505), (180, 640), (400, 640), (415, 622), (880, 640), (712, 622), (1205, 148),
                (1218, 392)]
 # Points of the menu's backdrop (curtains, valance, floor): every button of the menu answers from its first
 # frame on, while the cards play their entrance, so the first frame that shows the backdrop is the first
