@@ -40,4 +40,21 @@ std::int64_t WebAudioRing::PlayedSinceMark() const {
     return markTotal;
 }
 
+WebAudioFill::WebAudioFill(std::uint32_t deviceFrames) {
+    const std::uint32_t device = std::min(deviceFrames, WebAudioRing::CAPACITY);
+    const std::uint32_t quanta = (device + QUANTUM - 1) / QUANTUM;
+    frames = std::max<std::uint32_t>(2, quanta) * QUANTUM;
+}
+
+bool WebAudioFill::Follow(std::uint32_t underruns) {
+    if (underruns == seen)
+        return false;
+    seen = underruns;
+    if (frames + QUANTUM > WebAudioRing::CAPACITY)
+        return false;
+    frames += QUANTUM;
+    ++growths;
+    return true;
+}
+
 }  // namespace platform

@@ -4,6 +4,9 @@
 // which loads and stores the same words with Atomics. Each word has one writer, so neither side locks:
 // the feeder writes `written` and the samples, the worklet writes `played`, `running` and `underruns`.
 // The counters are frame counts that wrap at 2^32; only their differences are used.
+//
+// How much the feeder keeps queued is a WebAudioFill: as little as the page's device holds without an
+// underrun, since every queued frame is heard that much later.
 #include <atomic>
 #include <cstdint>
 
@@ -40,6 +43,8 @@ public:
     std::atomic<std::uint32_t> played{0};
     std::atomic<std::uint32_t> running{0};
     std::atomic<std::uint32_t> underruns{0};
+    /// The frames the feeder keeps queued (WebAudioFill), for the page to read; the feeder writes it.
+    std::atomic<std::uint32_t> fill{0};
     alignas(16) float samples[CAPACITY * 2] = {};
 
     static_assert((CAPACITY & (CAPACITY - 1)) == 0, "the capacity must be a power of two");
@@ -49,6 +54,36 @@ public:
 private:
     mutable std::uint32_t markSeen = 0;  // `played` at the clock reader's last look
     mutable std::int64_t markTotal = 0;  // frames played from the mark to that look
+};
+
+/// How many frames the feeder keeps queued ahead of the worklet. The browser renders a device buffer's
+/// quanta back to back, so the ring must hold at least that many frames when a buffer begins; it starts
+/// there (whole quanta, at least two) and, each time the worklet has had to play silence since the feeder
+/// last looked, grows by a quantum, up to the ring's capacity, as the desktop's lead grows after a tick
+/// that came too late. It never shrinks: a shorter ring would only be tried by another underrun, and an
+/// underrun is a gap the player hears.
+class WebAudioFill {
+public:
+    /// Frames the worklet plays at a time.
+    static constexpr std::uint32_t QUANTUM = 128;
+
+    /// `deviceFrames`: what the page's device plays at a time (0 where the page does not say).
+    explicit WebAudioFill(std::uint32_t deviceFrames = 0);
+
+    std::uint32_t Frames() const { return frames; }
+    /// Times it has grown.
+    std::uint32_t Growths() const { return growths; }
+    /// The worklet's underrun count as the feeder begins: those are the start's (the page played before
+    /// anything was written), and only later ones make the fill grow.
+    void Begin(std::uint32_t underruns) { seen = underruns; }
+    /// The feeder's look at the worklet's underrun count: true when it rose since the last look, and the
+    /// fill grew (by one quantum however many quanta of silence there were: one late wake-up, one step).
+    bool Follow(std::uint32_t underruns);
+
+private:
+    std::uint32_t frames;
+    std::uint32_t seen = 0;
+    std::uint32_t growths = 0;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The ring between the mixer's feeder and the page's audio worklet: the feeder never writes over frames
-// the worklet has not played, nor past the end of the storage, across the counters' wrap too.
+// the worklet has not played, nor past the end of the storage, across the counters' wrap too; and how
+// much it keeps queued, as little as the device holds without running dry.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -99,6 +100,94 @@ TEST(WebAudioRingTest, ThePlayedCountGoesOnPastTheCountersWrap) {
             EXPECT_EQ(ring->PlayedSinceMark(), expected);
         }
         EXPECT_GT(expected, std::int64_t{1} << 32);
+    }
+}
+
+// How much the feeder keeps queued: one device buffer to begin with, and a quantum more after each look
+// that finds the worklet played silence; start-up silence is not the ring's.
+TEST(WebAudioFillTest, StartsAtTheDevicesBufferInWholeQuantaAndAtLeastTwo) {
+    struct Case {
+        std::uint32_t deviceFrames;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {0, 256},    // the page does not say
+        {128, 256},  // a device that plays a quantum at a time: two, so that one is there as the next goes
+        {480, 512},  // 10 ms at 48 kHz, played as three or four quanta back to back
+        {512, 512}, {513, 640}, {1u << 30, CAP},  // no more than the ring holds
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deviceFrames);
+        EXPECT_EQ(WebAudioFill(c.deviceFrames).Frames(), c.expected);
+    }
+}
+
+TEST(WebAudioFillTest, GrowsAQuantumForEachLookThatFindsNewUnderrunsAndStopsAtTheRing) {
+    WebAudioFill fill(480);
+    fill.Begin(7);  // the page played before anything was written
+    EXPECT_FALSE(fill.Follow(7));
+    EXPECT_EQ(fill.Frames(), 512u);
+    EXPECT_TRUE(fill.Follow(12));  // five quanta of silence, one late wake-up: one step
+    EXPECT_EQ(fill.Frames(), 640u);
+    EXPECT_FALSE(fill.Follow(12));
+    EXPECT_EQ(fill.Frames(), 640u);
+    // Across the counter's wrap.
+    fill.Begin(0xFFFFFFFFu);
+    EXPECT_TRUE(fill.Follow(1));
+    EXPECT_EQ(fill.Frames(), 768u);
+    EXPECT_EQ(fill.Growths(), 2u);
+    for (std::uint32_t u = 2; u < 100; ++u)
+        fill.Follow(u);
+    EXPECT_EQ(fill.Frames(), CAP);
+    EXPECT_FALSE(fill.Follow(100));
+    EXPECT_EQ(fill.Frames(), CAP);
+}
+
+// The page's device as chromium drives it: each device buffer of 480 frames, the worklet plays three or
+// four quanta back to back; the feeder looks in after every `wakeEvery` buffers (a busy machine wakes
+// it late). The ring grows until the worklet no longer runs dry, then stays as it is.
+TEST(WebAudioFillTest, GrowsUntilTheWorkletNoLongerRunsDryThenStays) {
+    struct Case {
+        const char* name;
+        int wakeEvery;
+        std::uint32_t most;  // the fill it may reach: the most the worklet plays between two looks
+    };
+    const Case cases[] = {
+        {"a feeder woken after every buffer", 1, 4 * 128},
+        {"a feeder woken after every other buffer", 2, 8 * 128},
+        {"a feeder woken after every third buffer", 3, 12 * 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ring = std::make_unique<WebAudioRing>();
+        WebAudioFill fill(480);
+        std::uint32_t underruns = 0;
+        std::uint32_t carried = 0;  // the device's frames already rendered into its buffer
+        fill.Begin(underruns);
+        Feed(*ring, fill.Frames(), 128);
+        int lastGrowth = -1;
+        for (int buffer = 0; buffer < 2000; ++buffer) {
+            for (; carried < 480; carried += 128) {
+                if (ring->Queued() < 128)
+                    ++underruns;  // silence; the clock does not move
+                else
+                    Play(*ring, 128);
+            }
+            carried -= 480;
+            if ((buffer + 1) % c.wakeEvery != 0)
+                continue;
+            Feed(*ring, fill.Frames(), 128);
+            if (fill.Follow(underruns)) {
+                lastGrowth = buffer;
+                Feed(*ring, fill.Frames(), 128);
+            }
+        }
+        EXPECT_LT(lastGrowth, 100) << "it settled within the first second";
+        EXPECT_LE(fill.Frames(), c.most);
+        if (c.wakeEvery == 1) {
+            EXPECT_EQ(fill.Growths(), 0u);
+            EXPECT_EQ(underruns, 0u);
+        }
     }
 }
 
