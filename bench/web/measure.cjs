@@ -1,7 +1,8 @@
 // The page as a player first meets it, from the local server, in headless chromium (a fresh profile
 // each run): the bytes downloaded until the first screen is whole, the time to that screen, the time
 // from the first drop to its sound, the quanta of silence the page played because its sound fell behind
-// once it had played a second, and the tab's memory with seven performers.
+// once it had played a second (and those from the first drop's sound on), and the tab's memory with
+// seven performers.
 // The drop's time is the release's own `timeStamp` (when the browser took the input), put on the audio
 // context's clock, against the first frame of the page's output that is not silent: a busy main thread
 // runs the release's handler late, and the handler's own time would hide that wait.
@@ -160,6 +161,8 @@ function rendererMegabytes(browserPid) {
       waited: release ? release.waitedMs : null,
       // The page's first second of sound may find the game not yet feeding it: only the later ones count.
       behind: window.fellBehind.filter((frame) => frame >= rate).length,
+      // Those a player hears: in the mix, from the first drop's sound on.
+      behindInMix: window.firstSound === null ? null : window.fellBehind.filter((frame) => frame >= window.firstSound).length,
       baseLatencyMs: Module.quibbloAudio.context.baseLatency * 1000,
       // The frames the game keeps queued ahead of the worklet (a page that keeps a fixed queue does not say).
       queued: Module.quibbloAudio.queuedFrames ? Module.quibbloAudio.queuedFrames() : null,
@@ -178,6 +181,7 @@ function rendererMegabytes(browserPid) {
     releaseHandlerLateMs: heard.waited === null ? null : +heard.waited.toFixed(1),
     performers,
     underrunsAfterFirstSecond: heard.behind,
+    underrunsInTheMix: heard.behindInMix,
     contextBaseLatencyMs: +heard.baseLatencyMs.toFixed(1),
     queuedFrames: heard.queued,
     wasmMemoryMB: +wasm.toFixed(0),

@@ -51,6 +51,8 @@ if [ "$SCRIPT" = measure.cjs ]; then
       dropToFirstSoundMs: runs.map((r) => r.dropToFirstSoundMs),
       releaseHandlerLateMedianMs: median(runs.map((r) => r.releaseHandlerLateMs)),
       underrunsAfterFirstSecondMost: Math.max(...runs.map((r) => r.underrunsAfterFirstSecond)),
+      underrunsInTheMixMost: Math.max(...runs.map((r) => r.underrunsInTheMix || 0)),
+      queuedFramesMost: Math.max(...runs.map((r) => r.queuedFrames || 0)),
       performersLeast: Math.min(...runs.map((r) => r.performers)),
     }));' "$figures" "$PRESET"
 fi

@@ -47,12 +47,12 @@ WebAudioFill::WebAudioFill(std::uint32_t deviceFrames) {
 }
 
 bool WebAudioFill::Follow(std::uint32_t underruns) {
-    if (underruns == seen)
-        return false;
+    const std::uint32_t silent = underruns - seen;  // unsigned: right across the counter's wrap
     seen = underruns;
-    if (frames + QUANTUM > WebAudioRing::CAPACITY)
+    if (silent == 0 || frames >= WebAudioRing::CAPACITY)
         return false;
-    frames += QUANTUM;
+    const std::uint32_t step = silent >= MAX_STEP / QUANTUM ? MAX_STEP : silent * QUANTUM;
+    frames = std::min(WebAudioRing::CAPACITY, frames + step);
     ++growths;
     return true;
 }

@@ -59,13 +59,16 @@ private:
 /// How many frames the feeder keeps queued ahead of the worklet. The browser renders a device buffer's
 /// quanta back to back, so the ring must hold at least that many frames when a buffer begins; it starts
 /// there (whole quanta, at least two) and, each time the worklet has had to play silence since the feeder
-/// last looked, grows by a quantum, up to the ring's capacity, as the desktop's lead grows after a tick
-/// that came too late. It never shrinks: a shorter ring would only be tried by another underrun, and an
-/// underrun is a gap the player hears.
+/// last looked, grows by the quanta of silence it played (what the feeder lacked; at most MAX_STEP, so
+/// that one long stall does not make it long for good), up to the ring's capacity, as the desktop's lead
+/// grows by what a tick that came too late lacked. It never shrinks: a shorter ring would only be tried
+/// by another underrun, and an underrun is a gap the player hears.
 class WebAudioFill {
 public:
     /// Frames the worklet plays at a time.
     static constexpr std::uint32_t QUANTUM = 128;
+    /// The most one look makes it grow by.
+    static constexpr std::uint32_t MAX_STEP = 4 * QUANTUM;
 
     /// `deviceFrames`: what the page's device plays at a time (0 where the page does not say).
     explicit WebAudioFill(std::uint32_t deviceFrames = 0);
@@ -76,8 +79,8 @@ public:
     /// The worklet's underrun count as the feeder begins: those are the start's (the page played before
     /// anything was written), and only later ones make the fill grow.
     void Begin(std::uint32_t underruns) { seen = underruns; }
-    /// The feeder's look at the worklet's underrun count: true when it rose since the last look, and the
-    /// fill grew (by one quantum however many quanta of silence there were: one late wake-up, one step).
+    /// The feeder's look at the worklet's underrun count (quanta of silence played): true when it rose
+    /// since the last look, and the fill grew.
     bool Follow(std::uint32_t underruns);
 
 private:

@@ -103,8 +103,8 @@ TEST(WebAudioRingTest, ThePlayedCountGoesOnPastTheCountersWrap) {
     }
 }
 
-// How much the feeder keeps queued: one device buffer to begin with, and a quantum more after each look
-// that finds the worklet played silence; start-up silence is not the ring's.
+// How much the feeder keeps queued: one device buffer to begin with, and after each look that finds the
+// worklet played silence, the quanta it lacked; start-up silence is not the ring's.
 TEST(WebAudioFillTest, StartsAtTheDevicesBufferInWholeQuantaAndAtLeastTwo) {
     struct Case {
         std::uint32_t deviceFrames;
@@ -122,24 +122,26 @@ TEST(WebAudioFillTest, StartsAtTheDevicesBufferInWholeQuantaAndAtLeastTwo) {
     }
 }
 
-TEST(WebAudioFillTest, GrowsAQuantumForEachLookThatFindsNewUnderrunsAndStopsAtTheRing) {
+TEST(WebAudioFillTest, GrowsByTheQuantaOfSilenceSinceTheLastLookAtMostFourAndStopsAtTheRing) {
     WebAudioFill fill(480);
     fill.Begin(7);  // the page played before anything was written
     EXPECT_FALSE(fill.Follow(7));
     EXPECT_EQ(fill.Frames(), 512u);
-    EXPECT_TRUE(fill.Follow(12));  // five quanta of silence, one late wake-up: one step
-    EXPECT_EQ(fill.Frames(), 640u);
-    EXPECT_FALSE(fill.Follow(12));
-    EXPECT_EQ(fill.Frames(), 640u);
+    EXPECT_TRUE(fill.Follow(9));  // two quanta of silence: the feeder was two quanta late
+    EXPECT_EQ(fill.Frames(), 768u);
+    EXPECT_FALSE(fill.Follow(9));
+    EXPECT_EQ(fill.Frames(), 768u);
+    EXPECT_TRUE(fill.Follow(109));  // a long stall: four quanta, not a hundred
+    EXPECT_EQ(fill.Frames(), 768u + WebAudioFill::MAX_STEP);
     // Across the counter's wrap.
     fill.Begin(0xFFFFFFFFu);
-    EXPECT_TRUE(fill.Follow(1));
-    EXPECT_EQ(fill.Frames(), 768u);
-    EXPECT_EQ(fill.Growths(), 2u);
-    for (std::uint32_t u = 2; u < 100; ++u)
-        fill.Follow(u);
+    EXPECT_TRUE(fill.Follow(0));
+    EXPECT_EQ(fill.Frames(), 768u + WebAudioFill::MAX_STEP + 128u);
+    EXPECT_EQ(fill.Growths(), 3u);
+    for (std::uint32_t u = 1; u < 100; ++u)
+        fill.Follow(u * 3);
     EXPECT_EQ(fill.Frames(), CAP);
-    EXPECT_FALSE(fill.Follow(100));
+    EXPECT_FALSE(fill.Follow(1000));
     EXPECT_EQ(fill.Frames(), CAP);
 }
 
