@@ -101,7 +101,8 @@ void WebAudioOutput::FeedUntilPlaying() {
 
 void WebAudioOutput::Feed() {
     FeedUntilPlaying();
-    bool begun = false;
+    const std::uint32_t firstPlayed = ring->played.load(std::memory_order_acquire);
+    bool started = false;
     while (!stopping) {
         const std::uint32_t played = ring->played.load(std::memory_order_acquire);
         // A quantum at a time, each handed over as soon as it is there: the worklet may be about to play it.
@@ -111,13 +112,14 @@ void WebAudioOutput::Feed() {
             render(user, ring->WriteAt(), static_cast<int>(frames));
             ring->Commit(frames);
         }
-        if (!begun) {
-            // Silence played before the first fill is the start's, not the ring's.
+        if (!started) {
+            // The page's first second of sound is its start, the device's, the worklet's and this thread's
+            // (and the game's busiest, on the tap that turned the sound on): its silence is not the ring's.
             fill.Begin(ring->Underruns());
-            begun = true;
+            started = played - firstPlayed >= static_cast<std::uint32_t>(sampleRate);
         } else if (fill.Follow(ring->Underruns())) {
-            // The worklet found the ring empty: the feeder keeps a quantum more from now on (rendered at
-            // once).
+            // The worklet found the ring empty: from now on the feeder keeps queued what it lacked more
+            // (rendered at once).
             ring->fill.store(fill.Frames(), std::memory_order_relaxed);
             continue;
         }

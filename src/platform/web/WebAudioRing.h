@@ -76,8 +76,8 @@ public:
     std::uint32_t Frames() const { return frames; }
     /// Times it has grown.
     std::uint32_t Growths() const { return growths; }
-    /// The worklet's underrun count as the feeder begins: those are the start's (the page played before
-    /// anything was written), and only later ones make the fill grow.
+    /// The worklet's underrun count at the end of the page's start (its first second of sound): those are
+    /// the start's, and only later ones make the fill grow.
     void Begin(std::uint32_t underruns) { seen = underruns; }
     /// The feeder's look at the worklet's underrun count (quanta of silence played): true when it rose
     /// since the last look, and the fill grew.
