@@ -241,6 +241,7 @@ VoiceHandle AudioEngine::Play(const PlayRequest& request) {
     s.volume = request.volume;
     s.pitch = request.pitch;
     s.loop = request.loop;
+    s.keepsTime = request.keepsTime;
     s.group = static_cast<std::uint16_t>(request.group != nullptr ? request.group->Index() : 0);
     s.startSample = -1;
     s.skipFrames = std::max<std::int64_t>(0, request.skipFrames);
@@ -571,10 +572,11 @@ void AudioEngine::SendPendingVoiceCommand(const Pending& p, std::int64_t stamp) 
 }
 
 bool AudioEngine::Sounding() const {
-    if (!deferred.empty())
-        return true;
+    for (const std::uint16_t index : deferred)
+        if (slots[index].keepsTime)
+            return true;
     for (const Slot& s : slots)
-        if (s.started && !s.ended)
+        if (s.started && !s.ended && s.keepsTime)
             return true;
     return false;
 }

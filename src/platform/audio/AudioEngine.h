@@ -36,10 +36,12 @@
 // plays): with nothing sounding, moving the grid changes nothing anyone hears, and no start of the next
 // mix meets a clock left behind. For the same reason a silent mix's first start (with the grid's lead
 // left to the engine) goes just past what the device has pulled, where it is heard soonest, and the grid
-// with it: the ticks the loop then owes run at once, and every later start keeps the whole lead. While
-// anything sounds the grid stays; a stall is caught up with, and a start that reaches the mixer after its
-// sample is counted (LateCommands()) and begins in phase, as if it had started on time. MaxLagSeconds()
-// reports the largest lag of the game clock behind its time that a command could have met.
+// with it (a sound layered over the mix on its own, PlayRequest::keepsTime false, as a pick-up's or a
+// button's one-shot, keeps no time with anything and leaves the mix silent): the ticks the loop then owes run
+// at once, and every later start keeps the whole lead. While anything sounds the grid stays; a stall is
+// caught up with, and a start that reaches the mixer after its sample is counted (LateCommands()) and begins
+// in phase, as if it had started on time. MaxLagSeconds() reports the largest lag of the game clock behind
+// its time that a command could have met.
 //
 // Offline (headless), there is no device: EndTick renders the mix up to the tick's sample
 // round(gameTime * sampleRate), so audio advances in step with the ticks and the same script gives the
@@ -131,6 +133,10 @@ struct PlayRequest {
     /// Frames of the clip already played at the start: the voice begins that far in, as if it had been
     /// placed that many samples earlier (a mix rebuilt in the middle of its loops).
     std::int64_t skipFrames = 0;
+    /// False for a sound layered over the mix on its own (a one-shot of a touch or a button), which no start
+    /// keeps time with: while only such sounds play the mix is silent (IsSilent), and its next start is
+    /// heard soonest rather than on a grid kept for them.
+    bool keepsTime = true;
 };
 
 class AudioEngine : public WorldSystem {
@@ -238,8 +244,8 @@ public:
     double MaxLagSeconds() const { return maxLag; }
     /// How often game time 0 was placed on the device's clock again while the mix was silent.
     std::int64_t Reanchors() const { return reanchors; }
-    /// No voice sounds or waits for its clip, and no start was asked for in this tick: in a window, the next
-    /// start may go on any sample (see FollowDevice).
+    /// No voice that keeps time sounds or waits for its clip, and no start was asked for in this tick: in a
+    /// window, the next start may go on any sample (see FollowDevice).
     bool IsSilent() const { return !Sounding() && !StartsAsked(); }
     bool IsTracing() const { return trace.IsOpen(); }
     /// True when the recording or the trace asked for could not be written whole (each failure has
@@ -267,6 +273,7 @@ private:
         bool started = false;    // its START has been sent (voice commands go to the mixer from then on)
         bool deferred = false;   // waiting in a window for its clip to decode
         bool loop = false;
+        bool keepsTime = true;  // PlayRequest::keepsTime
         const AudioClip* clip = nullptr;
         float volume = 1.0f;
         float pitch = 1.0f;
@@ -315,7 +322,7 @@ private:
     void AdaptLead(std::int64_t stamp, double gameTime);
     /// Frames the device has pulled from the mixer.
     std::int64_t DevicePulled() const;
-    /// A voice sounds, or waits for its clip.
+    /// A voice that keeps time sounds, or waits for its clip.
     bool Sounding() const;
     /// This tick asks for a voice to start.
     bool StartsAsked() const;
