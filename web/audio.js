@@ -18,14 +18,17 @@ Module['quibbloAudio'] = {
 
   // Answers the frames the device plays at a time (what the game's ring must hold at least), or -1
   // where the page cannot play.
-  open: function (samples, written, played, running, underruns, fill, capacity, rate) {
+  open: function (samples, written, played, running, underruns, fill, look, lowest, lowestLook, capacity, rate) {
     if (typeof AudioWorkletNode === 'undefined' || typeof SharedArrayBuffer === 'undefined' ||
         !(wasmMemory.buffer instanceof SharedArrayBuffer))
       return -1;
     const self = Module['quibbloAudio'];
     const context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
     self.context = context;
-    const words = { written: written >> 2, played: played >> 2, running: running >> 2, underruns: underruns >> 2, fill: fill >> 2 };
+    const words = {
+      written: written >> 2, played: played >> 2, running: running >> 2, underruns: underruns >> 2, fill: fill >> 2,
+      look: look >> 2, lowest: lowest >> 2, lowestLook: lowestLook >> 2,
+    };
     self.words = words;
     self.ready = context.audioWorklet.addModule('audio-worklet.js').then(function () {
       self.output = new AudioWorkletNode(context, 'quibblo-output', {

@@ -46,10 +46,10 @@ bool WebAudioOutput::Open(int rate, int blockFrames, RenderFunction renderFuncti
         {
             if (!Module["quibbloAudio"])
                 return -1;
-            return Module["quibbloAudio"].open($0, $1, $2, $3, $4, $5, $6, $7);
+            return Module["quibbloAudio"].open($0, $1, $2, $3, $4, $5, $6, $7, $8, $9, $10);
         },
         ring->samples, &ring->written, &ring->played, &ring->running, &ring->underruns, &ring->fill,
-        WebAudioRing::CAPACITY, rate);
+        &ring->look, &ring->lowest, &ring->lowestLook, WebAudioRing::CAPACITY, rate);
     if (deviceFrames < 0) {
         error = "this page cannot play sound (no AudioWorklet or no shared memory)";
         gOutputOpen = false;
@@ -102,6 +102,8 @@ void WebAudioOutput::FeedUntilPlaying() {
 void WebAudioOutput::Feed() {
     FeedUntilPlaying();
     const std::uint32_t firstPlayed = ring->played.load(std::memory_order_acquire);
+    const auto calmFrames = static_cast<std::uint32_t>(WebAudioFill::CALM_SECONDS * sampleRate);
+    std::uint32_t calmFrom = firstPlayed;  // `played` at the last growth or look
     bool started = false;
     while (!stopping) {
         const std::uint32_t played = ring->played.load(std::memory_order_acquire);
@@ -117,11 +119,24 @@ void WebAudioOutput::Feed() {
             // (and the game's busiest, on the tap that turned the sound on): its silence is not the ring's.
             fill.Begin(ring->Underruns());
             started = played - firstPlayed >= static_cast<std::uint32_t>(sampleRate);
+            if (started) {
+                calmFrom = played;
+                ring->BeginLook();
+            }
         } else if (fill.Follow(ring->Underruns())) {
             // The worklet found the ring empty: from now on the feeder keeps queued what it lacked more
             // (rendered at once).
             ring->fill.store(fill.Frames(), std::memory_order_relaxed);
+            calmFrom = played;
+            ring->BeginLook();
             continue;
+        } else if (played - calmFrom >= calmFrames) {
+            // A calm while: what the tightest quantum of it had to spare, half of it, need not be queued.
+            std::uint32_t lowest = 0;
+            if (ring->Lowest(lowest) && fill.Calm(lowest))
+                ring->fill.store(fill.Frames(), std::memory_order_relaxed);
+            calmFrom = played;
+            ring->BeginLook();
         }
         // The worklet wakes us each time it has played a quantum; the time-out is a safety net only.
         emscripten_futex_wait(&ring->played, played, 50.0);

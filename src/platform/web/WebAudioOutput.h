@@ -2,9 +2,10 @@
 // The audio device of a browser page. The mixer renders on a feeder thread of ours into a WebAudioRing,
 // and the page's AudioWorklet processor (web/audio-worklet.js) plays from it on the browser's own audio
 // thread; the feeder keeps as few frames queued as the page's device holds without an underrun (a
-// WebAudioFill: one device buffer to begin with, and what it lacked more after an underrun past the
-// page's first second of sound), rendered a quantum at a time, and sleeps until the worklet says it has
-// played more. What is queued is what a drop waits for before it is heard.
+// WebAudioFill: one device buffer to begin with, what it lacked more after an underrun past the page's
+// first second of sound, and half of what it had to spare back after four calm seconds), rendered a
+// quantum at a time, and sleeps until the worklet says it has played more. What is queued is what a drop
+// waits for before it is heard.
 //
 // Browsers start a page's audio only on a gesture (the first tap or key). Until then the feeder renders
 // the mix at the pace of the wall clock and drops it, as a muted device would: the device clock runs from

@@ -145,6 +145,87 @@ TEST(WebAudioFillTest, GrowsByTheQuantaOfSilenceSinceTheLastLookAtMostFourAndSto
     EXPECT_EQ(fill.Frames(), CAP);
 }
 
+// After a calm while the fill gives back half of what the tightest quantum had beyond the one it played, in
+// whole quanta, and never goes below where it started.
+TEST(WebAudioFillTest, ShrinksByHalfOfWhatTheTightestQuantumHadToSpareDownToWhereItStarted) {
+    struct Case {
+        const char* what;
+        std::uint32_t grownTo, lowest, expected;
+    };
+    const Case cases[] = {
+        {"512 frames to spare: 256 go", 1024, 640, 768},
+        {"one quantum to spare: it goes", 1024, 256, 896},
+        {"less than a quantum to spare: nothing goes", 1024, 255, 1024},
+        {"a ring that ran dry keeps its fill", 1024, 0, 1024},
+        {"never below the device's buffer", 640, 1024, 512},
+        {"a fill where it started stays", 512, 2048, 512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WebAudioFill fill(480);
+        fill.Begin(0);
+        fill.Follow((c.grownTo - 512) / 128);
+        ASSERT_EQ(fill.Frames(), c.grownTo);
+        EXPECT_EQ(fill.Calm(c.lowest), c.expected != c.grownTo);
+        EXPECT_EQ(fill.Frames(), c.expected);
+    }
+}
+
+// The feeder's look at how low the queue ran is the worklet's answer for that very look: none until the
+// worklet has begun a quantum since the look began.
+TEST(WebAudioRingTest, TheLowestQueueIsTheWorkletsAnswerForTheLookInProgress) {
+    auto ring = std::make_unique<WebAudioRing>();
+    std::uint32_t lowest = 7;
+    ring->lowest.store(100);
+    ring->lowestLook.store(ring->look.load());
+    EXPECT_TRUE(ring->Lowest(lowest));
+    EXPECT_EQ(lowest, 100u);
+    ring->BeginLook();
+    EXPECT_FALSE(ring->Lowest(lowest)) << "an answer for the look before";
+    ring->lowest.store(300);
+    ring->lowestLook.store(ring->look.load());
+    EXPECT_TRUE(ring->Lowest(lowest));
+    EXPECT_EQ(lowest, 300u);
+}
+
+// A stall (a stage loading on a busy machine) grows the ring; four calm seconds later it comes back down,
+// and the worklet does not run dry on the way.
+TEST(WebAudioFillTest, AfterAStallTheFillComesBackDownWhileTheWorkletKeepsPlaying) {
+    auto ring = std::make_unique<WebAudioRing>();
+    WebAudioFill fill(480);
+    std::uint32_t underruns = 0, carried = 0, lowest = CAP;
+    std::uint32_t grown = 0;
+    int calm = 0;
+    fill.Begin(underruns);
+    Feed(*ring, fill.Frames(), 128);
+    for (int buffer = 0; buffer < 2000; ++buffer) {  // 20 s of 480-frame buffers
+        for (; carried < 480; carried += 128) {
+            lowest = std::min(lowest, ring->Queued());
+            if (ring->Queued() < 128)
+                ++underruns;
+            else
+                Play(*ring, 128);
+        }
+        carried -= 480;
+        if (buffer >= 200 && buffer < 203)
+            continue;  // the feeder sleeps through three buffers
+        Feed(*ring, fill.Frames(), 128);
+        if (fill.Follow(underruns)) {
+            grown = std::max(grown, fill.Frames());
+            calm = 0;
+            lowest = CAP;
+            Feed(*ring, fill.Frames(), 128);
+        } else if (++calm == 400) {  // 4 s
+            fill.Calm(lowest);
+            calm = 0;
+            lowest = CAP;
+        }
+    }
+    EXPECT_GT(grown, 512u) << "the stall made it grow";
+    EXPECT_EQ(fill.Frames(), 512u) << "and it came back to the device's buffer";
+    EXPECT_EQ(fill.Growths(), 1u) << "with no underrun on the way down";
+}
+
 // The page's device as chromium drives it: each device buffer of 480 frames, the worklet plays three or
 // four quanta back to back; the feeder looks in after every `wakeEvery` buffers (a busy machine wakes
 // it late). The ring grows until the worklet no longer runs dry, then stays as it is.
