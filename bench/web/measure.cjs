@@ -123,8 +123,9 @@ function rendererMegabytes(browserPid) {
         queued: Module.quibbloAudio.queuedFrames ? Module.quibbloAudio.queuedFrames() : null,
       };
       if (!release) return base;
-      // What the page played from 50 ms before the release to 2 s after it, mono.
-      const from = Math.floor(release.at - 0.05 * rate), frames = 2 * rate;
+      // What the page played from 50 ms before the release to 6 s after it (a clip still decoding makes its
+      // start wait), mono.
+      const from = Math.floor(release.at - 0.05 * rate), frames = 6 * rate;
       const pcm = new Float32Array(frames);
       for (const c of window.heard) {
         for (let i = 0; i < c.mono.length; i++) {
@@ -144,20 +145,32 @@ function rendererMegabytes(browserPid) {
     const played = new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
     const icon = Number(/Drop Loop (\d+)/.exec(drop.text)[1]);
     const clip = audioCheck.readSound(clipFile('p' + String(icon).padStart(2, '0') + '_loop1'), 1);
-    const template = audioCheck.readClip(clipFile('p' + String(icon).padStart(2, '0') + '_loop1'), page_.rate / 4);
-    const found = audioCheck.locate(played, template.head);
-    if (found.score < 0.9) return result;
-    const start = found.offset - template.at;
-    // Its first 2/3 ms stretch that is the clip's own: the start itself, unless it came late.
-    const W = 32;
+    // Its first quarter second, found within 2 s of the release first (later performers join further on),
+    // then within all 6; a start that waited for its clip, and was begun that far in to keep the beat, is
+    // found by a later quarter second of it.
+    let start = null;
+    for (const into of [0, 1, 2]) {
+      const head = clip.subarray(into * page_.rate, (into + 0.25) * page_.rate);
+      let found = audioCheck.locate(played.subarray(0, 2 * page_.rate), head);
+      if (found.score < 0.9) found = audioCheck.locate(played, head);
+      if (found.score >= 0.9) { start = found.offset - into * page_.rate; break; }
+    }
+    if (start === null) return result;
+    // Its first sample heard: the start itself, unless the start came late and the mix began it that far
+    // in. The loop's own part of what played (at its gain) is there from the first 256-frame stretch that it
+    // explains: what it leaves unexplained (another sound, the pick-up's tail) is under a quarter of it.
+    let xy = 0, yy = 0;
+    for (let i = Math.max(0, -start); i < page_.rate / 4; i++) { xy += played[start + i] * clip[i]; yy += clip[i] * clip[i]; }
+    const gain = yy > 0 ? xy / yy : 0;
     let onset = null;
-    for (let w = Math.max(0, Math.ceil(-start / W)); onset === null && w * W < page_.rate; w++) {
-      let xy = 0, xx = 0, yy = 0;
-      for (let i = w * W; i < (w + 1) * W; i++) {
-        const x = played[start + i], y = clip[i];
-        xy += x * y; xx += x * x; yy += y * y;
+    for (let f = Math.max(0, -start); onset === null && f < 3 * page_.rate; f += 16) {
+      let rest = 0, own = 0;
+      for (let i = f; i < f + 256; i++) {
+        const y = gain * clip[i];
+        rest += (played[start + i] - y) ** 2;
+        own += y * y;
       }
-      if (yy > 0 && xx > 0 && xy / Math.sqrt(xx * yy) > 0.9) onset = start + w * W;
+      if (own > 0 && rest < own / 4) onset = start + f;
     }
     if (onset === null) return result;
     const at = page_.from + onset;
