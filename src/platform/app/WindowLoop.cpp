@@ -45,7 +45,7 @@ int WindowLoop::Run() {
         return run.Status() != 0 ? run.Status() : 1;
 #ifdef __EMSCRIPTEN__
     // The page's one thread: the browser calls each frame, and the ticks run in it.
-    return FrameLoop::Run([this] { return Frame(); }, [this] { return Finish(); });
+    return FrameLoop::Run([this] { return Frame(); }, [this] { return Finish(); }, [this] { Input(); });
 #else
     Sprite::RetireTexturesOnDestruction(true);
     run.DeferScreenshots();
@@ -132,7 +132,7 @@ bool WindowLoop::Frame() {
     World& world = run.GetWorld();
     AudioEngine& audio = run.Audio();
     std::unique_lock held(worldLock);
-    if (!HandleEvents())
+    if (ended || !HandleEvents())
         return false;
     run.Window().Update(Seconds(Clock::now() - started));
     Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
@@ -148,6 +148,29 @@ bool WindowLoop::Frame() {
     }
     DrawFrame(held);
     return true;
+}
+
+void WindowLoop::Input() {
+    World& world = run.GetWorld();
+    AudioEngine& audio = run.Audio();
+    std::unique_lock held(worldLock);
+    if (ended || !HandleEvents() || !audio.PacesClock() || !audio.ClockStarted())
+        return;  // the next frame sees a quit, and a loop without the sound's clock waits for it
+    // A release waits for no display refresh, so that what it starts (a performer, on a drop) is heard a
+    // frame sooner. The tick that takes the input and the one that starts what it made run now when they
+    // are not due yet, the game clock then at most two ticks ahead of its time; the drawing waits for the
+    // frame.
+    const double step = world.GetSettings().fixedStep;
+    const int due = TicksDue();
+    for (int i = 0; i < due + 2; ++i) {
+        if (i >= due && (audio.ClockLag(world.GameTime()) <= -step || (i > due && !world.HasStartsDue())))
+            break;
+        if (!run.Step()) {
+            ended = true;
+            return;
+        }
+        ++ticksSinceFrame;
+    }
 }
 
 void WindowLoop::SkipMissedTicks() {

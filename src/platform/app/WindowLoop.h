@@ -42,6 +42,8 @@ private:
     void DrawLoop();
     /// A browser page's frame: input, the ticks due, one drawing; false once the run is over.
     bool Frame();
+    /// A page's input between two frames (a release, a key): the game takes it now, with the ticks due.
+    void Input();
     /// A page shown again: the ticks it missed while hidden are skipped, not caught up with.
     void SkipMissedTicks();
     /// After the last frame: the clock's report and the run's end; the program's exit status.

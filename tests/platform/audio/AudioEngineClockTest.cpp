@@ -293,6 +293,39 @@ TEST(AudioEngineClock, ASilentMixsFirstStartGoesJustPastTheDevicesPullAndTheRest
     EXPECT_LE(run.engine->StartSample(third), stopped + BUFFER) << "and goes early still";
 }
 
+// A one-shot layered over the mix (the pick-up's sound under a drag) keeps time with nothing, so the loop
+// its drop starts goes just past the device's pull, as in silence; a sound that keeps time holds the grid.
+TEST(AudioEngineClock, ALayeredOneShotKeepsNoTimeForTheNextStartAndASoundThatKeepsTimeDoes) {
+    struct Case {
+        const char* what;
+        bool keepsTime;
+    };
+    const Case cases[] = {{"a one-shot of a touch", false}, {"a sound that keeps time", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopTrace run;
+        AudioClip sound{"Sound", RATE};
+        test::Fill(sound, 2 * RATE, [](long, int) { return 0.1f; });
+        run.Run(1.0);
+        PlayRequest request{&sound, 1, 1, false, nullptr, "Touch"};
+        request.keepsTime = c.keepsTime;
+        const VoiceHandle shot = run.engine->Play(request);
+        run.Run(0.3);
+        ASSERT_TRUE(run.engine->IsPlaying(shot));
+        EXPECT_EQ(run.engine->KeepsTime(), c.keepsTime);
+        const std::int64_t pulled = run.clock.Pulled();
+        const VoiceHandle first = run.PlayInNextTick();
+        if (c.keepsTime) {
+            EXPECT_EQ(run.engine->StartSample(first), run.engine->TargetSample(run.playTick * TICK));
+            EXPECT_GT(run.engine->StartSample(first), pulled + 2 * SAFE) << "with the whole lead";
+        } else {
+            EXPECT_EQ(run.engine->StartSample(first), pulled + 2 * SAFE);
+        }
+        EXPECT_TRUE(run.late.empty());
+        EXPECT_TRUE(run.engine->IsPlaying(shot)) << "the one-shot plays on";
+    }
+}
+
 // A page runs a frame's ticks at once, so its game clock is up to a frame behind the device's before every
 // frame: that is no stall, and game time keeps the device's pace; only a longer gap places it again.
 TEST(AudioEngineClock, ALoopRunningAFramesTicksAtOnceKeepsTheDevicesPaceWhileSilent) {
