@@ -30,7 +30,8 @@ const LINK = { offline: false, downloadThroughput: 1.5e6 / 8, uploadThroughput: 
       if (target.type() !== 'service_worker') return;
       const session = await target.createCDPSession().catch(() => null);
       if (!session) return;
-      session.on('Network.loadingFinished', (e) => { if (!firstScreenDrawn) workerWire += e.encodedDataLength; });
+      // As the bytes come (a download still under way when the first screen is drawn counts for what came).
+      session.on('Network.dataReceived', (e) => { if (!firstScreenDrawn) workerWire += e.encodedDataLength; });
       await session.send('Network.enable').catch(() => {});
       await session.send('Network.emulateNetworkConditions', LINK).catch(() => {});
     });
