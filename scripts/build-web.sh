@@ -285,7 +285,7 @@ prepare_assets() {
 
 # The game's own code is built for size (-Os, and the link's optimiser likewise): the WebAssembly is the
 # largest file of the first screen, and -Os takes a tenth off its bytes over the wire (4.6 MB to 4.0 MB,
-# 1.28 MB to 1.18 MB compressed) while the mixer keeps its time on a phone's CPU. The libraries keep -O2.
+# 1.28 MB to 1.19 MB compressed). The sound's own code keeps -O3 (cmake/Web.cmake), the libraries -O2.
 build_game() {
   log "building the game into $OUT"
   emcmake cmake -S "$ROOT" -B "$ROOT/build/web-cmake" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
