@@ -23,7 +23,8 @@ const LINK = { offline: false, downloadThroughput: 1.5e6 / 8, uploadThroughput: 
   });
   try {
     // The service worker's own fetches (its install) share the phone's link too: slowed alike, and counted
-    // while the first screen is still coming.
+    // while the first screen is still coming. Only what it asks for once the bench has attached to it is
+    // seen: the page's server log shows what a worker asked for at once as it started.
     let workerWire = 0;
     let firstScreenDrawn = false;
     browser.on('targetcreated', async (target) => {
