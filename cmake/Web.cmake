@@ -14,6 +14,11 @@ set_source_files_properties(${QUIBBLO_ROOT}/src/platform/web/WebAudioOutput.cpp
   ${QUIBBLO_ROOT}/src/platform/render/GameWindow.cpp
   PROPERTIES COMPILE_OPTIONS -Wno-dollar-in-identifier-extension)
 
+# The game is built for size (-Os, scripts/build-web.sh); the sound's mixing, decoding and its hand-over to
+# the page, which run for every quantum the device plays, keep -O3.
+file(GLOB QUIBBLO_WEB_SOUND_SOURCES ${QUIBBLO_ROOT}/src/platform/audio/*.cpp ${QUIBBLO_ROOT}/src/platform/web/WebAudio*.cpp)
+set_property(SOURCE ${QUIBBLO_WEB_SOUND_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -O3)
+
 # The libraries are static: link what each one needs, as their pkg-config files say for static links.
 pkg_check_modules(WEB_DEPS REQUIRED sdl2 SDL2_image SDL2_ttf sndfile libzip)
 

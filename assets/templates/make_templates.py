@@ -15,7 +15,8 @@ anchored to that line (FLOOR_ANCHOR), so that they stand on the floor at every a
 
 On a small screen (a phone held sideways, Screen::SMALL_SCREEN_POINTS) the loop bar, the badges and the
 buttons take the layout of their SmallScreenLayout: every touch area at least SMALL_TOUCH units, 48 points
-on a 393-point-tall phone (a thumb wants 44).
+on a 393-point-tall phone (a thumb wants 44). The controls anchored to the screen's sides and corners keep
+clear of a phone's notch and home bar (SafeArea); the background reaches under them.
 """
 import argparse
 import json
@@ -144,6 +145,11 @@ def small_screen(pos, size=None, touch=None):
     if touch:
         comp["touchSize"] = [touch, touch]
     return comp
+
+
+def safe_area():
+    """Keeps a control anchored to the screen's side clear of a phone's notch and home bar (SafeArea)."""
+    return {"type": "SafeArea"}
 
 
 def floor_rect(y, size):
@@ -482,7 +488,7 @@ def round_button(name, sprite, x):
     """A 110-unit round button in the top row, counted from the right edge."""
     return {"name": name, "rect": {"anchor": [1, 1], "pos": [x, -228], "size": [110, 110]},
             "components": [{"type": "Image", "sprite": sprite}, {"type": "Button", "fadeDuration": 0.08},
-                           small_screen([x, -228], touch=SMALL_TOUCH), {"type": "ButtonSound"}]}
+                           small_screen([x, -228], touch=SMALL_TOUCH), {"type": "ButtonSound"}, safe_area()]}
 
 
 def mix_controls():
@@ -497,7 +503,7 @@ def mix_controls():
         text("Time", "0:00", {"anchor": [0.5, 0.5], "pos": [0, -86], "size": [160, 44]}, 32),
     ]
     kept = {"name": "KeptNotice", "rect": {"anchor": [1, 1], "pos": [-250, -380], "size": [340, 72]},
-            "components": [{"type": "Image", "sprite": "art/menu/notice.png", "raycastTarget": False}],
+            "components": [{"type": "Image", "sprite": "art/menu/notice.png", "raycastTarget": False}, safe_area()],
             "children": [text("Label", "Mix kept!", {"anchor": [0.5, 0.5], "pos": [24, 2], "size": [260, 56]}, 30)]}
     dice = round_button("AutoMixButton", "art/ui/dice_button.png", -230)
     dice["components"].append({"type": "AutoMixButton", "groupSize": 5, "face": "AutoMixButton"})
@@ -596,6 +602,7 @@ def stage_template(stage):
     stop_all = {
         "name": "StopAll",
         "rect": {"anchor": [1, 0], "pos": [-150, 150], "size": [200, 200]},
+        "components": [safe_area()],
         "children": [
             image("RingBack", "art/ui/stopall_ring_back.png"),
             image("BeatIndicator", "art/ui/stopall_ring.png",
@@ -610,7 +617,8 @@ def stage_template(stage):
     }
     exit_button = {"name": "ExitButton", "rect": {"anchor": [0, 1], "pos": [90, -228], "size": [110, 110]},
                    "components": [{"type": "Image", "sprite": "art/ui/exit_button.png"}, {"type": "Button"},
-                                  small_screen([90, -228], touch=SMALL_TOUCH), {"type": "ButtonSound"}]}
+                                  small_screen([90, -228], touch=SMALL_TOUCH), {"type": "ButtonSound"},
+                                  safe_area()]}
     player = {"type": "MixPlayer", "cover": "ReplayCover", "titleText": "ReplayCover/Bar/Title",
               "timeText": "ReplayCover/Bar/Time", "progressFill": "ReplayCover/Bar/Fill",
               "leaveButton": "ReplayCover/Bar/LeaveButton", "playOwnButton": "ReplayCover/PlayOwnButton",
