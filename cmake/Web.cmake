@@ -14,6 +14,11 @@ set_source_files_properties(${QUIBBLO_ROOT}/src/platform/web/WebAudioOutput.cpp
   ${QUIBBLO_ROOT}/src/platform/render/GameWindow.cpp
   PROPERTIES COMPILE_OPTIONS -Wno-dollar-in-identifier-extension)
 
+# The game is built for size (-Os, scripts/build-web.sh); the sound's mixing, decoding and its hand-over to
+# the page, which run for every quantum the device plays, keep -O3.
+file(GLOB QUIBBLO_WEB_SOUND_SOURCES ${QUIBBLO_ROOT}/src/platform/audio/*.cpp ${QUIBBLO_ROOT}/src/platform/web/WebAudio*.cpp)
+set_property(SOURCE ${QUIBBLO_WEB_SOUND_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -O3)
+
 # The libraries are static: link what each one needs, as their pkg-config files say for static links.
 pkg_check_modules(WEB_DEPS REQUIRED sdl2 SDL2_image SDL2_ttf sndfile libzip)
 
@@ -40,6 +45,7 @@ target_link_options(quibblo PRIVATE
   "SHELL:--pre-js ${QUIBBLO_ROOT}/web/storage.js"
   "SHELL:--pre-js ${QUIBBLO_ROOT}/web/downloads.js"
   "SHELL:--pre-js ${QUIBBLO_ROOT}/web/services.js"
+  "SHELL:--pre-js ${QUIBBLO_ROOT}/web/link.js"
   -lidbfs.js)
 # The shell with the page's own texts in every language (po/*.po), put in by scripts/i18n.py.
 file(GLOB QUIBBLO_PO_FILES CONFIGURE_DEPENDS ${QUIBBLO_ROOT}/po/*.po)
@@ -55,7 +61,7 @@ add_custom_target(quibblo_shell DEPENDS ${CMAKE_BINARY_DIR}/shell.html)
 add_dependencies(quibblo quibblo_shell)
 set_property(TARGET quibblo APPEND PROPERTY LINK_DEPENDS
   ${CMAKE_BINARY_DIR}/shell.html ${QUIBBLO_ROOT}/web/audio.js ${QUIBBLO_ROOT}/web/storage.js
-  ${QUIBBLO_ROOT}/web/downloads.js ${QUIBBLO_ROOT}/web/services.js)
+  ${QUIBBLO_ROOT}/web/downloads.js ${QUIBBLO_ROOT}/web/services.js ${QUIBBLO_ROOT}/web/link.js)
 if(QUIBBLO_WEB_ASSETS)
   target_link_options(quibblo PRIVATE "SHELL:--preload-file ${QUIBBLO_WEB_ASSETS}@/assets")
   # scripts/web-assets.py rewrites the folder's digest when its files change: the page is packed again.

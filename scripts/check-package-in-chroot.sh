@@ -35,6 +35,9 @@ snapshot() {
 }
 
 in_root apt-get update -q >/dev/null
+# What opens a quibblo: link on a desktop (xdg-open, and the cache of which entry takes which scheme that the
+# package's desktop entry is added to): there before the game, like a desktop's.
+in_root apt-get install -y -q --no-install-recommends xdg-utils desktop-file-utils >/dev/null
 in_root useradd --create-home player
 before=$(snapshot)
 echo "== build packages in the chroot (none expected):"
@@ -52,6 +55,22 @@ chroot --userspec=player "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/home/p
 echo "errors in its log: $(grep -c '^\[error\]' "$root/tmp/elsewhere/run.log" || true)"
 echo "the player's data folder:"
 in_root find /home/player/.local/share -type f
+
+# A mix of stage 1 shared as a link (quibblo --share-link), clicked as a desktop's browser or chat hands it
+# on: xdg-open finds the game by the desktop entry's scheme, and the game plays the mix. The player is a
+# returning one (the age gate answered), so that it plays at once; the run has no screen or sound card
+# (SDL's dummy drivers) and is stopped after a few seconds.
+link='quibblo:mix=AQAC3brz9gbwAWAADFN1bnNldCBIaWxscwAAAAAIADECAQAxBAIAMQYEAuESBAPhAwQE6AIGBfkDBvEB'
+echo "== xdg-open '$link', as the player"
+echo "the handler of quibblo: links: $(in_root xdg-mime query default x-scheme-handler/quibblo)"
+prefs=/home/player/.local/share/Tessarine/Quibblo/prefs.json
+chroot --userspec=player "$root" mkdir -p "$(dirname "$prefs")"
+echo '{"int": {"GDPR": 1, "PLAYER_YEAR_OLD": 30}}' > "$root$prefs"
+chroot --userspec=player "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/home/player DISPLAY=:0 \
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+  sh -c "cd /tmp/elsewhere && timeout 10 xdg-open '$link' > open.log 2>&1; echo \"status \$? (124: stopped)\""
+grep -F 'Shared mix => playing a mix of Sunset Hills' "$root/tmp/elsewhere/open.log" ||
+  { echo "the game did not play the shared mix:"; cat "$root/tmp/elsewhere/open.log"; exit 1; }
 
 echo "== apt remove quibblo"
 in_root apt-get remove -y -q quibblo | tail -n 1

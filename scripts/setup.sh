@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git clang clang-format libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libsndfile1-dev libfluidsynth-dev fluid-soundfont-gm libebur128-dev
-  librsvg2-bin librsvg2-dev libzip-dev
+  librsvg2-bin librsvg2-dev libzip-dev zlib1g-dev
   nlohmann-json3-dev libcli11-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-noto-cjk

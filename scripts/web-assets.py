@@ -3,7 +3,8 @@
 
     web-assets.py split ASSETS FIRST PAGE    the assets of ASSETS (build/release/assets) for the page:
         FIRST gets what the first screen shows (the page preloads it: fonts, the scene, templates, menu
-        and UI art, and the stage files the menu's cards and panels draw). Each stage's own files go into
+        and UI art, and the stage files the menu's cards and panels draw); the full-screen ads' pictures
+        (LATER) are a download of their own, "later", which the page fetches behind the first screen. Each stage's own files go into
         downloads of their own, PAGE/stages/<group>.<digest>.pack, each listed with its files, size and
         SHA-256 in PAGE/downloads.json: "stageN" holds what the stage needs to be made and drawn (its
         pictures, the mouth envelopes, the bonus loops its template names), fetched when the stage is first
@@ -49,12 +50,21 @@ LANGUAGE_FONT_GROUPS = {"jp": "ja", "sc": "zh-CN"}
 PERFORMER_CLIP = re.compile(r"^music/(stage\d+)/(p\d+)_loop\d+\.(?:flac|wav)$")
 CLIP_EXTENSIONS = (".flac", ".wav")
 VORBIS_QUALITY = "4"  # about 130 kb/s for the game's 48 kHz stereo loops
-# The page's fonts keep the letters of the game's own texts and of the scripts a player's name for a mix
-# or a pack is likely to be written in (Latin, Greek, Cyrillic), with the punctuation and symbols around
-# them: a sixth of the whole fonts, which are most of the first screen's bytes otherwise.
-FONT_KEEPS = ("U+0020-007E,U+00A0-024F,U+0250-02FF,U+0300-036F,U+0370-03FF,U+0400-04FF,U+1E00-1EFF,"
-              "U+2000-206F,U+20A0-20CF,U+2100-218F,U+2190-21FF,U+2200-22FF,U+2300-23FF,U+25A0-25FF,"
-              "U+2600-27BF,U+FFFD")
+# The page's fonts keep the letters of the game's own texts (whatever they are) and of the scripts a
+# player's name for a mix or a pack is likely to be written in (Latin with its accents, Greek, Cyrillic),
+# with their punctuation, currency signs, arrows and the few symbols a name may carry (notes, stars, hearts,
+# ticks):
+# not the fonts' arrows, mathematics, dingbats and other symbols, some 80 kB of each font over the wire.
+FONT_KEEPS = ("U+0020-007E,U+00A0-024F,U+02B0-02FF,U+0300-036F,U+0370-03FF,U+0400-04FF,U+1E00-1EFF,"
+              "U+2000-206F,U+20A0-20CF,U+2122,U+2190-2193,U+2605-2606,U+2661,U+2665,U+2669-266F,U+2713-2714,U+2764,U+FFFD")
+# The monospaced font draws only the ad SDK debugger's state lines, which are the ad layer's own words in
+# ASCII: its first-screen bytes are kept to those letters.
+FONT_KEEPS_BY_FONT = {"fonts/DejaVuSansMono.ttf": "U+0020-007E,U+FFFD"}
+# The pictures of the test ads' full screen and of the ad SDK's debugger (TestAdOverlay loads them when it
+# shows one), which no ad shows in the first minutes of play: a download of their own ("later", about 95 kB),
+# fetched once the game runs, behind the first screen. A file some scene or template names stays in the
+# first screen.
+LATER = ("art/ads/backdrop.png", "art/ads/showcase.png", "art/ads/card.png", "art/ads/debugger.png")
 # How close a picture in 256 colours must stay to its source (pngquant's min-max, out of 100).
 PICTURE_QUALITY = "85-100"
 # Files of the page sent compressed where the host can (scripts/serve-web.sh, and the README for others),
@@ -227,11 +237,11 @@ def texts_of(assets, files):
     return "".join(sorted(c for c in letters if c.isprintable()))
 
 
-def subset_font(source, target, texts):
+def subset_font(source, target, texts, keeps=FONT_KEEPS):
     with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".txt") as listing:
         listing.write(texts)
         listing.flush()
-        subprocess.run(["pyftsubset", source, f"--unicodes={FONT_KEEPS}", f"--text-file={listing.name}",
+        subprocess.run(["pyftsubset", source, f"--unicodes={keeps}", f"--text-file={listing.name}",
                         "--layout-features=*", "--notdef-outline", f"--output-file={target}"],
                        check=True, stderr=subprocess.DEVNULL)
 
@@ -241,6 +251,8 @@ def group_of(path, first_screen):
     language = LANGUAGE_FILE.match(path)
     if language:
         return f"lang-{language.group(1) or LANGUAGE_FONT_GROUPS[language.group(2)]}"
+    if path in LATER and path not in first_screen:
+        return "later"
     match = STAGE_FILE.match(path)
     if not match or path in first_screen:
         return "first"
@@ -323,7 +335,10 @@ def split(args):
         elif path.endswith(".ttf"):
             destination = os.path.join(staging, group, path)
             os.makedirs(os.path.dirname(destination), exist_ok=True)
-            subset_font(os.path.join(assets, path), destination, texts)
+            if path in FONT_KEEPS_BY_FONT:
+                subset_font(os.path.join(assets, path), destination, "", FONT_KEEPS_BY_FONT[path])
+            else:
+                subset_font(os.path.join(assets, path), destination, texts)
         else:
             destination = os.path.join(staging, group, path)
             os.makedirs(os.path.dirname(destination), exist_ok=True)

@@ -1,4 +1,5 @@
 // Quibblo: builds the program and starts the game's scene, which opens on the main menu.
+#include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -15,10 +16,12 @@
 #include "ads/AdsManager.h"
 #include "common/PlayerSettings.h"
 #include "flow/GameManager.h"
+#include "flow/LinkShortcut.h"
 #include "flow/MixShortcut.h"
 #include "flow/StageShortcut.h"
 #include "mix/MixExporter.h"
 #include "mix/MixLibrary.h"
+#include "mix/MixLink.h"
 #include "packs/PackLibrary.h"
 #include "packs/PackManifest.h"
 #include "platform/app/App.h"
@@ -57,11 +60,54 @@ std::vector<std::string> gExport;
 bool gProgress = false;
 std::optional<quibblo::MixFile> gMix;
 bool gQuitWhenPlayed = false;
+// --open LINK: a shared mix's link (the page's address with "#mix=...", or the "quibblo:" form a desktop
+// browser hands the game), decoded here and played once the age is known; a bad one leaves the menu up
+// with a notice. --share-link MIX: prints the link of a mix file and quits.
+std::string gOpen;
+// The same link given alone (the desktop entry's "quibblo %U", for a quibblo: link clicked anywhere).
+std::string gOpenArgument;
+std::optional<quibblo::MixLink::Opened> gLink;
+std::string gShareLink;
 // --safe-mode: safe mode on for this run and after, as the age gate switches it on for a child. The menu's
 // export passes it to the run that makes the song, which keeps none of the player's settings.
 bool gSafeMode = false;
 
 namespace fs = std::filesystem;
+
+// --open: the link is measured and decoded before anything is built; what is wrong with it is said once
+// the menu is up (a run does not stop on a link from outside). Safe mode is looked at then too: a first
+// visit's age gate may switch it on.
+bool ConfigureLink(platform::AppOptions& o) {
+    gLink = quibblo::MixLink::Open(gOpen, quibblo::GameManager::STAGE_NUMBERS, false);
+    if (gLink->mix && std::lround(1.0 / o.dt) != gLink->mix->tickRate)
+        *gLink = quibblo::MixLink::Opened{
+            std::nullopt, quibblo::MixLink::Fault::NOT_A_MIX,
+            fmt::format("it was made at {0} ticks a second, and this run steps at {1}", gLink->mix->tickRate,
+                        1.0 / o.dt)};
+    gQuitWhenPlayed = gLink->mix && o.headless && o.seconds < 0;
+    if (gQuitWhenPlayed)
+        o.seconds = std::min(platform::MAX_GAME_SECONDS - 1, gLink->mix->LengthSeconds() + 60.0);
+    return true;
+}
+
+// --share-link MIX: the link, on a line of its own; status 1 with the reason when the file is not a mix
+// or its link would be too long to share.
+std::optional<int> ShareLink(const platform::AppOptions&) {
+    if (gShareLink.empty())
+        return std::nullopt;
+    std::string error;
+    const std::optional<quibblo::MixFile> mix =
+        quibblo::MixFile::Load(gShareLink, quibblo::GameManager::STAGE_NUMBERS, error);
+    std::optional<std::string> link;
+    if (mix)
+        link = quibblo::MixLink::Make(*mix, quibblo::MixLink::PageAddress(), error);
+    if (!link) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", link->c_str());
+    return 0;
+}
 
 // The game's part of the command line: the mix of --replay or --export is read and checked here, so that
 // a bad one stops the program before anything plays or is written.
@@ -73,10 +119,22 @@ bool Configure(platform::AppOptions& o) {
         platform::Log::Error("--replay and --export: give one of them");
         return false;
     }
-    if ((!gReplay.empty() || !gExport.empty()) && (gStage != 0 || gPack != 0)) {
+    if (!gOpenArgument.empty() && !gOpen.empty()) {
+        platform::Log::Error("--open and a link after the options: give one of them");
+        return false;
+    }
+    if (!gOpenArgument.empty())
+        gOpen = gOpenArgument;
+    if (!gOpen.empty() && (!gReplay.empty() || !gExport.empty())) {
+        platform::Log::Error("--open and --replay or --export: give one of them");
+        return false;
+    }
+    if ((!gReplay.empty() || !gExport.empty() || !gOpen.empty()) && (gStage != 0 || gPack != 0)) {
         platform::Log::Error("--stage, --pack: a mix names its own stage");
         return false;
     }
+    if (!gOpen.empty())
+        return ConfigureLink(o);
     const std::string mixPath = !gExport.empty() ? gExport[0] : gReplay;
     if (mixPath.empty())
         return true;
@@ -242,6 +300,11 @@ bool StartGame(platform::World& world, platform::Assets& assets, const platform:
         shortcut->stage = gStage;
         shortcut->pack = gPack;
     }
+    if (gLink) {
+        auto* shortcut = world.CreateGameObject("LinkShortcut")->AddComponent<quibblo::LinkShortcut>();
+        shortcut->opened = *gLink;
+        shortcut->quitWhenPlayed = gQuitWhenPlayed;
+    }
     if (gMix) {
         auto* shortcut = world.CreateGameObject("MixShortcut")->AddComponent<quibblo::MixShortcut>();
         shortcut->mix = *gMix;
@@ -286,11 +349,20 @@ int main(int argc, char** argv) {
                        "MIX [OUT]: render a mix into a song, OUT.wav, .flac or .ogg (default: a WAV in the "
                        "music folder)")
             ->expected(1, 2);
+        cli.add_option("--open", gOpen,
+                       "play a shared mix's link (" + std::string(quibblo::MixLink::PageAddress()) +
+                           "#mix=... or quibblo:mix=...) once the menu is up; headless, the run ends when it "
+                           "has played");
+        cli.add_option("link", gOpenArgument, "a shared mix's link, as --open takes it");
+        cli.add_option("--share-link", gShareLink, "print the link that shares this mix file, and quit");
         cli.add_flag("--safe-mode", gSafeMode,
                      "switch safe mode on (no horror on any stage), as the age gate does for a child");
         cli.add_flag("--progress", gProgress, "with --export: a line \"progress 0.42\" as the song is made");
     };
-    game.beforeRun = CheckPack;
+    game.beforeRun = [](const platform::AppOptions& o) {
+        const std::optional<int> checked = CheckPack(o);
+        return checked ? checked : ShareLink(o);
+    };
     game.configure = Configure;
     game.start = StartGame;
     return platform::App::Main(argc, argv, game);

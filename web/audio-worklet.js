@@ -1,7 +1,8 @@
 // The page's sound, on the browser's audio thread. "quibblo-output" plays the frames the game's mixer
 // wrote into its ring in shared memory (see src/platform/web/WebAudioRing.h for the layout); the
-// counters are frame counts that wrap at 2^32, one writer each: the game writes `written`, this
-// processor `played`, `running` and `underruns`. "quibblo-tap" passes its input through and, while
+// counters are frame counts that wrap at 2^32, one writer each: the game writes `written` and `look`,
+// this processor `played`, `running`, `underruns`, and `lowest` with `lowestLook` (the fewest frames it
+// found queued as a quantum began, during the game's look of that number). "quibblo-tap" passes its input through and, while
 // asked to, posts copies of it to the page (the browser test listens to the page's output with it).
 
 class QuibbloOutput extends AudioWorkletProcessor {
@@ -12,6 +13,8 @@ class QuibbloOutput extends AudioWorkletProcessor {
     this.samples = new Float32Array(o.memory, o.samples, o.capacity * 2);
     this.mask = o.capacity - 1;
     this.at = o.words;
+    this.look = -1;
+    this.lowest = 0;
     // While asked to, each quantum of silence played because the game fell behind is told to the page by
     // its frame: the browser test leaves those out of what the tap heard, to find the mixer's own samples.
     this.reporting = false;
@@ -29,6 +32,13 @@ class QuibbloOutput extends AudioWorkletProcessor {
     if (Atomics.load(words, at.running) === 0) Atomics.store(words, at.running, 1);
     const played = Atomics.load(words, at.played);
     const queued = (Atomics.load(words, at.written) - played) >>> 0;
+    const look = Atomics.load(words, at.look);
+    if (look !== this.look || queued < this.lowest) {
+      this.look = look;
+      this.lowest = queued;
+      Atomics.store(words, at.lowest, queued);
+      Atomics.store(words, at.lowestLook, look);
+    }
     if (queued < frames) {
       // The game fell behind (or has not begun): silence, counted, and the clock does not move.
       left.fill(0);

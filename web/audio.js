@@ -7,14 +7,29 @@ Module['quibbloAudio'] = {
   tap: null,
   ready: null,
 
-  open: function (samples, written, played, running, underruns, capacity, rate) {
+  // The words of the game's ring (src/platform/web/WebAudioRing.h), as indices of 32-bit words.
+  words: null,
+
+  // The frames the game keeps queued ahead of the worklet, which grow after an underrun.
+  queuedFrames: function () {
+    const self = Module['quibbloAudio'];
+    return self.words ? Atomics.load(new Int32Array(wasmMemory.buffer), self.words.fill) : 0;
+  },
+
+  // Answers the frames the device plays at a time (what the game's ring must hold at least), or -1
+  // where the page cannot play.
+  open: function (samples, written, played, running, underruns, fill, look, lowest, lowestLook, capacity, rate) {
     if (typeof AudioWorkletNode === 'undefined' || typeof SharedArrayBuffer === 'undefined' ||
         !(wasmMemory.buffer instanceof SharedArrayBuffer))
-      return false;
+      return -1;
     const self = Module['quibbloAudio'];
     const context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
     self.context = context;
-    const words = { written: written >> 2, played: played >> 2, running: running >> 2, underruns: underruns >> 2 };
+    const words = {
+      written: written >> 2, played: played >> 2, running: running >> 2, underruns: underruns >> 2, fill: fill >> 2,
+      look: look >> 2, lowest: lowest >> 2, lowestLook: lowestLook >> 2,
+    };
+    self.words = words;
     self.ready = context.audioWorklet.addModule('audio-worklet.js').then(function () {
       self.output = new AudioWorkletNode(context, 'quibblo-output', {
         numberOfInputs: 0,
@@ -42,7 +57,9 @@ Module['quibbloAudio'] = {
       gestures.forEach(function (type) { window.removeEventListener(type, start, true); });
     };
     if (notice) notice.hidden = context.state === 'running';
-    return true;
+    // The device's buffer (0 where the browser does not say): the game's ring holds that much to begin
+    // with, and grows from there as the device needs.
+    return Math.max(0, Math.round((context.baseLatency || 0) * rate));
   },
 
   close: function () {

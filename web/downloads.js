@@ -113,6 +113,7 @@
       }
       progress.total = group.size;
       var started = performance.now();
+      var throughWorker = controlled();
       return download(group, progress)
         .then(function (bytes) { return checkDigest(group, bytes); })
         .then(function (bytes) {
@@ -120,6 +121,7 @@
           progress.state = READY;
           console.log('[downloads] ' + name + ': ' + group.size + ' bytes in ' +
                       Math.round(performance.now() - started) + ' ms');
+          if (!throughWorker) keepForTheNextVisit(group);
         });
     }).catch(function (e) {
       console.log('[downloads] ' + name + ' failed: ' + (e.message || e));
@@ -142,6 +144,17 @@
     }, function () {});
   }
 
+  // What the game shows only later than its first screen (downloads.json's "later": the full-screen ads'
+  // pictures) comes in behind it, once the game runs; asked again when the link comes back after a failure.
+  function fetchLater() {
+    readListing().then(function (list) {
+      if (list.groups.later) fetchGroup('later');
+    }, function () {});
+  }
+  window.addEventListener('online', function () {
+    if (entry('later').state === FAILED) fetchLater();
+  });
+
   Module['quibbloDownloads'] = {
     progress: function (name) { return entry(name); },
     fetch: fetchGroup,
@@ -150,13 +163,55 @@
   // Once the game runs: its files are in place, so the restored ones land beside them.
   Module['postRun'] = Module['postRun'] || [];
   Module['postRun'].push(restoreCached);
+  // Behind the first screen: its own bytes and the game's start have the link and the CPU to themselves.
+  // Should the game never say its first screen is drawn, a while after it runs will do.
+  var behind = false;
+  function behindTheFirstScreen() {
+    if (behind) return;
+    behind = true;
+    registerWorker();
+  }
+  if (Module['quibbloFirstScreen']) Module['quibbloFirstScreen'](behindTheFirstScreen);
+  Module['postRun'].push(function () { setTimeout(behindTheFirstScreen, 20000); });
 
-  // What the page loaded is kept for the next visit (web/service-worker.js), once this visit has loaded.
-  if ('serviceWorker' in navigator && window.isSecureContext) {
-    window.addEventListener('load', function () {
-      navigator.serviceWorker.register('service-worker.js').catch(function (e) {
-        console.log('[downloads] no service worker: ' + (e.message || e));
+  // What the page loaded is kept for the next visit (web/service-worker.js), from behind the first screen:
+  // its WebAssembly and files are in by then, so the worker's install finds them in the browser's cache and
+  // asks the host only whether they are still the same. Registered at the page's load, which comes long
+  // before they are in, it fetched both a second time beside the page's own downloads, on a first visit on
+  // a phone's link as much again as the first screen itself. The first screen's later pictures are fetched
+  // once it serves the page, so that it keeps them.
+  var workerServes = null;
+  function registerWorker() {
+    if (!('serviceWorker' in navigator && window.isSecureContext)) {
+      fetchLater();
+      return;
+    }
+    navigator.serviceWorker.register('service-worker.js').catch(function (e) {
+      console.log('[downloads] no service worker: ' + (e.message || e));
+    });
+    servedByTheWorker().then(fetchLater);
+  }
+  function controlled() {
+    return 'serviceWorker' in navigator && !!navigator.serviceWorker.controller;
+  }
+  // Resolves once the worker serves the page (it takes it over as it starts), or after a while without.
+  function servedByTheWorker() {
+    if (!workerServes) {
+      workerServes = new Promise(function (resolve) {
+        if (controlled()) return resolve(true);
+        navigator.serviceWorker.addEventListener('controllerchange', function () { resolve(true); });
+        setTimeout(function () { resolve(controlled()); }, 30000);
       });
+    }
+    return workerServes;
+  }
+  // A download that came before the worker served the page is asked for once more through it, for it to
+  // keep: from the browser's cache, the host asked only whether it is still the same.
+  function keepForTheNextVisit(group) {
+    if (!('serviceWorker' in navigator && window.isSecureContext)) return;
+    servedByTheWorker().then(function (serves) {
+      if (!serves) return;
+      fetch(group.url).then(function (response) { return response.arrayBuffer(); }).catch(function () {});
     });
   }
 })();

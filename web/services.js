@@ -69,3 +69,30 @@ Module['quibbloScreen'] = {
     return !!document.fullscreenElement;
   },
 };
+
+// The safe area (the page's --safe-* insets, the browser's env(safe-area-inset-*) unless set otherwise),
+// told to the game in CSS pixels once it runs and whenever an inset changes: each inset is the length of a
+// line of the page's own (#safe-area), whose length a ResizeObserver watches, so the phone turned round,
+// full screen or a page that sets the insets all reach the game without its asking on every frame.
+(function () {
+  if (typeof window !== 'object' || typeof document !== 'object') return;  // the game's threads load it too
+  var told = null;
+  function tell() {
+    var lines = document.querySelectorAll('#safe-area i');
+    if (lines.length !== 4 || typeof Module['_quibblo_safe_area'] !== 'function') return;
+    var insets = Array.prototype.map.call(lines, function (line) { return line.getBoundingClientRect().width; });
+    if (told && insets.every(function (v, i) { return v === told[i]; })) return;
+    told = insets;
+    Module['_quibblo_safe_area'](insets[0], insets[1], insets[2], insets[3]);
+  }
+  Module['quibbloScreen'].safeArea = function () { return told ? told.slice() : null; };
+  Module['postRun'] = Module['postRun'] || [];
+  Module['postRun'].push(function () {
+    tell();
+    if (typeof ResizeObserver === 'function') {
+      var watch = new ResizeObserver(tell);
+      document.querySelectorAll('#safe-area i').forEach(function (line) { watch.observe(line); });
+    }
+    window.addEventListener('resize', tell);
+  });
+})();

@@ -221,15 +221,22 @@ def main_menu():
                          [pack_card(i + 1, (i - 1) * CARD_STEP) for i in range(PACK_CARDS)] +
                          [page_arrow("PreviousPage", "art/menu/page_previous.png", -ARROW_X),
                           page_arrow("NextPage", "art/menu/page_next.png", ARROW_X)]},
-            sprite_button("MixesButton", "art/menu/mixes_button.png", rect((-220, -400), (360, 104)),
+            sprite_button("MixesButton", "art/menu/mixes_button.png", rect((-50, -400), (360, 104)),
                           [shadowed_text("Label", "My mixes", (40, 4), (240, 70), 40, "#FFFFFF", "#3A1A4599")]),
             # The combo book: what each stage's combos are, and which the player has found.
-            sprite_button("CombosButton", "art/ui/button.png", rect((-590, -400), (300, 104)),
+            sprite_button("CombosButton", "art/ui/button.png", rect((-420, -400), (300, 104)),
                           [shadowed_text("Label", "Combos", (0, 4), (270, 70), 40, "#FFFFFF", "#3A1A4599")]),
-            {"name": "ShareButton", "rect": rect((220, -400), (360, 104)),
+            {"name": "ShareButton", "rect": rect((390, -400), (360, 104)),
              "components": [{"type": "Image", "sprite": "art/menu/share_button.png", "raycastTarget": True},
                             {"type": "Button", "fadeDuration": 0.08}],
              "children": [shadowed_text("Label", "Share", (32, 4), (220, 70), 42, "#FFFFFF", "#0E5C4C99")]},
+            # Why a shared link did not open.
+            {"name": "LinkNotice", "rect": rect((0, 474), (1240, 64)),
+             "components": [{"type": "LinkNotice", "notice": "UI/MainMenu/Content/LinkNotice/Notice",
+                             "noticeText": "UI/MainMenu/Content/LinkNotice/Notice/Label"}],
+             "children": [{"name": "Notice", "rect": {"stretch": True},
+                           "components": [{"type": "Image", "color": "#1B1430D8", "raycastTarget": False}],
+                           "children": [text("Label", "", (0, 2), (1200, 56), 30, "#FFE9C7")]}]},
             {"name": "ShareNotice", "rect": rect((620, -400), (340, 72)),
              "components": [{"type": "Image", "sprite": "art/menu/notice.png", "raycastTarget": False}],
              "children": [text("Label", "Link copied!", (24, 2), (260, 56), 30, "#FFFFFF")]},
@@ -366,7 +373,7 @@ def mix_row():
             {"type": "Image", "sprite": "art/menu/mix_row.png", "raycastTarget": False},
             {"type": "MixListRow", "titleText": "Title", "detailText": "Detail", "playButton": "PlayButton",
              "exportButton": "ExportButton", "deleteButton": "DeleteButton", "renameButton": "RenameButton",
-             "safeModeMark": "SafeModeMark"},
+             "shareButton": "ShareMixButton", "safeModeMark": "SafeModeMark"},
         ],
         "children": [
             text("Title", "", (-160, 18), (560, 44), 34, PLUM, alignment=MIDDLE_LEFT),
@@ -380,6 +387,8 @@ def mix_row():
             text("Detail", "", (-40, -20), (800, 36), 24, "#7A4B34", bold=False, alignment=MIDDLE_LEFT),
             sprite_button("PlayButton", "art/menu/row_play.png", rect((330, 0), (84, 84))),
             sprite_button("ExportButton", "art/menu/row_export.png", rect((430, 0), (84, 84))),
+            # Shares the mix as a link.
+            sprite_button("ShareMixButton", "art/menu/row_share.png", rect((230, 0), (84, 84))),
             # Deletes, with an undo on the list for a few seconds.
             sprite_button("DeleteButton", "art/ui/close_button.png", rect((515, 0), (64, 64))),
         ],
@@ -448,6 +457,9 @@ def mix_list_panel():
                  (0, 60), (1100, 60), 30, "#7A4B34", bold=False),
             export_bar,
             undo_bar,
+            # A shared link went on the clipboard, or why the mix has none.
+            dict(image("ShareNotice", "art/menu/notice.png", rect((0, -330), (720, 72)), active=False),
+                 children=[text("Label", "Link copied!", (20, 2), (640, 60), 26, "#FFFFFF", bold=False)]),
             sprite_button("NewerButton", "art/menu/page_previous.png", rect((-110, -410), (72, 72))),
             text("Page", "", (0, -410), (140, 50), 30, PLUM),
             sprite_button("OlderButton", "art/menu/page_next.png", rect((110, -410), (72, 72))),
@@ -467,6 +479,7 @@ def mix_list_panel():
             "exportFill": base + "ExportBar/Fill", "exportText": base + "ExportBar/Status",
             "openSongButton": base + "ExportBar/OpenButton", "undoBar": base + "UndoBar",
             "undoText": base + "UndoBar/Status", "undoButton": base + "UndoBar/UndoButton",
+            "shareNotice": base + "ShareNotice", "shareNoticeText": base + "ShareNotice/Label",
             "renameBar": base + "RenameBar", "renameText": rename + "Field/Typed",
             "letterButtons": [rename + f"Key{letter}" for letter in "".join(RENAME_ROWS)],
             "spaceButton": rename + "SpaceKey", "eraseButton": rename + "EraseKey",

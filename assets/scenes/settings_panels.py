@@ -204,11 +204,22 @@ def settings_panel():
     }
 
 
+# The gear's place from the screen's top-right corner: under the banner, as far in as on a 16:9 screen.
+GEAR_FROM_CORNER = (-110, -225)
+GEAR_SMALL_TOUCH = 132  # 48 points on a phone held sideways, 393 points tall
+
+
 def settings_button():
-    """The gear on the main menu that opens the settings, top right under the banner."""
-    return {"name": "SettingsButton", "rect": rect((850, 315), (110, 110)),
+    """The gear on the main menu that opens the settings, in the screen's top-right corner under the banner
+    at every aspect (on a wide phone, where a thumb finds it), clear of a notch, and a thumb's size on a
+    phone."""
+    return {"name": "SettingsButton",
+            "rect": {"anchor": [1, 1], "pos": list(GEAR_FROM_CORNER), "size": [110, 110]},
             "components": [{"type": "Image", "sprite": "art/ui/settings_button.png", "raycastTarget": True},
-                           {"type": "Button", "fadeDuration": 0.08}]}
+                           {"type": "Button", "fadeDuration": 0.08},
+                           {"type": "SmallScreenLayout", "pos": list(GEAR_FROM_CORNER),
+                            "touchSize": [GEAR_SMALL_TOUCH, GEAR_SMALL_TOUCH]},
+                           {"type": "SafeArea"}]}
 
 
 # ---- calibration -----------------------------------------------------------------------------------------

@@ -15,7 +15,8 @@ anchored to that line (FLOOR_ANCHOR), so that they stand on the floor at every a
 
 On a small screen (a phone held sideways, Screen::SMALL_SCREEN_POINTS) the loop bar, the badges and the
 buttons take the layout of their SmallScreenLayout: every touch area at least SMALL_TOUCH units, 48 points
-on a 393-point-tall phone (a thumb wants 44).
+on a 393-point-tall phone (a thumb wants 44). The controls anchored to the screen's sides and corners keep
+clear of a phone's notch and home bar (SafeArea); the background reaches under them.
 """
 import argparse
 import json
@@ -144,6 +145,11 @@ def small_screen(pos, size=None, touch=None):
     if touch:
         comp["touchSize"] = [touch, touch]
     return comp
+
+
+def safe_area():
+    """Keeps a control anchored to the screen's side clear of a phone's notch and home bar (SafeArea)."""
+    return {"type": "SafeArea"}
 
 
 def floor_rect(y, size):
@@ -489,7 +495,7 @@ def round_button(name, sprite, x):
     """A 110-unit round button in the top row, counted from the right edge."""
     return {"name": name, "rect": {"anchor": [1, 1], "pos": [x, -228], "size": [110, 110]},
             "components": [{"type": "Image", "sprite": sprite}, {"type": "Button", "fadeDuration": 0.08},
-                           small_screen([x, -228], touch=SMALL_TOUCH), {"type": "ButtonSound"}]}
+                           small_screen([x, -228], touch=SMALL_TOUCH), {"type": "ButtonSound"}, safe_area()]}
 
 
 def mix_controls():
@@ -504,7 +510,7 @@ def mix_controls():
         text("Time", "0:00", {"anchor": [0.5, 0.5], "pos": [0, -86], "size": [160, 44]}, 32),
     ]
     kept = {"name": "KeptNotice", "rect": {"anchor": [1, 1], "pos": [-250, -380], "size": [340, 72]},
-            "components": [{"type": "Image", "sprite": "art/menu/notice.png", "raycastTarget": False}],
+            "components": [{"type": "Image", "sprite": "art/menu/notice.png", "raycastTarget": False}, safe_area()],
             "children": [text("Label", "Mix kept!", {"anchor": [0.5, 0.5], "pos": [24, 2], "size": [260, 56]}, 30)]}
     dice = round_button("AutoMixButton", "art/ui/dice_button.png", -230)
     dice["components"].append({"type": "AutoMixButton", "groupSize": 5, "face": "AutoMixButton"})
@@ -540,7 +546,7 @@ def replay_cover():
         "name": "Bar", "rect": {"anchor": [0.5, 1], "pos": [0, -228], "size": [900, 110]},
         "components": [{"type": "Image", "sprite": "art/ui/replay_bar.png", "raycastTarget": True}],
         "children": [
-            text("Title", "Replaying", {"anchor": [0.5, 0.5], "pos": [-50, 18], "size": [560, 48]}, 34,
+            text("Title", "Replaying", {"anchor": [0.5, 0.5], "pos": [-90, 18], "size": [480, 48]}, 34,
                  alignment=3),
             text("Time", "0:00 / 0:00", {"anchor": [0.5, 0.5], "pos": [245, 18], "size": [220, 48]}, 30, "#FFE9C7",
                  alignment=5),
@@ -558,6 +564,12 @@ def replay_cover():
                                {"type": "Button", "fadeDuration": 0.08}],
                 "children": [text("Label", "Play your own", {"anchor": [0.5, 0.5], "size": [300, 60]}, 30,
                                   alignment=4)]}
+    # A shared mix's replay offers to keep it among the player's mixes (hidden for their own).
+    keep = {"name": "KeepButton", "rect": {"anchor": [0.5, 1], "pos": [300, -340], "size": [220, 84]},
+            "active": False,
+            "components": [{"type": "Image", "sprite": "art/ui/button.png"},
+                           {"type": "Button", "fadeDuration": 0.08}],
+            "children": [text("Label", "Keep", {"anchor": [0.5, 0.5], "size": [200, 60]}, 30, alignment=4)]}
     # Said for a moment when the stage is touched during the replay.
     notice = {"name": "ReplayNotice", "rect": {"anchor": [0.5, 1], "pos": [0, -440], "size": [900, 72]},
               "components": [{"type": "Image", "sprite": "art/ui/replay_bar.png", "raycastTarget": False}],
@@ -566,7 +578,7 @@ def replay_cover():
     return {"name": "ReplayCover", "rect": {"stretch": True},
             "components": [{"type": "Image", "color": [0, 0, 0, 0.001], "raycastTarget": True},
                            {"type": "ReplayCover"}],
-            "children": [bar, play_own, notice]}
+            "children": [bar, play_own, keep, notice]}
 
 
 def skipped_notice():
@@ -597,6 +609,7 @@ def stage_template(stage):
     stop_all = {
         "name": "StopAll",
         "rect": {"anchor": [1, 0], "pos": [-150, 150], "size": [200, 200]},
+        "components": [safe_area()],
         "children": [
             image("RingBack", "art/ui/stopall_ring_back.png"),
             image("BeatIndicator", "art/ui/stopall_ring.png",
@@ -611,7 +624,8 @@ def stage_template(stage):
     }
     exit_button = {"name": "ExitButton", "rect": {"anchor": [0, 1], "pos": [90, -228], "size": [110, 110]},
                    "components": [{"type": "Image", "sprite": "art/ui/exit_button.png"}, {"type": "Button"},
-                                  small_screen([90, -228], touch=SMALL_TOUCH), {"type": "ButtonSound"}]}
+                                  small_screen([90, -228], touch=SMALL_TOUCH), {"type": "ButtonSound"},
+                                  safe_area()]}
     player = {"type": "MixPlayer", "cover": "ReplayCover", "titleText": "ReplayCover/Bar/Title",
               "timeText": "ReplayCover/Bar/Time", "progressFill": "ReplayCover/Bar/Fill",
               "leaveButton": "ReplayCover/Bar/LeaveButton", "playOwnButton": "ReplayCover/PlayOwnButton",

@@ -1,7 +1,8 @@
 // The page as a player first meets it, from the local server, in headless chromium (a fresh profile
 // each run): the bytes downloaded until the first screen is whole, the time to that screen, the time
 // from the first drop to its sound, the quanta of silence the page played because its sound fell behind
-// once it had played a second, and the tab's memory with seven performers.
+// once it had played a second (and those from the first drop's sound on), and the tab's memory with
+// seven performers.
 // The drop's time is the release's own `timeStamp` (when the browser took the input), put on the audio
 // context's clock, against the first frame of the page's output that is not silent: a busy main thread
 // runs the release's handler late, and the handler's own time would hide that wait.
@@ -12,12 +13,25 @@
 //   four times slower)
 const puppeteer = require('puppeteer-core');
 const { execFileSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const audioCheck = require('../../tests/web/audio_check.cjs');
 
 const url = process.argv[2];
 const dropAfter = Number(process.argv[3] || 0);
 const preset = process.argv[4] || 'desktop';
 if (preset !== 'desktop' && preset !== 'phone') throw new Error('no preset ' + preset + ' (desktop or phone)');
 const phone = preset === 'phone';
+// The clips the page plays, as the desktop build made them (the page packs the same files).
+const assets = process.env.QUIBBLO_WEB_ASSETS || path.join(__dirname, '../../build/release/assets');
+function clipFile(name) {
+  const music = path.join(assets, 'music');
+  for (const stage of fs.readdirSync(music)) {
+    const file = path.join(music, stage, name + '.flac');
+    if (fs.existsSync(file)) return file;
+  }
+  throw new Error('no clip named ' + name + ' in ' + music);
+}
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function waitFor(predicate, ms) {
   for (const end = Date.now() + ms; Date.now() < end; await sleep(20)) if (await predicate()) return true;
@@ -88,35 +102,117 @@ function rendererMegabytes(browserPid) {
     return at;
   };
 
-  // The first tap starts the page's sound; the tap node's copies say when the first sound plays, and the
-  // output node tells each quantum of silence it played because the game's sound was not there in time.
+  // The first drop that made a performer, from its release to the first sample of its loop in what the
+  // page played. The loop is found in the tap's copies by its samples (the clip's own file, among the
+  // assets), since other sounds may be playing then: the pick-up's, a second and a half long, goes on
+  // under every drop. A start that came too late is heard from the sample at which the mix caught up
+  // with it, and that sample is its sound.
+  const firstDropHeard = async () => {
+    const drop = log.find((l) => /^\[info\] Drop Loop \d+ to/.test(l.text));
+    const page_ = await page.evaluate((dropWall) => {
+      const rate = Module.quibbloAudio.context.sampleRate;
+      const release = dropWall === null ? undefined : window.releases.filter((r) => r.wall <= dropWall).pop();
+      const base = {
+        rate,
+        release: release || null,
+        // The page's first second of sound may find the game not yet feeding it: only the later ones count.
+        behind: window.fellBehind.filter((frame) => frame >= rate).length,
+        fellBehind: window.fellBehind,
+        baseLatencyMs: Module.quibbloAudio.context.baseLatency * 1000,
+        // The frames the game keeps queued ahead of the worklet (a page that keeps a fixed queue does not say).
+        queued: Module.quibbloAudio.queuedFrames ? Module.quibbloAudio.queuedFrames() : null,
+      };
+      if (!release) return base;
+      // What the page played from 50 ms before the release to 6 s after it (a clip still decoding makes its
+      // start wait), mono.
+      const from = Math.floor(release.at - 0.05 * rate), frames = 6 * rate;
+      const pcm = new Float32Array(frames);
+      for (const c of window.heard) {
+        for (let i = 0; i < c.mono.length; i++) {
+          const k = c.frame + i - from;
+          if (k >= 0 && k < frames) pcm[k] = c.mono[i];
+        }
+      }
+      let text = '';
+      const bytes = new Uint8Array(pcm.buffer);
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      return Object.assign(base, { from, pcm: btoa(text) });
+    }, drop ? drop.at : null);
+    const result = { sound: null, waited: null, skipped: null, behind: page_.behind, behindInMix: null,
+      baseLatencyMs: page_.baseLatencyMs, queued: page_.queued };
+    if (!page_.pcm) return result;
+    const bytes = Buffer.from(page_.pcm, 'base64');
+    const played = new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
+    const icon = Number(/Drop Loop (\d+)/.exec(drop.text)[1]);
+    const clip = audioCheck.readSound(clipFile('p' + String(icon).padStart(2, '0') + '_loop1'), 1);
+    // Its first quarter second, found within 2 s of the release first (later performers join further on),
+    // then within all 6; a start that waited for its clip, and was begun that far in to keep the beat, is
+    // found by a later quarter second of it.
+    let start = null;
+    for (const into of [0, 1, 2]) {
+      const head = clip.subarray(into * page_.rate, (into + 0.25) * page_.rate);
+      let found = audioCheck.locate(played.subarray(0, 2 * page_.rate), head);
+      if (found.score < 0.9) found = audioCheck.locate(played, head);
+      if (found.score >= 0.9) { start = found.offset - into * page_.rate; break; }
+    }
+    if (start === null) return result;
+    // Its first sample heard: the start itself, unless the start came late and the mix began it that far
+    // in. The loop's own part of what played (at its gain) is there from the first 256-frame stretch that it
+    // explains: what it leaves unexplained (another sound, the pick-up's tail) is under a quarter of it.
+    let xy = 0, yy = 0;
+    for (let i = Math.max(0, -start); i < page_.rate / 4; i++) { xy += played[start + i] * clip[i]; yy += clip[i] * clip[i]; }
+    const gain = yy > 0 ? xy / yy : 0;
+    let onset = null;
+    for (let f = Math.max(0, -start); onset === null && f < 3 * page_.rate; f += 16) {
+      let rest = 0, own = 0;
+      for (let i = f; i < f + 256; i++) {
+        const y = gain * clip[i];
+        rest += (played[start + i] - y) ** 2;
+        own += y * y;
+      }
+      if (own > 0 && rest < own / 4) onset = start + f;
+    }
+    if (onset === null) return result;
+    const at = page_.from + onset;
+    result.sound = (at - page_.release.at) / page_.rate * 1000;
+    result.skipped = (onset - start) / page_.rate * 1000;
+    result.waited = page_.release.waitedMs;
+    // Those a player hears: in the mix, from the first drop's sound on.
+    result.behindInMix = page_.fellBehind.filter((frame) => frame >= at).length;
+    return result;
+  };
+
+  // The first tap starts the page's sound; the tap node's copies are what the page played (kept from the
+  // first drop on), and the output node tells each quantum of silence it played because the game's sound
+  // was not there in time.
   await page.evaluate(() => {
-    window.firstSound = null;
     window.releases = [];
+    window.heard = [];
     window.fellBehind = [];
     const listen = () => {
       const { tap, output } = Module.quibbloAudio;
       if (!tap || !output) return setTimeout(listen, 5);
       tap.port.onmessage = (e) => {
-        const first = e.data.left.findIndex((v) => v !== 0);
-        if (window.firstSound === null && window.releases.length > 0 && first >= 0 && e.data.frame + first >= window.releases[0].at)
-          window.firstSound = e.data.frame + first;
+        // Twelve seconds from the first drop on at most: the loop the first performer starts is in there.
+        if (!window.armed || window.heard.length >= 12 * 375) return;
+        const mono = new Float32Array(e.data.left.length);
+        for (let i = 0; i < mono.length; i++) mono[i] = (e.data.left[i] + e.data.right[i]) / 2;
+        window.heard.push({ frame: e.data.frame, mono });
       };
       output.port.onmessage = (e) => window.fellBehind.push(e.data);
       tap.port.postMessage('start');
       output.port.postMessage('start');
     };
     window.addEventListener('pointerdown', () => { if (!window.listening) { window.listening = true; listen(); } }, true);
-    // The first drop that makes a performer: from its release to its sound, both on the audio context's
-    // clock. A release came at its event's timeStamp, which the handler (run later by a busy main thread)
-    // puts on that clock by how long ago it was; the sound at the first frame of the tap's copy that is
-    // not silent. The drop the sound answers is the last release before it (a drop that missed its
-    // character, one still rising to its place, makes no sound; the drops are 300 ms apart).
+    // Each drop's release on the audio context's clock: it came at its event's timeStamp, which the
+    // handler (run later by a busy main thread) puts on that clock by how long ago it was. Date.now() tells
+    // it from the game's log line of the drop that made a performer (a drop that missed its character
+    // makes none; the drops are 300 ms apart).
     window.addEventListener('pointerup', (e) => {
       const context = Module.quibbloAudio.context;
-      if (!window.armed || window.firstSound !== null) return;
+      if (!window.armed) return;
       const waited = Math.max(0, performance.now() - e.timeStamp) / 1000;
-      window.releases.push({ at: (context.currentTime - waited) * context.sampleRate, waitedMs: waited * 1000 });
+      window.releases.push({ at: (context.currentTime - waited) * context.sampleRate, waitedMs: waited * 1000, wall: Date.now() - waited * 1000 });
     }, true);
   });
   const press = async (at) => {
@@ -152,19 +248,7 @@ function rendererMegabytes(browserPid) {
     await sleep(300);
   }
   await sleep(12000);  // every performer in, past a loop start
-  const heard = await page.evaluate(() => {
-    const release = window.releases.filter((r) => window.firstSound !== null && r.at <= window.firstSound).pop();
-    const rate = Module.quibbloAudio.context.sampleRate;
-    return {
-      sound: release ? (window.firstSound - release.at) / rate * 1000 : null,
-      waited: release ? release.waitedMs : null,
-      // The page's first second of sound may find the game not yet feeding it: only the later ones count.
-      behind: window.fellBehind.filter((frame) => frame >= rate).length,
-      baseLatencyMs: Module.quibbloAudio.context.baseLatency * 1000,
-      // The frames the game keeps queued ahead of the worklet (a page that keeps a fixed queue does not say).
-      queued: Module.quibbloAudio.queuedFrames ? Module.quibbloAudio.queuedFrames() : null,
-    };
-  });
+  const heard = await firstDropHeard();
   const sound = heard.sound;
   const performers = log.filter((l) => /^\[info\] Drop Loop \d+ to/.test(l.text)).length;
   const wasm = await page.evaluate(() => Module.HEAP8.buffer.byteLength / 1048576);
@@ -176,8 +260,10 @@ function rendererMegabytes(browserPid) {
     dropAfterSeconds: dropAfter,
     dropToFirstSoundMs: sound === null ? null : +sound.toFixed(1),
     releaseHandlerLateMs: heard.waited === null ? null : +heard.waited.toFixed(1),
+    firstLoopSkippedMs: heard.skipped === null ? null : +heard.skipped.toFixed(1),
     performers,
     underrunsAfterFirstSecond: heard.behind,
+    underrunsInTheMix: heard.behindInMix,
     contextBaseLatencyMs: +heard.baseLatencyMs.toFixed(1),
     queuedFrames: heard.queued,
     wasmMemoryMB: +wasm.toFixed(0),

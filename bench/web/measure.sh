@@ -45,9 +45,14 @@ if [ "$SCRIPT" = measure.cjs ]; then
       preset: process.argv[2],
       runs: runs.length,
       dropToFirstSoundMedianMs: median(runs.map((r) => r.dropToFirstSoundMs)),
+      // 4 s after the stage opened its clips are in; at once, the first may still be decoding.
+      dropAt4sToFirstSoundMedianMs: median(runs.filter((r) => r.dropAfterSeconds === 4).map((r) => r.dropToFirstSoundMs)),
+      dropAt0sToFirstSoundMedianMs: median(runs.filter((r) => r.dropAfterSeconds === 0).map((r) => r.dropToFirstSoundMs)),
       dropToFirstSoundMs: runs.map((r) => r.dropToFirstSoundMs),
       releaseHandlerLateMedianMs: median(runs.map((r) => r.releaseHandlerLateMs)),
       underrunsAfterFirstSecondMost: Math.max(...runs.map((r) => r.underrunsAfterFirstSecond)),
+      underrunsInTheMixMost: Math.max(...runs.map((r) => r.underrunsInTheMix || 0)),
+      queuedFramesMost: Math.max(...runs.map((r) => r.queuedFrames || 0)),
       performersLeast: Math.min(...runs.map((r) => r.performers)),
     }));' "$figures" "$PRESET"
 fi

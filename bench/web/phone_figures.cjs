@@ -1,6 +1,7 @@
 // A first visit as a phone on a mobile link makes it: a Pixel 5 held in landscape, touch alone, its CPU
 // four times slower, 1.5 Mbps down with 150 ms round trips. One JSON line: the bytes over the wire and the
-// time to the first usable screen (every picture of the menu drawn), when the page's own loader was first
+// time to the first usable screen (every picture of the menu drawn), what the service worker fetched over the
+// same link before it (nothing: it installs behind the first screen), when the page's own loader was first
 // painted, how long stage 1 took from its card's tap until it was playable (its row of characters up: it
 // opens on its pictures), and until the clips of its loop bar's first icon and of all its icons were in.
 //   bench/web/measure.sh 1 phone_figures.cjs
@@ -21,6 +22,20 @@ const LINK = { offline: false, downloadThroughput: 1.5e6 / 8, uploadThroughput: 
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
   });
   try {
+    // The service worker's own fetches (its install) share the phone's link too: slowed alike, and counted
+    // while the first screen is still coming. Only what it asks for once the bench has attached to it is
+    // seen: the page's server log shows what a worker asked for at once as it started.
+    let workerWire = 0;
+    let firstScreenDrawn = false;
+    browser.on('targetcreated', async (target) => {
+      if (target.type() !== 'service_worker') return;
+      const session = await target.createCDPSession().catch(() => null);
+      if (!session) return;
+      // As the bytes come (a download still under way when the first screen is drawn counts for what came).
+      session.on('Network.dataReceived', (e) => { if (!firstScreenDrawn) workerWire += e.encodedDataLength; });
+      await session.send('Network.enable').catch(() => {});
+      await session.send('Network.emulateNetworkConditions', LINK).catch(() => {});
+    });
     const page = await browser.newPage();
     await page.emulate({
       viewport: { width: 851, height: 393, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true, isLandscape: true },
@@ -42,6 +57,7 @@ const LINK = { offline: false, downloadThroughput: 1.5e6 / 8, uploadThroughput: 
     const started = Date.now();
     await page.goto(url, { waitUntil: 'domcontentloaded', timeout: 300000 });
     await seen(() => log.some((l) => l.text.startsWith(FIRST_FRAME)), 300000);
+    firstScreenDrawn = true;
     const firstScreen = { seconds: (log.find((l) => l.text.startsWith(FIRST_FRAME)).at - started) / 1000, bytes: wire };
     const paint = await page.evaluate(() => {
       const first = performance.getEntriesByType('paint').find((p) => p.name === 'first-contentful-paint');
@@ -67,6 +83,7 @@ const LINK = { offline: false, downloadThroughput: 1.5e6 / 8, uploadThroughput: 
     console.log(JSON.stringify({
       preset: 'Pixel 5 landscape, 4x CPU, 1.5 Mbps, 150 ms',
       firstScreenBytes: firstScreen.bytes,
+      serviceWorkerBytesBeforeFirstScreen: workerWire,
       firstScreenSeconds: +firstScreen.seconds.toFixed(1),
       loaderPaintedSeconds: paint === null ? null : +paint.toFixed(2),
       stage1PlayableSeconds: playable === null ? null : +playable.toFixed(1),

@@ -29,8 +29,8 @@ from measure import Screen, ensure_display, matches, percentile, rss_kb
 SEVEN = [1, 2, 6, 11, 12, 16, 17]
 # The finished menu in a 1280x720 window, away from what its idle animation moves: each card's ribbon and
 # the foot of its body, the "Combos", "My mixes" and "Share" buttons.
-TAP_PROBES = [(292, 505), (640, 505), (985, 505), (170, 540), (640, 540), (1110, 540), (170, 630), (580, 630),
-              (860, 630)]
+TAP_PROBES = [(292, 505), (640, 505), (985, 505), (170, 540), (640, 540), (1110, 540), (283, 630), (693, 630),
+              (973, 630)]
 TICKS = os.sysconf("SC_CLK_TCK")
 
 

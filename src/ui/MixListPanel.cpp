@@ -7,6 +7,7 @@
 #include "common/PlayerSettings.h"
 #include "common/Utils.h"
 #include "flow/GameManager.h"
+#include "mix/MixLink.h"
 #include "mix/MixPlayer.h"
 #include "mix/SafeModeCut.h"
 #include "platform/app/Application.h"
@@ -18,6 +19,7 @@
 #include "platform/scene/Assets.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Template.h"
+#include "platform/services/ShareService.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/services/UserFolders.h"
 #include "platform/ui/Button.h"
@@ -45,6 +47,8 @@ void MixListPanel::Reflect(platform::Reflector& r) {
     r.Field("undoBar", undoBar);
     r.Field("undoText", undoText);
     r.Field("undoButton", undoButton);
+    r.Field("shareNotice", shareNotice);
+    r.Field("shareNoticeText", shareNoticeText);
     r.Field("renameBar", renameBar);
     r.Field("renameText", renameText);
     r.Field("letterButtons", letterButtons);
@@ -62,6 +66,8 @@ void MixListPanel::Awake() {
         undoBar->SetActive(false);
     if (renameBar)
         renameBar->SetActive(false);
+    if (shareNotice)
+        shareNotice->SetActive(false);
 }
 
 void MixListPanel::Start() {
@@ -347,6 +353,10 @@ void MixListPanel::ShowPage() {
             shown->exportButton->GetGameObject().SetActive(playable);
             shown->exportButton->onClick.Add(this, [this, row] { Export(row); });
         }
+        if (shown->shareButton) {
+            shown->shareButton->GetGameObject().SetActive(playable);
+            shown->shareButton->onClick.Add(this, [this, row] { Share(row); });
+        }
         if (shown->deleteButton)
             shown->deleteButton->onClick.Add(this, [this, row] { Delete(row); });
         if (shown->renameButton) {
@@ -365,6 +375,39 @@ void MixListPanel::Play(int row) {
         player->onLeft.Add(this, [this] { Show(); });
         Hide();
     }
+}
+
+void MixListPanel::Share(int row) {
+    const MixLibrary::Entry* entry = EntryOf(row);
+    if (!entry || !entry->mix)
+        return;
+    std::string error;
+    const std::optional<std::string> link = MixLink::Make(*entry->mix, MixLink::PageAddress(), error);
+    if (!link) {
+        platform::Log::Warning("MixListPanel => the mix " + entry->path.string() +
+                               " is not shared: " + error);
+        ShowShareNotice(MixLink::TOO_LONG);
+        return;
+    }
+    platform::Log::Info("MixListPanel => sharing the mix {0} as a link of {1} characters",
+                        entry->path.string(), link->size());
+    const platform::ShareResult shared =
+        platform::ShareService::Of(GetWorld()).ShareText(MixLink::ShareText(*entry->mix, *link, &GetWorld()));
+    if (shared == platform::ShareResult::COPIED)
+        ShowShareNotice(LINK_COPIED);
+}
+
+void MixListPanel::ShowShareNotice(const std::string& text) {
+    if (shareNoticeText)
+        shareNoticeText->SetText(text);
+    if (!shareNotice)
+        return;
+    shareNotice->SetActive(true);
+    const int showing = ++shareNotices;
+    Utils::DelayedCall(this, SHARE_NOTICE_SECONDS, [this, showing] {
+        if (showing == shareNotices && shareNotice)
+            shareNotice->SetActive(false);
+    });
 }
 
 void MixListPanel::Export(int row) {

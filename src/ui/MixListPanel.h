@@ -8,7 +8,8 @@
 // list at once and offers an undo for UNDO_SECONDS, after which the file is gone (a game that quits
 // meanwhile lets it go too). A replay left by its bar comes back here. Escape closes it, as any panel
 // over the menu. A press on a mix's title opens a field with letters of its own to give the mix a name
-// (cleaned as every name from outside is), written into its file.
+// (cleaned as every name from outside is), written into its file. A mix's share button sends it as a
+// link.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,6 +59,12 @@ public:
     platform::Ref<platform::GameObject> undoBar;
     platform::Ref<platform::Text> undoText;
     platform::Ref<platform::Button> undoButton;
+    /// Says for a moment that a mix's link was copied, or why the mix cannot be shared; may be absent.
+    platform::Ref<platform::GameObject> shareNotice;
+    platform::Ref<platform::Text> shareNoticeText;
+    /// How long the share notice stays up.
+    static constexpr float SHARE_NOTICE_SECONDS = 3.0f;
+    static constexpr const char* LINK_COPIED = "Link copied!";
     /// The rename field: what is typed, its letters (A to Z, in any order: each says its letter by its
     /// object's name, "KeyA"), and its space, erase, cancel and OK keys; may be absent.
     platform::Ref<platform::GameObject> renameBar;
@@ -74,6 +81,10 @@ public:
     void Play(int row);
     /// Makes a song of the page's row `row` in the music folder.
     void Export(int row);
+    /// Shares the mix of the page's row `row` as a link (MixLink): the share sheet where there is one, the
+    /// clipboard otherwise ("Link copied!"); a mix too long for a link is not shared, and the notice says
+    /// why.
+    void Share(int row);
     void TurnPage(int by);
     /// Deletes the mix of the page's row `row`: off the list now, gone after UNDO_SECONDS unless undone.
     void Delete(int row);
@@ -113,6 +124,7 @@ private:
     void ShowTyped();
     void ShowPage();
     void ShowExport();
+    void ShowShareNotice(const std::string& text);
     const MixLibrary::Entry* EntryOf(int row) const;
 
     std::vector<MixLibrary::Entry> entries;
@@ -125,6 +137,7 @@ private:
     std::filesystem::path deleted;  // set aside
     std::string deletedName;
     int deletions = 0;
+    int shareNotices = 0;
     std::filesystem::path renaming;
     std::string typed;
 };

@@ -17,6 +17,7 @@ void MixListRow::Reflect(platform::Reflector& r) {
     r.Field("exportButton", exportButton);
     r.Field("deleteButton", deleteButton);
     r.Field("renameButton", renameButton);
+    r.Field("shareButton", shareButton);
     r.Field("safeModeMark", safeModeMark);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // MixListRow: one kept mix in the "My mixes" list, as its row template lays it out: the stage's name, when
-// it was made and how long it lasts (or why it cannot be played), and its play, export and delete buttons. In
-// safe mode a mix that holds horror carries a mark: it plays, and becomes a song, without it.
+// it was made and how long it lasts (or why it cannot be played), and its play, export, share and delete
+// buttons. In safe mode a mix that holds horror carries a mark: it plays, and becomes a song, without it.
 #include <string_view>
 
 #include "platform/core/Ref.h"
@@ -25,6 +25,8 @@ public:
     platform::Ref<platform::Button> exportButton;
     /// Deletes the mix (the list offers an undo for a few seconds); may be absent.
     platform::Ref<platform::Button> deleteButton;
+    /// Shares the mix as a link; may be absent.
+    platform::Ref<platform::Button> shareButton;
     /// Over the title: renames the mix; may be absent.
     platform::Ref<platform::Button> renameButton;
     /// Shown in safe mode on a mix that holds horror; may be absent.

@@ -52,8 +52,20 @@ function checkLoops(pcm, check) {
   const loop = first.frames;
   // Within the first 12 s, which the first drop starts (its loop comes back later, with others on it).
   const start = sound.locate(heard.subarray(0, 12 * RATE), first.head).offset - first.at;
-  check(sound.locate(heard.subarray(start + first.at, start + first.at + RATE), first.head).score > 0.999,
-    'the first loop is heard alone, as it is, from sample ' + start);
+  // Heard alone, as it is: the clip's own samples over a whole second of it, on the found start, before
+  // the other performer joins. Touch sounds come over parts of it (the second drag's pick-up, its drop's
+  // on the beat, wherever the first loop's start puts them), so the second with the least of them counts.
+  const clip = sound.readSound(clipFile('p01_loop1'), 1);
+  let alone = -1;
+  for (let from = 0; from + RATE <= Math.min(loop, 8 * RATE); from += RATE / 2) {
+    let xy = 0, xx = 0, yy = 0;
+    for (let i = from; i < from + RATE; i++) {
+      const x = heard[start + i], y = clip[i];
+      xy += x * y; xx += x * x; yy += y * y;
+    }
+    if (xx > 0 && yy > 0) alone = Math.max(alone, xy / Math.sqrt(xx * yy));
+  }
+  check(alone > 0.999, 'the first loop is heard alone, as it is, from sample ' + start + ' (correlation ' + alone.toFixed(5) + ')');
   // Each later start is looked for half a second either side of the sample the grid puts it on.
   const near = (clip, expected) => {
     const t = template(clip);

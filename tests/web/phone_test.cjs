@@ -1,8 +1,9 @@
 // The page on a phone: a Pixel 5 held in landscape (851x393 CSS px, touch alone, no mouse), as a player
 // who taps their way in. The page installs (chromium's own installability check), says "tap" rather than
 // "press a key", goes full screen by the browser's own API from its button and from the settings' switch,
-// follows the document when the browser's gesture leaves full screen, stores no window size or place, and
-// asks for the phone to be turned when it is held upright.
+// follows the document when the browser's gesture leaves full screen, stores no window size or place,
+// asks for the phone to be turned when it is held upright, and keeps its controls clear of a notch (the
+// menu's gear in the screen's corner, the stage's corner buttons), its backgrounds reaching the edges.
 //   node phone_test.cjs URL OUTPUT_FOLDER
 const path = require('path');
 const { sleep, waitFor, driver, run } = require('./page_session.cjs');
@@ -30,6 +31,40 @@ function fingers(page) {
 }
 
 const fullscreen = (page) => page.evaluate(() => !!document.fullscreenElement);
+
+// A phone's notch, as a page would have it from env(safe-area-inset-*): the page's --safe-* insets, which
+// the browser's own are unless set, in CSS px. The game's controls keep clear of them.
+const NOTCH = { left: 47, top: 0, right: 47, bottom: 21 };
+async function setInsets(page, insets) {
+  await page.evaluate((insets) => {
+    for (const side of ['left', 'top', 'right', 'bottom']) {
+      if (insets) document.documentElement.style.setProperty('--safe-' + side, insets[side] + 'px');
+      else document.documentElement.style.removeProperty('--safe-' + side);
+    }
+  }, insets);
+  await sleep(500);  // the page tells the game, which moves its controls on its next tick
+}
+// body() with the notch in place; the insets are taken away again after.
+async function withNotch(page, body) {
+  await setInsets(page, NOTCH);
+  try {
+    return await body();
+  } finally {
+    await setInsets(page, null);
+  }
+}
+
+// The size of an object's touch area in CSS px; null while it is not there.
+const touchSize = (page, name) => page.evaluate((name) => {
+  const wh = Module._malloc(8);
+  const found = Module.ccall('quibblo_touch_size', 'number', ['string', 'number'], [name, wh]);
+  const w = Module.HEAPF32[wh >> 2];
+  const h = Module.HEAPF32[(wh >> 2) + 1];
+  Module._free(wh);
+  if (!found) return null;
+  const r = Module.canvas.getBoundingClientRect();
+  return { width: w * r.width / Module.canvas.width, height: h * r.height / Module.canvas.height };
+}, name).catch(() => null);
 
 run('phone test', outDir, async (browser, check, log) => {
   // The browser's own profile, not a private context: a private one can install nothing.
@@ -79,6 +114,22 @@ run('phone test', outDir, async (browser, check, log) => {
     button.width + 'x' + button.height + ')');
   await finger.tap('AcceptButton');
   check(await waitFor(async () => (await finger.locate('AcceptButton')) === null, 10000), 'the age gate closed on a tap');
+
+  // ---- the menu's gear: in the screen's corner, clear of a notch ------------------------------------------------
+  {
+    const viewW = await page.evaluate(() => innerWidth);
+    const gear = await finger.find('SettingsButton');
+    // 110 canvas units in from the right edge, the canvas 1080 units to the screen's 393 CSS px.
+    const fromCorner = 110 * PIXEL_5_LANDSCAPE.height / 1080;
+    check(Math.abs(viewW - gear.x - fromCorner) < 2, 'the gear sits by the screen\'s right edge on a wide phone (' +
+      (viewW - gear.x).toFixed(1) + ' CSS px in, ' + fromCorner.toFixed(1) + ' wanted)');
+    const moved = await withNotch(page, async () => finger.find('SettingsButton'));
+    check(Math.abs(gear.x - moved.x - NOTCH.right) < 1.5 && Math.abs(gear.y - moved.y) < 1.5,
+      'with a notch the gear moves in by the right inset (' + JSON.stringify({ gear, moved }) + ')');
+    const gearTouch = await touchSize(page, 'SettingsButton');
+    check(gearTouch && gearTouch.width >= TOUCH_TARGET && gearTouch.height >= TOUCH_TARGET, 'the gear fits a thumb (' +
+      JSON.stringify(gearTouch) + ')');
+  }
 
   // ---- full screen from the page's button, left by the browser's gesture -----------------------------------------
   await page.touchscreen.tap(button.x + button.width / 2, button.y + button.height / 2);
@@ -139,17 +190,6 @@ run('phone test', outDir, async (browser, check, log) => {
     });
     check(Math.abs(box.x) < 1 && Math.abs(box.y) < 1 && Math.abs(box.width - box.viewW) < 1 && Math.abs(box.height - box.viewH) < 1,
       'the canvas fills the ' + box.viewW + 'x' + box.viewH + ' viewport (' + JSON.stringify(box) + ')');
-    // The size of an object's touch area in CSS px; null while it is not there.
-    const touchSize = (name) => page.evaluate((name) => {
-      const wh = Module._malloc(8);
-      const found = Module.ccall('quibblo_touch_size', 'number', ['string', 'number'], [name, wh]);
-      const w = Module.HEAPF32[wh >> 2];
-      const h = Module.HEAPF32[(wh >> 2) + 1];
-      Module._free(wh);
-      if (!found) return null;
-      const r = Module.canvas.getBoundingClientRect();
-      return { width: w * r.width / Module.canvas.width, height: h * r.height / Module.canvas.height };
-    }, name).catch(() => null);
     // The settings are still open from the full-screen checks: closed with the card's own button.
     if (await finger.locate('FullscreenToggle')) {
       await finger.tap('CloseButton');
@@ -163,7 +203,7 @@ run('phone test', outDir, async (browser, check, log) => {
     let measured = 0;
     for (const name of [...Array.from({ length: 20 }, (_, i) => 'LoopIcon ' + (i + 1)), 'LoopIcon 999', 'ExitButton',
       'RecordButton', 'AutoMixButton']) {
-      const size = await touchSize(name);
+      const size = await touchSize(page, name);
       if (!size) continue;
       measured += 1;
       smallest = Math.min(smallest, size.width, size.height);
@@ -173,6 +213,31 @@ run('phone test', outDir, async (browser, check, log) => {
       ' CSS px (at least ' + TOUCH_TARGET + ')');
     console.log('phone test: the smallest touch area on the stage is ' + smallest.toFixed(1) + ' CSS px');
     await shot('stage-landscape');
+
+    // ---- a notch: the stage's corner buttons keep clear of it, its background still reaches the edges ------------
+    const corners = ['ExitButton', 'RecordButton', 'AutoMixButton', 'StopAllLoopButton'];
+    const before = {};
+    for (const name of corners) before[name] = await finger.find(name);
+    const inward = { ExitButton: [NOTCH.left, 0], RecordButton: [-NOTCH.right, 0], AutoMixButton: [-NOTCH.right, 0],
+      StopAllLoopButton: [-NOTCH.right, -NOTCH.bottom] };
+    await withNotch(page, async () => {
+      check(JSON.stringify(await page.evaluate(() => Module.quibbloScreen.safeArea())) ===
+        JSON.stringify([NOTCH.left, NOTCH.top, NOTCH.right, NOTCH.bottom]), 'the page told the game the notch\'s insets');
+      for (const name of corners) {
+        const at = await finger.find(name);
+        const [dx, dy] = inward[name];
+        check(Math.abs(at.x - before[name].x - dx) < 1.5 && Math.abs(at.y - before[name].y - dy) < 1.5,
+          name + ' moves in by its sides\' insets (' + JSON.stringify({ before: before[name], at }) + ')');
+      }
+      const background = await touchSize(page, 'Background');
+      check(background && background.width >= box.viewW - 1 && background.height >= box.viewH - 1,
+        'the stage\'s background still reaches every edge (' + JSON.stringify(background) + ')');
+      const button = await page.evaluate(() => document.getElementById('fullscreen').getBoundingClientRect().left);
+      check(Math.abs(button - 8 - NOTCH.left) < 1, 'the page\'s full-screen button keeps clear of the notch too (' + button + ')');
+      await shot('stage-notch');
+    });
+    const back = await finger.find('ExitButton');
+    check(Math.abs(back.x - before.ExitButton.x) < 1.5, 'the notch gone, the buttons go back to the edges');
   }
 });
 

@@ -22,6 +22,11 @@ if(QUIBBLO_WEB_TEST)
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-page-test.sh ${CMAKE_SOURCE_DIR}/build/web ${CMAKE_BINARY_DIR}/web-language-test
             $<TARGET_FILE:quibblo> language_test.cjs)
   set_tests_properties(web.language PROPERTIES TIMEOUT 300 LABELS web)
+  # A mix kept on the desktop and shared as a link, opened in the page: its loops on the replay's samples.
+  add_test(NAME web.link
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-page-test.sh ${CMAKE_SOURCE_DIR}/build/web ${CMAKE_BINARY_DIR}/web-link-test
+            $<TARGET_FILE:quibblo> link_test.cjs)
+  set_tests_properties(web.link PROPERTIES TIMEOUT 300 LABELS web)
 endif()
 
 # The page's assets (scripts/web-assets.py) on a small asset folder; it needs no web build, only the

@@ -23,6 +23,7 @@ spec.loader.exec_module(web_assets)
 # Not a whole number of the encoder's blocks: a codec that pads its last block would show.
 CLIP_FRAMES = 48013
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+MONO_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
 # A text of the game's with a letter the fonts keep for any text (ü) and one kept only because a text
 # uses it (the Hebrew alef, which the font has).
 GAME_TEXT = "Grüße \u05d0"
@@ -66,6 +67,9 @@ class WebAssetsTest(unittest.TestCase):
         write(a, "music/stage1/loop.env.json", {"loopSamples": CLIP_FRAMES})
         for picture in ("card", "menu_only"):
             write(a, f"art/stage1/{picture}.png", picture.encode() * 100)
+        # The full-screen ad's backdrop, which the game's code loads when an ad shows, and the banner's.
+        for picture in ("backdrop", "banner"):
+            write(a, f"art/ads/{picture}.png", picture.encode() * 100)
         # A picture drawn as the game's art is (the launcher icon), and one of noise, which 256 colours
         # cannot keep looking the same.
         subprocess.run(["rsvg-convert", "--width=256", "--height=256", "--output=" + os.path.join(a, "art/stage1/bg.png"),
@@ -74,6 +78,7 @@ class WebAssetsTest(unittest.TestCase):
                         "PNG32:" + os.path.join(a, "art/stage1/noise.png")], check=True)
         os.makedirs(os.path.join(a, "fonts"))
         shutil.copyfile(FONT, os.path.join(a, "fonts/Font.ttf"))
+        shutil.copyfile(MONO_FONT, os.path.join(a, "fonts/DejaVuSansMono.ttf"))
         subprocess.run(["sox", "-n", "-r", "48000", "-c", "2", "-b", "24", os.path.join(a, "music/stage1/loop.wav"),
                         "synth", f"{CLIP_FRAMES}s", "sine", "440", "gain", "-6"], check=True)
         # Two performers' clips, as the music is built: performer 1's two loops, and performer 12's first.
@@ -96,7 +101,8 @@ class WebAssetsTest(unittest.TestCase):
     def test_the_first_screen_keeps_what_the_scene_names_and_nothing_of_a_stage_besides(self):
         self.assertEqual(self.first_files(), {
             "scenes/main.json", "anim/menu/menu.json", "templates/stage_1.json", "fonts/Font.ttf",
-            "art/stage1/card.png",  # named by the scene
+            "fonts/DejaVuSansMono.ttf", "art/stage1/card.png",
+            "art/ads/banner.png",  # loaded by the game's code, which may show it on the first screen  # named by the scene
             "art/stage1/menu_only.png",  # named by a controller the scene names
         })
 
@@ -116,8 +122,14 @@ class WebAssetsTest(unittest.TestCase):
         self.assertEqual(files["music/stage1/loop.ogg"][:4], b"OggS")
         self.assertEqual(sum(f["size"] for f in group["files"]), group["size"], "the files cover the download")
 
+    def test_the_full_screen_ads_pictures_come_behind_the_first_screen(self):
+        group = self.downloads["groups"]["later"]
+        self.assertEqual([f["path"] for f in group["files"]], ["art/ads/backdrop.png"])
+        with open(os.path.join(self.page, group["url"]), "rb") as f:
+            self.assertEqual(f.read(), b"backdrop" * 100)
+
     def test_each_performers_clips_come_in_a_download_of_their_own_apart_from_what_draws_the_stage(self):
-        groups = self.downloads["groups"]
+        groups = {name: group for name, group in self.downloads["groups"].items() if name != "later"}
         self.assertEqual(set(groups), {"stage1", "stage1.p01", "stage1.p12"})
         self.assertEqual({f["path"] for f in groups["stage1.p01"]["files"]},
                          {"music/stage1/p01_loop1.ogg", "music/stage1/p01_loop2.ogg"})
@@ -156,6 +168,17 @@ class WebAssetsTest(unittest.TestCase):
         self.assertIn(0x0627, letters_of(FONT))
         self.assertNotIn(0x0627, kept, "a letter no text uses and no kept script holds")
         self.assertLess(os.path.getsize(os.path.join(self.first, "fonts/Font.ttf")), os.path.getsize(FONT) / 2)
+        # Symbols the font has that no text uses and no name is likely to: a sum, a snowman, a pointing hand.
+        for symbol in (0x2211, 0x2603, 0x261E):
+            self.assertIn(symbol, letters_of(FONT))
+            self.assertNotIn(symbol, kept, f"U+{symbol:04X}")
+        self.assertTrue({0x266A, 0x2605} <= kept, "a note and a star, which a pack's name may carry")
+
+    def test_the_monospaced_font_keeps_only_the_ad_debuggers_ascii(self):
+        kept = letters_of(os.path.join(self.first, "fonts/DejaVuSansMono.ttf"))
+        self.assertTrue(set(range(0x20, 0x7F)) <= kept, "every printable ASCII letter")
+        self.assertFalse({ord(c) for c in "ü\u05d0Ж"} & kept, "not even the game's texts' letters")
+        self.assertLess(os.path.getsize(os.path.join(self.first, "fonts/DejaVuSansMono.ttf")), os.path.getsize(MONO_FONT) / 5)
 
     def test_a_picture_comes_in_fewer_bytes_unless_that_would_change_how_it_looks(self):
         group = self.downloads["groups"]["stage1"]

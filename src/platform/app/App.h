@@ -40,7 +40,7 @@ struct AppOptions {
     std::string screenshotFile;
     std::string recordFile;
     std::string audioTraceFile;
-    int audioBuffer = 512;
+    int audioBuffer = 0;          // frames, kept; 0: 256 in a window (larger after underruns), 512 headless
     double audioOutputDelay = 0;  // seconds the output reaches the speakers late, unknown to the game
     std::string assetsFolder;     // empty: "assets" beside the program
     std::string demo;

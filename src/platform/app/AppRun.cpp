@@ -133,7 +133,8 @@ bool AppRun::StartWorld(const char* argv0) {
 
     AudioEngineSettings as;
     as.offline = o.headless;
-    as.bufferFrames = o.audioBuffer;
+    as.bufferFrames = o.audioBuffer > 0 ? o.audioBuffer : (o.headless ? 512 : 256);
+    as.bufferSteps = o.audioBuffer <= 0;  // a size given is the size kept
     as.recordPath = o.recordFile;
     as.tracePath = o.audioTraceFile;
     as.outputDelaySeconds = o.audioOutputDelay;

@@ -15,6 +15,7 @@ namespace {
 struct BrowserLoop {
     std::function<bool()> frame;
     std::function<int()> finish;
+    std::function<void()> input;
 };
 
 // The page's one loop, from Run until after its last frame.
@@ -39,12 +40,32 @@ void BrowserFrame() {
 }  // namespace
 
 int FrameLoop::Run(std::function<bool()> frame, std::function<int()> finish) {
-    gLoop = std::make_unique<BrowserLoop>(BrowserLoop{std::move(frame), std::move(finish)});
+    return Run(std::move(frame), std::move(finish), {});
+}
+
+int FrameLoop::Run(std::function<bool()> frame, std::function<int()> finish, std::function<void()> input) {
+    gLoop = std::make_unique<BrowserLoop>(BrowserLoop{std::move(frame), std::move(finish), std::move(input)});
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, &VisibilityChanged);
+    // After the page's own handlers (SDL's, on the canvas and the document) have queued the event: a
+    // listener of the window's, in the bubbling phase. A touch's release is its touchend (SDL takes the
+    // finger there), a mouse's its mouseup.
+    EM_ASM({
+        const now = function() {
+            Module["_quibblo_input"]();
+        };
+        window.addEventListener("touchend", now);
+        window.addEventListener("mouseup", now);
+        window.addEventListener("keydown", now);
+    });
     // 0 frames a second: the display's refresh (requestAnimationFrame). The caller's stack is kept: the
     // call ends by unwinding to the browser, without running the destructors of the caller's locals.
     emscripten_set_main_loop(&BrowserFrame, 0, true);
     return 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void quibblo_input() {
+    if (gLoop && gLoop->input)
+        gLoop->input();
 }
 
 bool FrameLoop::TakeShownAgain() {

@@ -12,6 +12,9 @@ public:
     /// exit status). The call returns to the browser at once and never to the caller: the caller's locals
     /// stay where they are, for the frames to use.
     static int Run(std::function<bool()> frame, std::function<int()> finish);
+    /// As Run, and `input` is called as soon as the page has taken a release or a key between two frames
+    /// (the frame still comes at the next refresh).
+    static int Run(std::function<bool()> frame, std::function<int()> finish, std::function<void()> input);
     /// True once after the page has been shown again (the player came back to its tab): while it was
     /// hidden the browser called no frame, though the page's sound played on.
     static bool TakeShownAgain();

@@ -45,7 +45,7 @@ int WindowLoop::Run() {
         return run.Status() != 0 ? run.Status() : 1;
 #ifdef __EMSCRIPTEN__
     // The page's one thread: the browser calls each frame, and the ticks run in it.
-    return FrameLoop::Run([this] { return Frame(); }, [this] { return Finish(); });
+    return FrameLoop::Run([this] { return Frame(); }, [this] { return Finish(); }, [this] { Input(); });
 #else
     Sprite::RetireTexturesOnDestruction(true);
     run.DeferScreenshots();
@@ -132,7 +132,7 @@ bool WindowLoop::Frame() {
     World& world = run.GetWorld();
     AudioEngine& audio = run.Audio();
     std::unique_lock held(worldLock);
-    if (!HandleEvents())
+    if (ended || !HandleEvents())
         return false;
     run.Window().Update(Seconds(Clock::now() - started));
     Screen::Set(world, window->PixelWidth(), window->PixelHeight(), window->PixelDensity());
@@ -148,6 +148,29 @@ bool WindowLoop::Frame() {
     }
     DrawFrame(held);
     return true;
+}
+
+void WindowLoop::Input() {
+    World& world = run.GetWorld();
+    AudioEngine& audio = run.Audio();
+    std::unique_lock held(worldLock);
+    if (ended || !HandleEvents() || !audio.PacesClock() || !audio.ClockStarted())
+        return;  // the next frame sees a quit, and a loop without the sound's clock waits for it
+    // A release waits for no display refresh, so that what it starts (a performer, on a drop) is heard a
+    // frame sooner. The tick that takes the input and the one that starts what it made run now when they
+    // are not due yet, the game clock then at most two ticks ahead of its time; the drawing waits for the
+    // frame.
+    const double step = world.GetSettings().fixedStep;
+    const int due = TicksDue();
+    for (int i = 0; i < due + 2; ++i) {
+        if (i >= due && (audio.ClockLag(world.GameTime()) <= -step || (i > due && !world.HasStartsDue())))
+            break;
+        if (!run.Step()) {
+            ended = true;
+            return;
+        }
+        ++ticksSinceFrame;
+    }
 }
 
 void WindowLoop::SkipMissedTicks() {
@@ -190,13 +213,14 @@ void WindowLoop::TickLoop() {
             // A screenshot shows the very tick it was asked for: the next tick waits for it.
             screenshot.wait(held, [this] { return ended || !run.ScreenshotWaiting(); });
         }
-        double wait = 0;
-        {
-            std::lock_guard held(worldLock);
-            wait = SecondsToNextTick();
-        }
-        if (wait > 0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        // Until the next tick's time, or a release of the player's (HandleEvents): what it starts is placed
+        // at once, not a tick later.
+        std::unique_lock held(worldLock);
+        const double wait = SecondsToNextTick();
+        if (wait > 0 && !tickWoken)
+            tickWake.wait_for(held, std::chrono::duration<double>(wait),
+                              [this] { return tickWoken || ended; });
+        tickWoken = false;
     }
 }
 
@@ -209,8 +233,12 @@ bool WindowLoop::HandleEvents() {
         } else if (!window->HandleEvent(e)) {
             run.Events().FeedSdlEvent(e);
             run.Keys().FeedSdlEvent(e);
+            tickWoken = tickWoken || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_FINGERUP ||
+                        (e.type == SDL_KEYUP && !e.key.repeat);
         }
     }
+    if (tickWoken)
+        tickWake.notify_one();
     // A signal that asks the program to end closes the window as its close button does, even while a
     // tick is slow to come.
     return !window->QuitRequested() && !run.StopRequested();
@@ -232,9 +260,11 @@ int WindowLoop::TicksDue() {
     const double step = world.GetSettings().fixedStep;
     const int due = std::clamp(static_cast<int>(std::floor(behind / step + 1e-6)), 0,
                                world.GetSettings().maxTicksPerFrame);
-    // What the last tick made (a performer, on a drop) starts in the next one. With nothing sounding, the
-    // sound engine places a first sound wherever its tick runs, so that tick runs now, at most a tick early.
-    if (due == 0 && behind > -0.5 * step && audio.IsSilent() && world.HasStartsDue())
+    // What the last tick or a release made (a performer, a touch sound) starts in the next one. With no loop
+    // sounding, the sound engine places a first sound wherever its tick runs, so that tick runs now, at most
+    // a tick early.
+    if (due == 0 && behind > -0.5 * step && !audio.KeepsTime() &&
+        (world.HasStartsDue() || audio.StartsPending()))
         return 1;
     return due;
 }

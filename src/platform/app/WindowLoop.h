@@ -1,6 +1,7 @@
 #pragma once
 // WindowLoop: the back end a player meets, a window with real sound, on two threads. The tick thread wakes
-// at the tick rate and runs each tick when its time has come on the sound card's clock (the wall clock
+// at the tick rate, and at once on a release of the player's (what it starts waits for no tick's time), and
+// runs each tick when its time has come on the sound card's clock (the wall clock
 // when there is no sound card), so that a tick runs close to its own time and a drop is heard within the
 // lead the sound engine keeps. The main thread reads the window's input as it comes and draws a frame when
 // the display wants one. They share the World under one lock: a tick holds it, and so does the drawing while
@@ -41,6 +42,8 @@ private:
     void DrawLoop();
     /// A browser page's frame: input, the ticks due, one drawing; false once the run is over.
     bool Frame();
+    /// A page's input between two frames (a release, a key): the game takes it now, with the ticks due.
+    void Input();
     /// A page shown again: the ticks it missed while hidden are skipped, not caught up with.
     void SkipMissedTicks();
     /// After the last frame: the clock's report and the run's end; the program's exit status.
@@ -71,6 +74,8 @@ private:
 
     std::mutex worldLock;                // the World, the run and the renderer's reading of them
     std::condition_variable screenshot;  // a tick waits on it for its screenshot to be taken
+    std::condition_variable tickWake;    // the tick thread sleeps on it: a release wakes it at once
+    bool tickWoken = false;              // guarded by worldLock
     std::atomic<bool> ended{false};      // the run is over: by the player (main thread) or the game (ticks)
     std::thread ticks;
 };

@@ -25,7 +25,7 @@ bool AudioDevice::Open(int sampleRate, int bufferFrames, RenderFunction renderFu
         return false;
     }
     device = 1;
-    obtainedFrames = page->QueueFrames();
+    obtainedFrames.store(page->QueueFrames(), std::memory_order_relaxed);
     driver = "audio-worklet";
     return true;
 #endif
@@ -36,9 +36,51 @@ bool AudioDevice::Open(int sampleRate, int bufferFrames, RenderFunction renderFu
     subsystemStarted = true;
     render = renderFunction;
     user = userData;
+    rate = sampleRate;
+    if (!OpenSdl(bufferFrames, true)) {
+        Close();
+        return false;
+    }
+    return true;
+}
 
+bool AudioDevice::Reopen(int bufferFrames, bool start) {
+#ifdef __EMSCRIPTEN__
+    (void)bufferFrames;
+    (void)start;
+    error = "the page's output keeps its queue";
+    return false;
+#else
+    if (device == 0)
+        return false;
+    SDL_CloseAudioDevice(device);  // waits for a callback in progress to return
+    device = 0;
+    if (OpenSdl(bufferFrames, start))
+        return true;
+    Close();
+    return false;
+#endif
+}
+
+int AudioDevice::OwnBufferFrames(int sampleRate) {
+#ifndef __EMSCRIPTEN__
+    SDL_AudioSpec spec{};
+    if (SDL_GetDefaultAudioInfo(nullptr, &spec, 0) == 0 && spec.samples > 0)
+        return spec.samples;
+#endif
+    return sampleRate >= 88200 ? 2048 : 1024;
+}
+
+void AudioDevice::Resume() {
+#ifndef __EMSCRIPTEN__
+    if (device != 0)
+        SDL_PauseAudioDevice(device, 0);
+#endif
+}
+
+bool AudioDevice::OpenSdl(int bufferFrames, bool start) {
     SDL_AudioSpec want{};
-    want.freq = sampleRate;
+    want.freq = rate;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = static_cast<Uint16>(bufferFrames);
@@ -49,13 +91,13 @@ bool AudioDevice::Open(int sampleRate, int bufferFrames, RenderFunction renderFu
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
         error = SDL_GetError();
-        Close();
         return false;
     }
-    obtainedFrames = have.samples;
+    obtainedFrames.store(have.samples, std::memory_order_relaxed);
     const char* name = SDL_GetCurrentAudioDriver();
     driver = name != nullptr ? name : "";
-    SDL_PauseAudioDevice(device, 0);
+    if (start)
+        SDL_PauseAudioDevice(device, 0);
     return true;
 }
 

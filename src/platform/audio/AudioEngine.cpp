@@ -170,6 +170,17 @@ AudioEngine::AudioEngine(AudioEngineSettings s) : settings(std::move(s)) {
             if (settings.latencySamples < 0)
                 gridLead = device.BufferFrames();
             ahead = calmAhead = START_MARGIN;
+            if (settings.bufferSteps) {
+                steps.Configure(settings.sampleRate, deviceBuffer,
+                                AudioDevice::OwnBufferFrames(settings.sampleRate));
+                steps.Opened(deviceBuffer);
+                stepping = steps.CanStep();
+                if (stepping)
+                    Log::Info(fmt::format(
+                        "AudioEngine => {0} frames a buffer; after underruns {1}", deviceBuffer,
+                        steps.Count() > 2 ? fmt::format("{0}, then {1} frames", steps.Size(1), steps.Size(2))
+                                          : fmt::format("{0} frames", steps.Size(1))));
+            }
         } else {
             Log::Warning("AudioEngine => no audio device (" + device.Error() + "); the game runs silent");
         }
@@ -241,6 +252,7 @@ VoiceHandle AudioEngine::Play(const PlayRequest& request) {
     s.volume = request.volume;
     s.pitch = request.pitch;
     s.loop = request.loop;
+    s.keepsTime = request.keepsTime;
     s.group = static_cast<std::uint16_t>(request.group != nullptr ? request.group->Index() : 0);
     s.startSample = -1;
     s.skipFrames = std::max<std::int64_t>(0, request.skipFrames);
@@ -468,6 +480,13 @@ void AudioEngine::EndTick(World& world) {
 }
 
 void AudioEngine::EndTick(double gameTime) {
+    if (stepping && steps.WantsStep())
+        StepBufferUp();
+    if (settings.deviceClock != nullptr && settings.deviceClock->BufferFrames() > 0 &&
+        settings.deviceClock->BufferFrames() != deviceBuffer) {
+        FollowBuffer(settings.deviceClock->BufferFrames());
+        holdingDevice = true;
+    }
     const bool placed = PacesClock() && FollowDevice(gameTime);
     // Never stamp a command before one already sent: the mixer carries them out in order.
     const std::int64_t stamp = std::max(TargetSample(gameTime), lastSent);
@@ -501,6 +520,13 @@ void AudioEngine::EndTick(double gameTime) {
     HandleNaturalEnds(stamp);
     FreeUnloadedClips();
 
+    if (holdingDevice && ClockLag(gameTime) < tickSeconds) {
+        // The ticks have caught up with the device's clock and the grown margin (no tick is due): its first
+        // pull is covered.
+        holdingDevice = false;
+        device.Resume();
+    }
+
     if (!PacesClock()) {
         RenderOffline(std::llround(gameTime * settings.sampleRate));
         HandleMessages();
@@ -520,7 +546,9 @@ void AudioEngine::SendHeldStarts(std::int64_t stamp) {
         const std::uint16_t index = deferred[i];
         deferred.erase(deferred.begin() + static_cast<std::ptrdiff_t>(i));
         s.deferred = false;
-        SendStart(index, stamp);
+        // Held first starts of a mix go on their own samples, the grid having moved for them (FollowDevice);
+        // any other starts where it would be by now, in phase with the mix.
+        SendStart(index, heldPlaced ? std::max(s.startSample + s.skipFrames, lastSent) : stamp);
     }
 }
 
@@ -571,10 +599,19 @@ void AudioEngine::SendPendingVoiceCommand(const Pending& p, std::int64_t stamp) 
 }
 
 bool AudioEngine::Sounding() const {
-    if (!deferred.empty())
-        return true;
+    return !deferred.empty() || StartedSounding();
+}
+
+bool AudioEngine::StartedSounding() const {
     for (const Slot& s : slots)
         if (s.started && !s.ended)
+            return true;
+    return false;
+}
+
+bool AudioEngine::TimeKept(bool held) const {
+    for (const Slot& s : slots)
+        if (s.keepsTime && !s.ended && (s.started || (held && s.deferred)))
             return true;
     return false;
 }
@@ -606,18 +643,63 @@ bool AudioEngine::FollowDevice(double gameTime) {
         PlaceOrigin(std::llround((AudioClockSeconds() + ahead) * settings.sampleRate) - tickSample);
     }
     bool placed = false;
-    if (settings.latencySamples < 0 && !Sounding() && StartsAsked()) {
-        // The first sound of a mix. With nothing sounding the grid may go anywhere, so it goes where this
+    heldPlaced = false;
+    const std::int64_t first = std::max(DevicePulled() + FIRST_START_SAMPLES, lastSent);
+    if (settings.latencySamples < 0 && !TimeKept() && StartsAsked()) {
+        // The first sound of a mix. With nothing sounding that keeps time the grid may go anywhere (a touch
+        // sound keeps the samples it was sent with, and no time), so it goes where this
         // tick's starts are heard soonest: just past what the device has pulled, and never before a command
-        // already sent. The ticks the loop then owes the grid run at once; later starts keep their lead.
-        const std::int64_t first = std::max(DevicePulled() + FIRST_START_SAMPLES, lastSent);
-        if (first < TargetSample(gameTime)) {
+        // already sent. The ticks the loop then owes the grid run at once; later starts keep their lead. A
+        // tick that runs late moves the grid later just as well: the loop that starts here must not lose
+        // its first samples, or its next start, a loop's ticks from now, would come before its end.
+        if (first != TargetSample(gameTime)) {
             PlaceOrigin(first - gridLead - tickSample);
             placed = true;
         }
+    } else if (settings.latencySamples < 0 && !deferred.empty() && !TimeKept(false) &&
+               slots[deferred.front()].clip->IsReady()) {
+        // The first sound of a mix, held back since its tick for its clip to decode: nothing has sounded
+        // since, so the grid goes where it is heard now, its tick's sample just past the device's pull, and
+        // it begins from its first sample rather than in phase with a grid nobody has heard.
+        const Slot& held = slots[deferred.front()];
+        const std::int64_t moved = first - (held.startSample + held.skipFrames);
+        PlaceOrigin(deviceOffset + moved);
+        for (std::uint16_t index : deferred)
+            slots[index].startSample += moved;
+        placed = heldPlaced = true;
     }
     maxLag = std::max(maxLag, ClockLag(gameTime));
     return placed;
+}
+
+void AudioEngine::StepBufferUp() {
+    const int from = deviceBuffer;
+    const std::int64_t underruns = steps.Underruns();
+    steps.Step();
+    stepping = steps.CanStep();
+    if (!device.Reopen(steps.Frames(), false)) {
+        Log::Warning("AudioEngine => the audio device did not open again (" + device.Error() +
+                     "); the game runs silent");
+        stepping = false;
+        return;
+    }
+    steps.Opened(device.BufferFrames());
+    ++bufferStepsTaken;
+    FollowBuffer(device.BufferFrames());
+    holdingDevice = true;
+    Log::Info(
+        fmt::format("AudioEngine => {0} underruns at {1} frames a buffer: the device is open again at {2} "
+                    "frames a buffer",
+                    underruns, from, device.BufferFrames()));
+}
+
+void AudioEngine::FollowBuffer(int frames) {
+    const double more = static_cast<double>(frames - deviceBuffer) / settings.sampleRate;
+    deviceBuffer = frames;
+    ahead = std::clamp(ahead + more, 0.0, MAX_MARGIN);
+    calmAhead = std::clamp(calmAhead + more, 0.0, MAX_MARGIN);
+    minLatency = std::min(minLatency, LatencySamples());
+    maxLatency = std::max(maxLatency, LatencySamples());
 }
 
 void AudioEngine::AdaptLead(std::int64_t stamp, double gameTime) {
@@ -676,6 +758,7 @@ void AudioEngine::RenderOffline(std::int64_t upTo) {
 
 void AudioEngine::RenderCallback(void* self, float* out, int frames) {
     auto* e = static_cast<AudioEngine*>(self);
+    e->steps.Heard(NowNanos());
     e->voiceMixer->Render(out, frames);
     e->outputDelay.Process(out, frames);
     if (e->recordTap) {

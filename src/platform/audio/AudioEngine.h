@@ -34,9 +34,12 @@
 // Game time 0 is placed on the device's clock at the first EndTick, and again whenever the mix is silent
 // and the game clock is more than two ticks behind (the device's first callbacks, a stall while nothing
 // plays): with nothing sounding, moving the grid changes nothing anyone hears, and no start of the next
-// mix meets a clock left behind. For the same reason a silent mix's first start (with the grid's lead
-// left to the engine) goes just past what the device has pulled, where it is heard soonest, and the grid
-// with it: the ticks the loop then owes run at once, and every later start keeps the whole lead. While
+// mix meets a clock left behind. For the same reason a silent mix's first start (nothing sounding that keeps
+// time: a touch sound fired and forgotten keeps none; and with the grid's lead left to the engine) goes just
+// past what the device has pulled, where it is heard soonest, and never before a command already sent, and
+// the grid with it, earlier or (its tick late) later: the ticks the loop then owes run at once, and every
+// later start keeps the whole lead. A first start held back for its clip moves the grid again when it is
+// sent, to where it is heard, so that the first loop plays whole and the next one starts at its end. While
 // anything sounds the grid stays; a stall is caught up with, and a start that reaches the mixer after its
 // sample is counted (LateCommands()) and begins in phase, as if it had started on time. MaxLagSeconds()
 // reports the largest lag of the game clock behind its time that a command could have met.
@@ -62,6 +65,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioTrace.h"
+#include "platform/audio/BufferSteps.h"
 #include "platform/audio/DeviceClock.h"
 #include "platform/audio/OutputDelay.h"
 #include "platform/audio/SpscRing.h"
@@ -73,8 +77,11 @@ namespace platform {
 
 struct AudioEngineSettings {
     int sampleRate = 48000;
-    /// Frames per device buffer ("--audio-buffer N"); at most 512.
+    /// Frames per device buffer ("--audio-buffer N"); at most 512. Offline, it is part of the grid's lead.
     int bufferFrames = 512;
+    /// Window: after underruns the device is opened again with larger buffers, 512 frames and then the
+    /// device's own (BufferSteps.h); never smaller during a run. False keeps bufferFrames.
+    bool bufferSteps = true;
     /// Samples between a tick's game time and the sample its commands land on; a negative value picks,
     /// offline, one buffer plus 25 ms (a rendered frame at 40 frames a second), and in a window the device's
     /// buffer (the margin ahead of it adapts, see the top of this file).
@@ -131,6 +138,9 @@ struct PlayRequest {
     /// Frames of the clip already played at the start: the voice begins that far in, as if it had been
     /// placed that many samples earlier (a mix rebuilt in the middle of its loops).
     std::int64_t skipFrames = 0;
+    /// False for a sound fired and forgotten (a touch sound, AudioSource::PlayOneShot): it holds no grid, so
+    /// that a mix's first start under it is still placed just past the device's pull (see FollowDevice).
+    bool keepsTime = true;
 };
 
 class AudioEngine : public WorldSystem {
@@ -236,11 +246,24 @@ public:
     double ClockLag(double gameTime) const { return ClockTarget() - gameTime; }
     /// The largest ClockLag at an EndTick, after re-anchoring (window only; 0 offline).
     double MaxLagSeconds() const { return maxLag; }
+    /// Frames the device pulls at a time (window; offline, bufferFrames).
+    int DeviceBufferFrames() const { return deviceBuffer > 0 ? deviceBuffer : settings.bufferFrames; }
+    /// Window: the device, opened again with larger buffers, is held until the ticks have run ahead of it by
+    /// the grown lead (so that its first, larger pull finds every command of those samples sent).
+    bool HoldingDevice() const { return holdingDevice; }
+    /// How often the device was opened again with larger buffers after underruns.
+    int BufferStepsTaken() const { return bufferStepsTaken; }
     /// How often game time 0 was placed on the device's clock again while the mix was silent.
     std::int64_t Reanchors() const { return reanchors; }
     /// No voice sounds or waits for its clip, and no start was asked for in this tick: in a window, the next
     /// start may go on any sample (see FollowDevice).
     bool IsSilent() const { return !Sounding() && !StartsAsked(); }
+    /// A voice that keeps time (a performer's loop, music: not a touch sound) sounds or waits for its clip: a
+    /// start goes on the mix's grid. Otherwise the next start is a mix's first, placed past the device's
+    /// pull.
+    bool KeepsTime() const { return TimeKept(); }
+    /// A Play of this tick waits for its EndTick.
+    bool StartsPending() const { return StartsAsked(); }
     bool IsTracing() const { return trace.IsOpen(); }
     /// True when the recording or the trace asked for could not be written whole (each failure has
     /// had its error line).
@@ -267,6 +290,7 @@ private:
         bool started = false;    // its START has been sent (voice commands go to the mixer from then on)
         bool deferred = false;   // waiting in a window for its clip to decode
         bool loop = false;
+        bool keepsTime = true;
         const AudioClip* clip = nullptr;
         float volume = 1.0f;
         float pitch = 1.0f;
@@ -311,12 +335,22 @@ private:
     bool FollowDevice(double gameTime);
     /// Game time 0 goes where the device's sample `offset` is; ClockTarget() follows.
     void PlaceOrigin(std::int64_t offset);
+    /// Window: the device opens again at the next buffer size up, after underruns.
+    void StepBufferUp();
+    /// Window: the device pulls `frames` at a time from now on. The grid stays where it is, so that every
+    /// start keeps its sample; the margin grows by the difference, so that the lead still covers a buffer.
+    void FollowBuffer(int frames);
     /// Window: grows or shrinks the margin by how far `stamp` lies ahead of what the device has pulled.
     void AdaptLead(std::int64_t stamp, double gameTime);
     /// Frames the device has pulled from the mixer.
     std::int64_t DevicePulled() const;
     /// A voice sounds, or waits for its clip.
     bool Sounding() const;
+    /// A voice has been sent to the mixer and sounds.
+    bool StartedSounding() const;
+    /// A voice that keeps time (not a one-shot fired and forgotten) sounds, or with `held` waits for its
+    /// clip: the mix keeps time, and its grid stays.
+    bool TimeKept(bool held = true) const;
     /// This tick asks for a voice to start.
     bool StartsAsked() const;
     static void RenderCallback(void* self, float* out, int frames);
@@ -327,11 +361,16 @@ private:
     double ahead = 0.0;       // window: seconds the main loop runs ahead of the device's clock
     double calmAhead = 0.0;   // `ahead` as of the last tick that was not nearly late
     bool catchingUp = false;  // the loop still owes the ticks that made the margin grow
+    bool heldPlaced = false;  // this tick moved the grid for a mix's first starts held back for their clip
     int minLatency = 0, maxLatency = 0;
     std::int64_t leadGrowths = 0;
     std::int64_t minSlack = INT64_MAX;  // the least lead over what the device had pulled, since calmSince
     double calmSince = 0.0;             // game time of the last growth or shrink
     std::int64_t reanchors = 0;
+    int bufferStepsTaken = 0;
+    BufferSteps steps;      // the device's buffer sizes; the audio thread tells it of every callback
+    bool stepping = false;  // window, with a device whose buffer may step up
+    bool holdingDevice = false;
     double tickSeconds = 1.0 / 240.0;  // the World's step, as of its last EndTick
     bool waitForClips = true;
     std::unique_ptr<AudioClipCache> clips;

@@ -90,6 +90,7 @@ void AudioSource::PlayOneShot(const AudioClip* oneShotClip, float volumeScale) {
         return;
     std::erase_if(oneShots, [&](const OneShot& s) { return !engine->IsPlaying(s.voice); });
     PlayRequest request = Request(oneShotClip, volume * volumeScale);
+    request.keepsTime = false;  // fired and forgotten: no mix's rhythm follows it
     std::string path;
     if (engine->IsTracing()) {
         path = GetGameObject().GetPath();

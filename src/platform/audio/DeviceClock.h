@@ -11,6 +11,9 @@ public:
     virtual double Seconds() const = 0;
     /// Frames the device has pulled from the mixer: a command for an earlier sample reaches it too late.
     virtual std::int64_t Pulled() const = 0;
+    /// Frames of the buffer the device pulls at a time, when it has changed since the engine was made (the
+    /// device opened again with larger ones); 0: the engine's bufferFrames.
+    virtual int BufferFrames() const { return 0; }
 
 protected:
     ~DeviceClock() = default;

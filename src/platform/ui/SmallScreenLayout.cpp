@@ -4,6 +4,7 @@
 #include "platform/core/World.h"
 #include "platform/scene/Reflector.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/SafeArea.h"
 #include "platform/ui/Screen.h"
 
 namespace platform {
@@ -14,7 +15,9 @@ bool SmallScreenLayout::Apply() {
     if (!Screen::IsSmall(Screen::Of(GetWorld())))
         return false;
     RectTransform& t = GetTransform();
-    t.anchoredPosition = pos;
+    // A SafeArea beside it may have moved the object in already, from wherever it was.
+    const SafeArea* safeArea = GetGameObject().GetComponent<SafeArea>();
+    t.anchoredPosition = safeArea ? pos + safeArea->Applied() : pos;
     if (size.x > 0 && size.y > 0)
         t.sizeDelta = size;
     if (touchSize.x > 0 || touchSize.y > 0)

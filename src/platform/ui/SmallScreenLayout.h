@@ -3,7 +3,7 @@
 // Screen::SMALL_SCREEN_POINTS (a phone held sideways; a desktop window made that small): its anchored
 // position, its size and the touch area of its graphic, so that a thumb can hit it. It is laid out when the
 // object wakes (a stage is made for the screen it opens on); on a larger screen the object keeps the
-// template's own layout.
+// template's own layout. Beside a SafeArea, the position keeps the shift that puts it clear of a notch.
 //
 //     {"type": "SmallScreenLayout", "pos": [-600, 66], "size": [112, 112], "touchSize": [132, 132]}
 #include "platform/core/Math.h"

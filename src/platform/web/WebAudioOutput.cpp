@@ -14,9 +14,6 @@ namespace platform {
 
 namespace {
 
-// Blocks queued ahead of the worklet: 32 ms at the default block, room for a late wake-up of the feeder.
-constexpr std::uint32_t QUEUED_BLOCKS = 3;
-
 std::atomic<bool> gOutputOpen{false};
 
 WebAudioRing& PageRing() {
@@ -44,19 +41,22 @@ bool WebAudioOutput::Open(int rate, int blockFrames, RenderFunction renderFuncti
     ring->written.store(ring->played.load(std::memory_order_acquire), std::memory_order_release);
     ring->MarkPlayed();
     dropped = 0;
-    const int opened = EM_ASM_INT(
+    // The page answers with the frames its device plays at a time, or -1 where it cannot play.
+    const int deviceFrames = EM_ASM_INT(
         {
             if (!Module["quibbloAudio"])
-                return 0;
-            return Module["quibbloAudio"].open($0, $1, $2, $3, $4, $5, $6) ? 1 : 0;
+                return -1;
+            return Module["quibbloAudio"].open($0, $1, $2, $3, $4, $5, $6, $7, $8, $9, $10);
         },
-        ring->samples, &ring->written, &ring->played, &ring->running, &ring->underruns,
-        WebAudioRing::CAPACITY, rate);
-    if (!opened) {
+        ring->samples, &ring->written, &ring->played, &ring->running, &ring->underruns, &ring->fill,
+        &ring->look, &ring->lowest, &ring->lowestLook, WebAudioRing::CAPACITY, rate);
+    if (deviceFrames < 0) {
         error = "this page cannot play sound (no AudioWorklet or no shared memory)";
         gOutputOpen = false;
         return false;
     }
+    fill = WebAudioFill(static_cast<std::uint32_t>(deviceFrames));
+    ring->fill.store(fill.Frames(), std::memory_order_relaxed);
     stopping = false;
     feeder = std::thread([this] { Feed(); });
     return true;
@@ -75,7 +75,7 @@ void WebAudioOutput::Close() {
 }
 
 int WebAudioOutput::QueueFrames() const {
-    return static_cast<int>(QUEUED_BLOCKS) * block;
+    return ring != nullptr ? static_cast<int>(ring->fill.load(std::memory_order_relaxed)) : 0;
 }
 
 std::int64_t WebAudioOutput::PlayedFrames() const {
@@ -101,14 +101,42 @@ void WebAudioOutput::FeedUntilPlaying() {
 
 void WebAudioOutput::Feed() {
     FeedUntilPlaying();
-    const std::uint32_t fill = QUEUED_BLOCKS * static_cast<std::uint32_t>(block);
+    const std::uint32_t firstPlayed = ring->played.load(std::memory_order_acquire);
+    const auto calmFrames = static_cast<std::uint32_t>(WebAudioFill::CALM_SECONDS * sampleRate);
+    std::uint32_t calmFrom = firstPlayed;  // `played` at the last growth or look
+    bool started = false;
     while (!stopping) {
         const std::uint32_t played = ring->played.load(std::memory_order_acquire);
-        while (ring->Room(fill) >= static_cast<std::uint32_t>(block)) {
-            // A block that would run past the end of the storage is rendered in two.
-            const std::uint32_t frames = std::min(static_cast<std::uint32_t>(block), ring->Contiguous());
+        // A quantum at a time, each handed over as soon as it is there: the worklet may be about to play it.
+        while (ring->Room(fill.Frames()) >= WebAudioFill::QUANTUM) {
+            // A quantum that would run past the end of the storage is rendered in two.
+            const std::uint32_t frames = std::min(WebAudioFill::QUANTUM, ring->Contiguous());
             render(user, ring->WriteAt(), static_cast<int>(frames));
             ring->Commit(frames);
+        }
+        if (!started) {
+            // The page's first second of sound is its start, the device's, the worklet's and this thread's
+            // (and the game's busiest, on the tap that turned the sound on): its silence is not the ring's.
+            fill.Begin(ring->Underruns());
+            started = played - firstPlayed >= static_cast<std::uint32_t>(sampleRate);
+            if (started) {
+                calmFrom = played;
+                ring->BeginLook();
+            }
+        } else if (fill.Follow(ring->Underruns())) {
+            // The worklet found the ring empty: from now on the feeder keeps queued what it lacked more
+            // (rendered at once).
+            ring->fill.store(fill.Frames(), std::memory_order_relaxed);
+            calmFrom = played;
+            ring->BeginLook();
+            continue;
+        } else if (played - calmFrom >= calmFrames) {
+            // A calm while: what the tightest quantum of it had to spare, half of it, need not be queued.
+            std::uint32_t lowest = 0;
+            if (ring->Lowest(lowest) && fill.Calm(lowest))
+                ring->fill.store(fill.Frames(), std::memory_order_relaxed);
+            calmFrom = played;
+            ring->BeginLook();
         }
         // The worklet wakes us each time it has played a quantum; the time-out is a safety net only.
         emscripten_futex_wait(&ring->played, played, 50.0);

@@ -94,15 +94,18 @@ TEST_F(AudioSourceWorld, PlayOneShotLayersASoundAndKeepsTheClip) {
     EXPECT_EQ(source->clip, &loop);
     Ticks(100);
     EXPECT_TRUE(source->IsPlaying());  // the loop goes on under the one-shots
+    EXPECT_TRUE(engine->KeepsTime());
     source->Stop();
     Ticks(1);
 
-    // A source that plays only a one-shot counts as playing until it has ended.
+    // A source that plays only a one-shot counts as playing until it has ended; a one-shot keeps time with
+    // nothing, so the mix keeps no time under it.
     auto* sfx = stage->AddComponent<AudioSource>();
     sfx->PlayOneShot(&hit);
     EXPECT_TRUE(sfx->IsPlaying());
     Ticks(2);  // its first tick's sample and 200 later: 300 frames still sound
     EXPECT_TRUE(sfx->IsPlaying());
+    EXPECT_FALSE(engine->KeepsTime());
     Ticks(1);  // 400 samples on: over
     EXPECT_FALSE(sfx->IsPlaying());
     EXPECT_EQ(sfx->clip, nullptr);
