@@ -11,6 +11,9 @@
 
 #include "flow/GameManager.h"
 #include "platform/core/NameText.h"
+#include "platform/core/World.h"
+#include "platform/i18n/Tr.h"
+#include "platform/i18n/Translator.h"
 #include "platform/services/FileReplacer.h"
 #include "platform/services/UserFolders.h"
 
@@ -20,8 +23,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr const char* MONTHS[] = {platform::TrNoop("Jan"), platform::TrNoop("Feb"), platform::TrNoop("Mar"),
+                                  platform::TrNoop("Apr"), platform::TrNoop("May"), platform::TrNoop("Jun"),
+                                  platform::TrNoop("Jul"), platform::TrNoop("Aug"), platform::TrNoop("Sep"),
+                                  platform::TrNoop("Oct"), platform::TrNoop("Nov"), platform::TrNoop("Dec")};
+// A mix's date as a row shows it in a language: {0} the day, {1} the month's short name, {2} the time.
+const char* DateOrder(std::string_view language) {
+    if (language == "ja" || language == "zh-CN")
+        return "{1}{0}日 {2}";
+    if (language == "de")
+        return "{0}. {1} {2}";
+    if (language == "pt-BR")
+        return "{0} de {1} {2}";
+    return "{0} {1} {2}";  // "3 Jan 16:19"
+}
 
 // "2025-06-01T12:30:05Z" read as UTC, or false.
 bool ReadUtc(const std::string& text, std::tm& out) {
@@ -172,7 +187,7 @@ std::string MixLibrary::StageName(const MixFile& mix) {
     return mix.stageName.empty() ? "Stage " + std::to_string(mix.stage) : mix.stageName;
 }
 
-std::string MixLibrary::When(const MixFile& mix) {
+std::string MixLibrary::When(const MixFile& mix, const platform::World* world) {
     std::tm utc{};
     if (!ReadUtc(mix.created, utc))
         return mix.created;
@@ -181,8 +196,12 @@ std::string MixLibrary::When(const MixFile& mix) {
     std::tm local{};
     if (!localtime_r(&t, &local))
         return mix.created;
-    return fmt::format("{0} {1} {2:02d}:{3:02d}", local.tm_mday, MONTHS[local.tm_mon], local.tm_hour,
-                       local.tm_min);
+    const std::string time = fmt::format("{0:02d}:{1:02d}", local.tm_hour, local.tm_min);
+    const platform::Translator* translator = world ? world->GetService<platform::Translator>() : nullptr;
+    if (!translator)
+        return fmt::format(fmt::runtime(DateOrder("en")), local.tm_mday, MONTHS[local.tm_mon], time);
+    return fmt::format(fmt::runtime(DateOrder(translator->Language())), local.tm_mday,
+                       translator->Translate(MONTHS[local.tm_mon]), time);
 }
 
 std::string MixLibrary::Describe(const MixFile& mix) {

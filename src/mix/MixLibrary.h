@@ -62,8 +62,9 @@ public:
     static std::string Describe(const MixFile& mix);
     /// The stage's name, or "Stage N" for a mix that has none.
     static std::string StageName(const MixFile& mix);
-    /// When it was made, in the player's own time: "1 Jun 12:30".
-    static std::string When(const MixFile& mix);
+    /// When it was made, in the player's own time: "1 Jun 12:30"; in the language `world` shows, when it
+    /// is given.
+    static std::string When(const MixFile& mix, const platform::World* world = nullptr);
     /// Where a song of the mix goes in a folder: "Quibblo - Sunset Hills - 2025-06-01 12-30.wav", never
     /// over a file already there ("... (2).wav").
     static std::filesystem::path SongPath(const MixFile& mix, const std::filesystem::path& folder);

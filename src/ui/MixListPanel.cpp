@@ -288,6 +288,11 @@ namespace {
 
 // The reason a file cannot be played, as a row has room for it: without the file's name (the row shows
 // it) and without a parser's details.
+// What a row says of a mix of a stage pack not installed, and of a file that cannot be played ({0} the
+// reader's reason, as the log has it).
+constexpr const char* NEEDS_PACK = platform::TrNoop("Needs the stage pack \"{0}\", which is not installed");
+constexpr const char* CANNOT_PLAY = platform::TrNoop("Cannot be played: {0}");
+
 std::string ShortReason(const MixLibrary::Entry& entry) {
     std::string reason = entry.error;
     const std::string head = "Cannot play the mix " + entry.path.string() + ": ";
@@ -295,7 +300,7 @@ std::string ShortReason(const MixLibrary::Entry& entry) {
         reason.erase(0, head.size());
     if (const std::size_t detail = reason.find(" ("); detail != std::string::npos)
         reason.erase(detail);
-    return "Cannot be played: " + reason;
+    return reason;
 }
 
 }  // namespace
@@ -338,11 +343,11 @@ void MixListPanel::ShowPage() {
             read && !entry->mix->packId.empty() &&
             !(GameManager::Instance() && GameManager::Instance()->PackOfMix(*entry->mix));
         const bool playable = read && !packMissing;
-        shown->Show(
-            read ? MixLibrary::Title(*entry->mix) : entry->path.filename().string(),
-            packMissing ? "Needs the stage pack \"" + entry->mix->packId + "\", which is not installed"
-            : read ? MixLibrary::When(*entry->mix) + "  ·  " + MixLibrary::Clock(entry->mix->LengthSeconds())
-                   : ShortReason(*entry));
+        shown->Show(read ? MixLibrary::Title(*entry->mix) : entry->path.filename().string(),
+                    packMissing ? platform::Tr(world, NEEDS_PACK, entry->mix->packId)
+                    : read      ? MixLibrary::When(*entry->mix, &world) + "  ·  " +
+                                 MixLibrary::Clock(entry->mix->LengthSeconds())
+                           : platform::Tr(world, CANNOT_PLAY, ShortReason(*entry)));
         if (shown->safeModeMark)
             shown->safeModeMark->SetActive(playable && safe && SafeModeCut::HasHorror(*entry->mix));
         if (shown->playButton) {

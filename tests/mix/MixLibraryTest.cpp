@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/core/World.h"
+#include "platform/files/AssetDownloads.h"
+#include "platform/i18n/Translator.h"
+#include "platform/scene/Assets.h"
 #include "support/Files.h"
-
 #include "support/TempFolder.h"
 
 namespace {
@@ -129,3 +133,57 @@ TEST(MixLibrary, WhatAKilledKeepLeftGoesWithTheNextKeep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Downloads already on the device: a language's texts and font are there when it is chosen.
+class DownloadsOnTheDevice : public platform::AssetDownloads {
+public:
+    platform::DownloadProgress Progress(const std::string&) const override {
+        platform::DownloadProgress p;
+        p.state = platform::DownloadState::READY;
+        return p;
+    }
+    void Fetch(const std::string&) override {}
+};
+
+}  // namespace
+
+// A row's date reads as the player's language writes one: its month's short name and the order of day and
+// month its own, in the player's time (here UTC).
+TEST(MixLibrary, AMixsDateIsWrittenInThePlayersLanguage) {
+    platform::test::TempFolder folder{"mix-date"};
+    folder.Write("lang/de.json", R"({"language": "de", "texts": {"Jan": "Jan."}})");
+    folder.Write("lang/ja.json", R"({"language": "ja", "texts": {"Jan": "1月"}})");
+    folder.Write("lang/pt-BR.json", R"({"language": "pt-BR", "texts": {"Jan": "jan"}})");
+    platform::World world;
+    platform::Assets assets{folder.Path().string(), &world};
+    DownloadsOnTheDevice downloads;
+    platform::Translator translator{&assets};
+    world.SetService<platform::Assets>(&assets);
+    world.SetService<platform::AssetDownloads>(&downloads);
+    world.AddSystem(&translator);
+    world.SetService<platform::Translator>(&translator);
+
+    const char* zone = std::getenv("TZ");
+    const std::string before = zone ? zone : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    quibblo::MixFile mix;
+    mix.created = "2027-01-03T16:19:00Z";
+    EXPECT_EQ(MixLibrary::When(mix), "3 Jan 16:19") << "with no language at all";
+    const struct {
+        const char* language;
+        const char* shown;
+    } cases[] = {
+        {"en", "3 Jan 16:19"}, {"de", "3. Jan. 16:19"}, {"ja", "1月3日 16:19"}, {"pt-BR", "3 de jan 16:19"}};
+    for (const auto& c : cases) {
+        translator.SetLanguage(c.language);
+        EXPECT_EQ(MixLibrary::When(mix, &world), c.shown) << c.language;
+    }
+    if (zone)
+        setenv("TZ", before.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
