@@ -9,6 +9,7 @@
 #include "platform/media/Font.h"
 #include "platform/media/Sprite.h"
 #include "platform/media/SpriteDecoder.h"
+#include "platform/render/HeadlessSurface.h"
 #include "platform/render/PictureGroup.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/Canvas.h"
@@ -61,6 +62,13 @@ Renderer::Renderer(SDL_Renderer* target_, Assets& assets_, bool waitForPictures_
     assets.Load<Font>(Font::DEFAULT_PATH);
     SDL_RendererInfo info{};
     software = SDL_GetRendererInfo(target, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // SDL's software renderer turns a copy in three passes over new pictures (scaled, turned, blended); the
+    // groups' pictures, the performers that dance, are copied here in one, straight into its pixels.
+    if (software) {
+        const SDL_Surface* pixels = DirectSurface();
+        direct = pixels && (pixels->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                            pixels->format->format == SDL_PIXELFORMAT_RGB888);
+    }
     // Whether the target copies pictures of premultiplied colours (a GPU's does, SDL's software one not).
     if (SDL_Texture* probe =
             SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1, 1)) {
@@ -528,6 +536,30 @@ void Renderer::DrawGroup(GameObject& g, const Affine2D& parentToWorld, const Can
     indices.clear();
     for (int i : {0, 1, 2, 0, 2, 3})
         indices.push_back(i);
+    if (direct) {
+        const Vector2 topLeft = scaler.CanvasToPixel(toWorld.Apply(Vector2{left, top}));
+        const Vector2 topRight = scaler.CanvasToPixel(toWorld.Apply(Vector2{right, top}));
+        const Vector2 bottomLeft = scaler.CanvasToPixel(toWorld.Apply(Vector2{left, bottom}));
+        const Vector2 bottomRight = topRight + bottomLeft - topLeft;
+        const float x0 = std::min(std::min(topLeft.x, topRight.x), std::min(bottomLeft.x, bottomRight.x));
+        const float x1 = std::max(std::max(topLeft.x, topRight.x), std::max(bottomLeft.x, bottomRight.x));
+        const float y0 = std::min(std::min(topLeft.y, topRight.y), std::min(bottomLeft.y, bottomRight.y));
+        const float y1 = std::max(std::max(topLeft.y, topRight.y), std::max(bottomLeft.y, bottomRight.y));
+        // Its look is a function of its exact place, each pixel drawn alike wherever a part of the target
+        // cuts it.
+        Mix(static_cast<const void*>(&g));
+        Mix(topLeft);
+        Mix(topRight);
+        Mix(bottomLeft);
+        const SDL_Rect box = BoxOf(x0, y0, x1, y1);
+        if (!EndCommand(box) || !picture)
+            return;
+        const bool turned =
+            std::fabs(topRight.y - topLeft.y) > 1e-4f || std::fabs(bottomLeft.x - topLeft.x) > 1e-4f;
+        stats.turned += turned ? 1 : 0;
+        CopyPicture(*picture, topLeft, topRight, bottomLeft, box);
+        return;
+    }
     // Signing, the picture stands for itself whether its texture is made yet or not (its parts are signed
     // above): the frame after a group's first is not drawn again for that.
     SDL_Texture* shown = mode == Mode::SIGN ? reinterpret_cast<SDL_Texture*>(&g)
@@ -589,6 +621,8 @@ Renderer::GroupPicture* Renderer::PictureFor(GameObject& g, int width, int heigh
     }
     picture.width = width;
     picture.height = height;
+    if (direct)
+        return &picture;  // copied from its pixels (DrawParts), not as a texture
     // Smoothed when it is turned or scaled, as the pictures of the parts are.
     SDL_SetTextureScaleMode(picture.parts, SDL_ScaleModeLinear);
     if (premultiplied) {
@@ -606,6 +640,94 @@ Renderer::GroupPicture* Renderer::PictureFor(GameObject& g, int width, int heigh
     SDL_SetTextureBlendMode(picture.shown, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(picture.shown, SDL_ScaleModeLinear);
     return &picture;
+}
+
+SDL_Surface* Renderer::DirectSurface() {
+    if (!software)
+        return nullptr;
+    SDL_RenderFlush(target);
+    if (SDL_Window* window = SDL_RenderGetWindow(target))
+        return SDL_GetWindowSurface(window);  // the software renderer draws into the window's own pixels
+    return HeadlessSurface::SurfaceOf(target);
+}
+
+void Renderer::CopyPicture(const GroupPicture& picture, Vector2 topLeft, Vector2 topRight, Vector2 bottomLeft,
+                           const SDL_Rect& box) {
+    const int pw = picture.width, ph = picture.height;
+    if (pw < 2 || ph < 2 ||
+        picture.pixels.size() != static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph))
+        return;
+    SDL_Surface* surface = DirectSurface();
+    if (!surface)
+        return;
+    // The target's pixels this copy may touch: its place, the surface, the part being drawn.
+    SDL_Rect area{};
+    const SDL_Rect all{0, 0, surface->w, surface->h};
+    if (!SDL_IntersectRect(&box, &all, &area) || (clip && !SDL_IntersectRect(&area, clip, &area)))
+        return;
+    // A target pixel's centre back into the picture: its pixel (u, v), from the picture's edges along and
+    // down.
+    const double ax = (topRight.x - topLeft.x) / static_cast<double>(pw),
+                 ay = (topRight.y - topLeft.y) / static_cast<double>(pw);
+    const double bx = (bottomLeft.x - topLeft.x) / static_cast<double>(ph),
+                 by = (bottomLeft.y - topLeft.y) / static_cast<double>(ph);
+    const double det = ax * by - ay * bx;
+    if (std::fabs(det) < 1e-9)
+        return;
+    const double ux = by / det, uy = -bx / det, vx = -ay / det, vy = ax / det;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+        return;
+    constexpr double ONE = 65536.0;
+    // Along a row, the sampling point moves by a fixed step: in 16.16 fixed point, as the picture's smoothing
+    // weights are 8 bits.
+    const auto du = static_cast<std::int64_t>(std::llround(ux * ONE));
+    const auto dv = static_cast<std::int64_t>(std::llround(vx * ONE));
+    const std::int64_t uMax = static_cast<std::int64_t>(pw - 1) << 16,
+                       vMax = static_cast<std::int64_t>(ph - 1) << 16;
+    const Uint32* src = picture.pixels.data();
+    const auto lerp = [](Uint32 a, Uint32 b, Uint32 f) {
+        const Uint32 g = 256 - f;
+        const Uint32 rb = (((a & 0xff00ff) * g + (b & 0xff00ff) * f) >> 8) & 0xff00ff;
+        const Uint32 ag = ((((a >> 8) & 0xff00ff) * g + ((b >> 8) & 0xff00ff) * f) >> 8) & 0xff00ff;
+        return rb | (ag << 8);
+    };
+    long touched = 0;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                              static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        const double dx = area.x + 0.5 - topLeft.x, dy = y + 0.5 - topLeft.y;
+        // Sampled between the picture's pixel centres.
+        std::int64_t u = std::llround((ux * dx + uy * dy - 0.5) * ONE);
+        std::int64_t v = std::llround((vx * dx + vy * dy - 0.5) * ONE);
+        for (int x = area.x; x < area.x + area.w; ++x, u += du, v += dv) {
+            if (u < 0 || v < 0 || u >= uMax || v >= vMax)
+                continue;  // the picture's border is clear: nothing of it lands here
+            const Uint32* p = src + (v >> 16) * pw + (u >> 16);
+            const Uint32 c00 = p[0], c01 = p[1], c10 = p[pw], c11 = p[pw + 1];
+            if ((c00 | c01 | c10 | c11) == 0)
+                continue;
+            const auto fu = static_cast<Uint32>((u >> 8) & 0xff), fv = static_cast<Uint32>((v >> 8) & 0xff);
+            const Uint32 s = lerp(lerp(c00, c01, fu), lerp(c10, c11, fu), fv);
+            const Uint32 a = s >> 24;
+            if (a == 0)
+                continue;
+            ++touched;
+            if (a == 255) {
+                row[x] = s;
+                continue;
+            }
+            // Premultiplied: the picture's colour plus what it lets through, to the nearest level.
+            const Uint32 through = 255 - a, d = row[x];
+            Uint32 rb = (d & 0xff00ff) * through + 0x800080;
+            rb = ((rb + ((rb >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
+            Uint32 ag = ((d >> 8) & 0xff00ff) * through + 0x800080;
+            ag = ((ag + ((ag >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
+            row[x] = s + (rb | (ag << 8));
+        }
+    }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    stats.blendedPixels += touched;
 }
 
 SDL_BlendMode Renderer::PictureBlend() {
@@ -628,7 +750,14 @@ void Renderer::DrawParts(GameObject& g, GroupPicture& picture, const GroupPlace&
     DrawNode(g, place.toPicture, pictureScaler);
     insideGroup = false;
     clip = part;
-    if (picture.shown != picture.parts) {
+    if (direct) {
+        // Kept premultiplied: smoothed and blended as such, a soft edge takes no dark fringe.
+        picture.pixels.resize(static_cast<std::size_t>(picture.width) *
+                              static_cast<std::size_t>(picture.height));
+        if (SDL_RenderReadPixels(target, nullptr, SDL_PIXELFORMAT_ARGB8888, picture.pixels.data(),
+                                 picture.width * 4) != 0)
+            std::fill(picture.pixels.begin(), picture.pixels.end(), 0u);
+    } else if (picture.shown != picture.parts) {
         // A target that copies only plain colours gets them divided back by their alpha.
         const std::size_t count =
             static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
