@@ -2,28 +2,10 @@
 
 #include <SDL.h>
 
-#include <mutex>
-#include <utility>
-#include <vector>
-
 #include "platform/core/Log.h"
 #include "platform/media/Sprite.h"
 
 namespace platform {
-
-namespace {
-// The live surfaces by their renderers (a test may have a few at once, on any thread).
-std::mutex liveLock;
-std::vector<std::pair<SDL_Renderer*, SDL_Surface*>> live;
-}  // namespace
-
-SDL_Surface* HeadlessSurface::SurfaceOf(SDL_Renderer* renderer) {
-    std::lock_guard held(liveLock);
-    for (const auto& [r, s] : live)
-        if (r == renderer)
-            return s;
-    return nullptr;
-}
 
 HeadlessSurface::HeadlessSurface(int w, int h) : width(w > 0 ? w : 1), height(h > 0 ? h : 1) {
     surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -38,16 +20,10 @@ HeadlessSurface::HeadlessSurface(int w, int h) : width(w > 0 ? w : 1), height(h 
     }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    std::lock_guard held(liveLock);
-    live.emplace_back(renderer, surface);
 }
 
 HeadlessSurface::~HeadlessSurface() {
     if (renderer) {
-        {
-            std::lock_guard held(liveLock);
-            std::erase_if(live, [this](const auto& entry) { return entry.first == renderer; });
-        }
         Sprite::ReleaseTextures(renderer);
         SDL_DestroyRenderer(renderer);
     }

@@ -25,10 +25,6 @@ public:
     /// The drawn pixel at (x, y), top-left origin, as 0xAARRGGBB; 0 outside. Finishes pending drawing.
     std::uint32_t PixelAt(int x, int y) const;
 
-    /// The surface a live HeadlessSurface's renderer draws into; null for any other renderer. Lets the
-    /// Renderer draw some copies into the pixels itself, as it does into a software window's.
-    static SDL_Surface* SurfaceOf(SDL_Renderer* renderer);
-
 private:
     int width;
     int height;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "platform/core/World.h"
 #include "platform/media/Font.h"
 #include "platform/media/Sprite.h"
 #include "platform/media/SpriteDecoder.h"
-#include "platform/render/HeadlessSurface.h"
 #include "platform/render/PictureGroup.h"
 #include "platform/scene/Assets.h"
 #include "platform/ui/Canvas.h"
@@ -63,12 +63,8 @@ Renderer::Renderer(SDL_Renderer* target_, Assets& assets_, bool waitForPictures_
     SDL_RendererInfo info{};
     software = SDL_GetRendererInfo(target, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // SDL's software renderer turns a copy in three passes over new pictures (scaled, turned, blended); the
-    // groups' pictures, the performers that dance, are copied here in one, straight into its pixels.
-    if (software) {
-        const SDL_Surface* pixels = DirectSurface();
-        direct = pixels && (pixels->format->format == SDL_PIXELFORMAT_ARGB8888 ||
-                            pixels->format->format == SDL_PIXELFORMAT_RGB888);
-    }
+    // groups' pictures, the performers that dance, are placed here in one and copied as they are.
+    direct = software;
     // Whether the target copies pictures of premultiplied colours (a GPU's does, SDL's software one not).
     if (SDL_Texture* probe =
             SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1, 1)) {
@@ -92,6 +88,8 @@ Renderer::~Renderer() {
 
 void Renderer::ReleaseGroups() {
     for (auto& [object, picture] : groups) {
+        if (picture.placed)
+            SDL_DestroyTexture(picture.placed);
         if (picture.shown && picture.shown != picture.parts)
             SDL_DestroyTexture(picture.shown);
         if (picture.parts)
@@ -260,6 +258,8 @@ void Renderer::DrawCanvases(Vector2 screenSize) {
             ++it;
             continue;
         }
+        if (it->second.placed)
+            SDL_DestroyTexture(it->second.placed);
         if (it->second.shown && it->second.shown != it->second.parts)
             SDL_DestroyTexture(it->second.shown);
         SDL_DestroyTexture(it->second.parts);
@@ -557,7 +557,7 @@ void Renderer::DrawGroup(GameObject& g, const Affine2D& parentToWorld, const Can
         const bool turned =
             std::fabs(topRight.y - topLeft.y) > 1e-4f || std::fabs(bottomLeft.x - topLeft.x) > 1e-4f;
         stats.turned += turned ? 1 : 0;
-        CopyPicture(*picture, topLeft, topRight, bottomLeft, box);
+        PlacePicture(*picture, topLeft, topRight, bottomLeft, box);
         return;
     }
     // Signing, the picture stands for itself whether its texture is made yet or not (its parts are signed
@@ -642,48 +642,82 @@ Renderer::GroupPicture* Renderer::PictureFor(GameObject& g, int width, int heigh
     return &picture;
 }
 
-SDL_Surface* Renderer::DirectSurface() {
-    if (!software)
-        return nullptr;
-    SDL_RenderFlush(target);
-    if (SDL_Window* window = SDL_RenderGetWindow(target))
-        return SDL_GetWindowSurface(window);  // the software renderer draws into the window's own pixels
-    return HeadlessSurface::SurfaceOf(target);
-}
-
-void Renderer::CopyPicture(const GroupPicture& picture, Vector2 topLeft, Vector2 topRight, Vector2 bottomLeft,
-                           const SDL_Rect& box) {
+void Renderer::PlacePicture(GroupPicture& picture, Vector2 topLeft, Vector2 topRight, Vector2 bottomLeft,
+                            const SDL_Rect& box) {
     const int pw = picture.width, ph = picture.height;
     if (pw < 2 || ph < 2 ||
         picture.pixels.size() != static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph))
         return;
-    SDL_Surface* surface = DirectSurface();
-    if (!surface)
-        return;
-    // The target's pixels this copy may touch: its place, the surface, the part being drawn.
+    int sw = 0, sh = 0;
+    SDL_GetRendererOutputSize(target, &sw, &sh);
     SDL_Rect area{};
-    const SDL_Rect all{0, 0, surface->w, surface->h};
-    if (!SDL_IntersectRect(&box, &all, &area) || (clip && !SDL_IntersectRect(&area, clip, &area)))
+    const SDL_Rect all{0, 0, sw, sh};
+    if (!SDL_IntersectRect(&box, &all, &area))
         return;
+    // Placed once a frame, whatever parts of the target are drawn, and all of its place, so that each part
+    // shows the same pixels.
+    std::uint64_t key = FNV_BASIS;
+    for (float f : {topLeft.x, topLeft.y, topRight.x, topRight.y, bottomLeft.x, bottomLeft.y}) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        key = (key ^ bits) * FNV_PRIME;
+    }
+    key = (key ^ picture.content) * FNV_PRIME;
+    if (picture.placedFrame != frames || picture.placedKey != key || picture.placedArea.x != area.x ||
+        picture.placedArea.y != area.y || picture.placedArea.w != area.w || picture.placedArea.h != area.h) {
+        if (!picture.placed || picture.placedWidth < area.w || picture.placedHeight < area.h) {
+            if (picture.placed)
+                SDL_DestroyTexture(picture.placed);
+            picture.placedWidth = std::max(area.w, picture.placedWidth);
+            picture.placedHeight = std::max(area.h, picture.placedHeight);
+            picture.placed = SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                               picture.placedWidth, picture.placedHeight);
+            if (!picture.placed)
+                return;
+            SDL_SetTextureBlendMode(picture.placed, SDL_BLENDMODE_BLEND);
+        }
+        const SDL_Rect used{0, 0, area.w, area.h};
+        void* out = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(picture.placed, &used, &out, &pitch) != 0)
+            return;
+        Sample(picture, topLeft, topRight, bottomLeft, area, static_cast<Uint8*>(out), pitch);
+        SDL_UnlockTexture(picture.placed);
+        picture.placedFrame = frames;
+        picture.placedKey = key;
+        picture.placedArea = area;
+    }
+    const SDL_Rect src{0, 0, area.w, area.h};
+    const SDL_FRect dst{static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.w),
+                        static_cast<float>(area.h)};
+    SDL_SetTextureColorMod(picture.placed, 255, 255, 255);
+    SDL_SetTextureAlphaMod(picture.placed, 255);
+    CountCopy(picture.placed, src, dst);
+    SDL_RenderCopyF(target, picture.placed, &src, &dst);
+}
+
+void Renderer::Sample(const GroupPicture& picture, Vector2 topLeft, Vector2 topRight, Vector2 bottomLeft,
+                      const SDL_Rect& area, Uint8* out, int pitch) {
+    const int pw = picture.width, ph = picture.height;
     // A target pixel's centre back into the picture: its pixel (u, v), from the picture's edges along and
     // down.
-    const double ax = (topRight.x - topLeft.x) / static_cast<double>(pw),
-                 ay = (topRight.y - topLeft.y) / static_cast<double>(pw);
-    const double bx = (bottomLeft.x - topLeft.x) / static_cast<double>(ph),
-                 by = (bottomLeft.y - topLeft.y) / static_cast<double>(ph);
+    const double ax = (topRight.x - topLeft.x) / static_cast<double>(pw);
+    const double ay = (topRight.y - topLeft.y) / static_cast<double>(pw);
+    const double bx = (bottomLeft.x - topLeft.x) / static_cast<double>(ph);
+    const double by = (bottomLeft.y - topLeft.y) / static_cast<double>(ph);
     const double det = ax * by - ay * bx;
+    for (int y = 0; y < area.h; ++y)
+        std::memset(out + static_cast<std::ptrdiff_t>(y) * pitch, 0, static_cast<std::size_t>(area.w) * 4);
     if (std::fabs(det) < 1e-9)
         return;
     const double ux = by / det, uy = -bx / det, vx = -ay / det, vy = ax / det;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
-        return;
     constexpr double ONE = 65536.0;
-    // Along a row, the sampling point moves by a fixed step: in 16.16 fixed point, as the picture's smoothing
-    // weights are 8 bits.
+    // Along a row the sampling point moves by a fixed step: 16.16 fixed point, the smoothing's weights 8
+    // bits.
     const auto du = static_cast<std::int64_t>(std::llround(ux * ONE));
     const auto dv = static_cast<std::int64_t>(std::llround(vx * ONE));
-    const std::int64_t uMax = static_cast<std::int64_t>(pw - 1) << 16,
-                       vMax = static_cast<std::int64_t>(ph - 1) << 16;
+    const std::int64_t uMax = static_cast<std::int64_t>(pw - 1) << 16;
+    const std::int64_t vMax = static_cast<std::int64_t>(ph - 1) << 16;
     const Uint32* src = picture.pixels.data();
     const auto lerp = [](Uint32 a, Uint32 b, Uint32 f) {
         const Uint32 g = 256 - f;
@@ -691,15 +725,13 @@ void Renderer::CopyPicture(const GroupPicture& picture, Vector2 topLeft, Vector2
         const Uint32 ag = ((((a >> 8) & 0xff00ff) * g + ((b >> 8) & 0xff00ff) * f) >> 8) & 0xff00ff;
         return rb | (ag << 8);
     };
-    long touched = 0;
-    for (int y = area.y; y < area.y + area.h; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
-                                              static_cast<std::ptrdiff_t>(y) * surface->pitch);
-        const double dx = area.x + 0.5 - topLeft.x, dy = y + 0.5 - topLeft.y;
+    for (int y = 0; y < area.h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(out + static_cast<std::ptrdiff_t>(y) * pitch);
+        const double dx = area.x + 0.5 - topLeft.x, dy = area.y + y + 0.5 - topLeft.y;
         // Sampled between the picture's pixel centres.
         std::int64_t u = std::llround((ux * dx + uy * dy - 0.5) * ONE);
         std::int64_t v = std::llround((vx * dx + vy * dy - 0.5) * ONE);
-        for (int x = area.x; x < area.x + area.w; ++x, u += du, v += dv) {
+        for (int x = 0; x < area.w; ++x, u += du, v += dv) {
             if (u < 0 || v < 0 || u >= uMax || v >= vMax)
                 continue;  // the picture's border is clear: nothing of it lands here
             const Uint32* p = src + (v >> 16) * pw + (u >> 16);
@@ -707,27 +739,19 @@ void Renderer::CopyPicture(const GroupPicture& picture, Vector2 topLeft, Vector2
             if ((c00 | c01 | c10 | c11) == 0)
                 continue;
             const auto fu = static_cast<Uint32>((u >> 8) & 0xff), fv = static_cast<Uint32>((v >> 8) & 0xff);
+            // Smoothed premultiplied, so that a soft edge takes no dark fringe, then divided back by its
+            // alpha for the target's plain blend.
             const Uint32 s = lerp(lerp(c00, c01, fu), lerp(c10, c11, fu), fv);
             const Uint32 a = s >> 24;
-            if (a == 0)
-                continue;
-            ++touched;
-            if (a == 255) {
+            if (a == 0 || a == 255) {
                 row[x] = s;
                 continue;
             }
-            // Premultiplied: the picture's colour plus what it lets through, to the nearest level.
-            const Uint32 through = 255 - a, d = row[x];
-            Uint32 rb = (d & 0xff00ff) * through + 0x800080;
-            rb = ((rb + ((rb >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
-            Uint32 ag = ((d >> 8) & 0xff00ff) * through + 0x800080;
-            ag = ((ag + ((ag >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
-            row[x] = s + (rb | (ag << 8));
+            const auto undo = [a](Uint32 c) { return std::min<Uint32>(255, (c * 255 + a / 2) / a); };
+            row[x] =
+                (a << 24) | (undo((s >> 16) & 0xff) << 16) | (undo((s >> 8) & 0xff) << 8) | undo(s & 0xff);
         }
     }
-    if (SDL_MUSTLOCK(surface))
-        SDL_UnlockSurface(surface);
-    stats.blendedPixels += touched;
 }
 
 SDL_BlendMode Renderer::PictureBlend() {

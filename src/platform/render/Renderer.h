@@ -130,9 +130,14 @@ private:
         int width = 0, height = 0;
         std::uint64_t content = 0;  // the signature of the parts drawn in it; 0 for none yet
         long usedInFrame = 0;
-        /// Drawing in software: the picture's pixels (colours premultiplied by their alpha), which the copy
-        /// onto the target reads itself.
+        /// Drawing in software: the picture's pixels (colours premultiplied by their alpha), and the picture
+        /// turned and scaled onto its place on the target (`placedArea`), copied there as it is.
         std::vector<Uint32> pixels;
+        SDL_Texture* placed = nullptr;
+        int placedWidth = 0, placedHeight = 0;
+        long placedFrame = -1;
+        std::uint64_t placedKey = 0;
+        SDL_Rect placedArea{};
     };
     /// Where a group's parts land in its picture.
     struct GroupPlace {
@@ -158,14 +163,13 @@ private:
     void DrawParts(GameObject& g, GroupPicture& picture, const GroupPlace& place,
                    const CanvasScaler& pictureScaler);
     void ReleaseGroups();
-    /// The pixels of the software target, for the copies drawn into them directly; null when there are none
-    /// (a GPU's target). Finishes the drawing queued before.
-    SDL_Surface* DirectSurface();
-    /// A group's picture copied onto the software target in one pass: each pixel of the target inside the
-    /// picture's turned and scaled place takes the picture's smoothed colour there, blended over it.
+    /// Software: a group's picture turned and scaled onto its place on the target in one pass (the target's
+    /// pixels inside `box` take the picture's smoothed colour there), then copied there unturned.
     /// topLeft, topRight, bottomLeft: where the picture's corners land on the target, in pixels.
-    void CopyPicture(const GroupPicture& picture, Vector2 topLeft, Vector2 topRight, Vector2 bottomLeft,
-                     const SDL_Rect& box);
+    void PlacePicture(GroupPicture& picture, Vector2 topLeft, Vector2 topRight, Vector2 bottomLeft,
+                      const SDL_Rect& box);
+    static void Sample(const GroupPicture& picture, Vector2 topLeft, Vector2 topRight, Vector2 bottomLeft,
+                       const SDL_Rect& area, Uint8* out, int pitch);
     static constexpr std::uint64_t FNV_BASIS = 1469598103934665603ull;
     static constexpr std::uint64_t FNV_PRIME = 1099511628211ull;
     /// A copy that was handed to the target: its signature and the pixels it may touch.
@@ -224,7 +228,7 @@ private:
     Assets& assets;
     bool waitForPictures;
     bool software = false;  // SDL's software renderer: it copies to whole pixels, cut towards zero
-    bool direct = false;    // software, with its pixels at hand: groups' pictures are copied by the Renderer
+    bool direct = false;    // software: groups' pictures are turned and scaled by the Renderer
     int premultiplied = 0;  // whether the target copies premultiplied colours (asked once, at the start)
     Mode mode = Mode::DRAW;
     std::uint64_t signature = 0;
