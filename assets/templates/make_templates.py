@@ -564,12 +564,6 @@ def replay_cover():
                                {"type": "Button", "fadeDuration": 0.08}],
                 "children": [text("Label", "Play your own", {"anchor": [0.5, 0.5], "size": [300, 60]}, 30,
                                   alignment=4)]}
-    # A shared mix's replay offers to keep it among the player's mixes (hidden for their own).
-    keep = {"name": "KeepButton", "rect": {"anchor": [0.5, 1], "pos": [300, -340], "size": [220, 84]},
-            "active": False,
-            "components": [{"type": "Image", "sprite": "art/ui/button.png"},
-                           {"type": "Button", "fadeDuration": 0.08}],
-            "children": [text("Label", "Keep", {"anchor": [0.5, 0.5], "size": [200, 60]}, 30, alignment=4)]}
     # Said for a moment when the stage is touched during the replay.
     notice = {"name": "ReplayNotice", "rect": {"anchor": [0.5, 1], "pos": [0, -440], "size": [900, 72]},
               "components": [{"type": "Image", "sprite": "art/ui/replay_bar.png", "raycastTarget": False}],
@@ -578,7 +572,18 @@ def replay_cover():
     return {"name": "ReplayCover", "rect": {"stretch": True},
             "components": [{"type": "Image", "color": [0, 0, 0, 0.001], "raycastTarget": True},
                            {"type": "ReplayCover"}],
-            "children": [bar, play_own, keep, notice]}
+            "children": [bar, play_own, notice]}
+
+
+def keep_button():
+    # A shared mix's replay offers to keep it among the player's mixes (hidden for their own). Beside the
+    # cover, not on it: a listener who heard the mix to its end may still keep it, until they leave the
+    # stage or make their own.
+    return {"name": "KeepButton", "rect": {"anchor": [0.5, 1], "pos": [300, -340], "size": [220, 84]},
+            "active": False,
+            "components": [{"type": "Image", "sprite": "art/ui/button.png"},
+                           {"type": "Button", "fadeDuration": 0.08}],
+            "children": [text("Label", "Keep", {"anchor": [0.5, 0.5], "size": [200, 60]}, 30, alignment=4)]}
 
 
 def skipped_notice():
@@ -649,6 +654,7 @@ def stage_template(stage):
             # Last but the cover, so that a dragged icon is drawn over everything else of the stage.
             loop_bar(stage),
             replay_cover(),
+            keep_button(),
         ],
     }
 

@@ -83,10 +83,16 @@ void LinkShortcut::Play(const MixFile& mix) {
     if (player->playOwnButton)
         if (auto* label = player->playOwnButton->GetGameObject().GetComponentInChildren<platform::Text>())
             label->SetText(MAKE_YOUR_OWN);
-    // Nothing of it is kept unless the player asks, by the bar's Keep button (a stage may have none).
-    if (platform::GameObject* keep = player->cover ? player->cover->Find("KeepButton") : nullptr) {
+    // Nothing of it is kept unless the player asks, by the Keep button beside the bar (a stage may have
+    // none). It stays once the mix has played, for one who listened to the end, and goes when the player
+    // makes their own; leaving takes it with the stage.
+    if (platform::GameObject* keep = player->GetGameObject().Find("KeepButton")) {
         keep->AddComponent<SharedMixKeep>()->mix = mix;
         keep->SetActive(true);
+        player->onPlayedOwn.Add(keep, [button = platform::Ref<platform::GameObject>(keep)] {
+            if (button)
+                button->SetActive(false);
+        });
     }
 }
 

@@ -96,6 +96,7 @@ void MixPlayer::PlayOwn() {
     quitWhenFinished = false;
     if (stage)
         stage->StopAllLoops();
+    onPlayedOwn.Invoke();
     Finish();
 }
 

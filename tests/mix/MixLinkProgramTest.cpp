@@ -121,6 +121,40 @@ TEST_F(MixLinkProgram, AKeptMixsLinkPlaysAsItsReplayToTheSample) {
     EXPECT_FALSE(shared->created.empty());
 }
 
+TEST_F(MixLinkProgram, AListenerWhoHearsTheWholeSharedMixCanStillKeepItUntilTheyMakeTheirOwn) {
+    const fs::path kept = KeepMix();
+    ASSERT_FALSE(kept.empty());
+    const std::string link = LinkOf(kept);
+    // Heard to its end (some 17 s and the tail), then kept: once, however often the button is pressed.
+    ASSERT_EQ(game.Play("wait 21\ntap KeepButton\nwait 0.5\ntap KeepButton\nwait 0.5\n",
+                        "--seconds 23 --open '" + link + "'"),
+              0)
+        << game.Output();
+    output = game.Output();
+    const std::size_t ended = output.find("MixPlayer => the mix has played");
+    const std::size_t keptAt = output.find("Shared mix => kept as ");
+    ASSERT_NE(ended, std::string::npos) << output;
+    ASSERT_NE(keptAt, std::string::npos) << "the Keep button is gone with the replay's end: " << output;
+    EXPECT_LT(ended, keptAt) << output;
+    EXPECT_EQ(Count("Shared mix => kept as "), 1u) << output;
+    EXPECT_EQ(Mixes().size(), 2u) << output;
+
+    // Make your own puts the shared mix away: the stage is theirs, with no Keep to press (the script's
+    // tap finds no such button, which a script says in its exit status), and nothing of it is kept.
+    for (const fs::path& mix : Mixes())
+        if (mix != kept)
+            fs::remove(mix);
+    EXPECT_EQ(game.Play("wait 3\ntap PlayOwnButton\nwait 1\ntap KeepButton\nwait 0.5\n",
+                        "--seconds 6 --open '" + link + "'"),
+              2)
+        << game.Output();
+    output = game.Output();
+    EXPECT_NE(output.find("MixPlayer => the replay ends here"), std::string::npos) << output;
+    EXPECT_NE(output.find(":4: no active object named \"KeepButton\""), std::string::npos) << output;
+    EXPECT_EQ(output.find("Shared mix => kept as "), std::string::npos) << output;
+    EXPECT_EQ(Mixes(), std::vector<fs::path>{kept});
+}
+
 TEST_F(MixLinkProgram, TheShareButtonSendsTheMixsLinkAndRefusesAMixTooLongForOne) {
     const fs::path kept = KeepMix();
     ASSERT_FALSE(kept.empty());
