@@ -11,6 +11,7 @@
 
 #include "support/Files.h"
 #include "support/TempFolder.h"
+#include "support/Throws.h"
 
 namespace {
 
@@ -111,6 +112,11 @@ const BadMix BAD_MIXES[] = {
      "performer 1 of the mix's start sings with no rhythm running"},
     {"a loop timed beyond an hour", Mix(HEAD + R"(, "start": {"loopTick": 864001})", ACTIONS),
      "the mix's start: \"loopTick\" is 864001, not from 0 to 864000"},
+    // Of the wrong type where the reader looks before it asks: refused as the JSON reader would have it.
+    {"a game that is a number", R"({"game": 5, "version": 1})",
+     "[json.exception.type_error.302] type must be string, but is number"},
+    {"a last action whose deed is a number", Mix(HEAD, R"({"tick": 0, "do": 7})"),
+     "[json.exception.type_error.302] type must be string, but is number"},
     {"a mute that is a word",
      Mix(HEAD +
              R"(, "start": {"loopTick": 5, "performers": [{"guy": 1, "icon": 1, "loop": 1, "muted": "yes"}]})",
@@ -129,7 +135,10 @@ TEST(MixFile, EveryBadMixIsRefusedWithItsReason) {
     for (const BadMix& bad : BAD_MIXES) {
         SCOPED_TRACE(bad.what);
         std::string error;
+        // Without a throw: the page has no exceptions, and one there would stop it, caught or not.
+        const std::size_t throws = platform::test::ThrowsSoFar();
         EXPECT_FALSE(MixFile::Parse(bad.text, STAGES, error).has_value());
+        EXPECT_EQ(platform::test::ThrowsSoFar(), throws);
         EXPECT_NE(error.find(bad.error), std::string::npos) << error;
     }
 }

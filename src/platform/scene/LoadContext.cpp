@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/scene/Assets.h"
+#include "platform/scene/JsonText.h"
 
 namespace platform {
 
@@ -18,30 +19,31 @@ bool LoadContext::ReadText(const std::string& path, std::string& text) {
 }
 
 bool LoadContext::Parse(std::string_view text, nlohmann::json& out, int maxDepth) {
-    try {
-        if (maxDepth <= 0) {
-            out = nlohmann::json::parse(text);
+    std::string why;
+    if (maxDepth <= 0) {
+        if (ParseJson(text, out, why))
             return true;
-        }
-        bool tooDeep = false;
-        auto bounded = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-            if (depth >= maxDepth && (event == nlohmann::json::parse_event_t::object_start ||
-                                      event == nlohmann::json::parse_event_t::array_start))
-                tooDeep = true;
-            return !tooDeep;
-        };
-        // The callback keeps nothing deeper than the limit; the parser still reads to the end.
-        out = nlohmann::json::parse(text, bounded);
-        if (tooDeep) {
-            out = nullptr;
-            FileError("does not parse: it is nested more than " + std::to_string(maxDepth) + " levels deep");
-            return false;
-        }
-        return true;
-    } catch (const nlohmann::json::exception& e) {
-        FileError(std::string("does not parse: ") + e.what());
+        FileError("does not parse: " + why);
         return false;
     }
+    bool tooDeep = false;
+    auto bounded = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        if (depth >= maxDepth && (event == nlohmann::json::parse_event_t::object_start ||
+                                  event == nlohmann::json::parse_event_t::array_start))
+            tooDeep = true;
+        return !tooDeep;
+    };
+    // The callback keeps nothing deeper than the limit; the parser still reads to the end.
+    if (!ParseJson(text, out, why, bounded)) {
+        FileError("does not parse: " + why);
+        return false;
+    }
+    if (tooDeep) {
+        out = nullptr;
+        FileError("does not parse: it is nested more than " + std::to_string(maxDepth) + " levels deep");
+        return false;
+    }
+    return true;
 }
 
 void LoadContext::Error(std::string_view place, std::string_view message) {
