@@ -10,9 +10,9 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <stdexcept>
 
 #include "platform/core/Log.h"
+#include "platform/scene/JsonText.h"
 #include "platform/services/FileReplacer.h"
 
 namespace fs = std::filesystem;
@@ -60,12 +60,6 @@ bool ReadFloat(const nlohmann::json& value, float& out) {
     out = static_cast<float>(v);
     return true;
 }
-
-// Our own reasons for calling a file damaged, thrown inside the parse like the JSON reader's own.
-class DamagedFile : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The file is two levels deep ({"int": {"KEY": 1}}); a little room above that for a value of the wrong
 // shape, so that its warning can still show it.
@@ -277,52 +271,69 @@ bool FilePreferenceStore::ReadFile(const fs::path& path, std::string& text, std:
 }
 
 bool FilePreferenceStore::Parse(const std::string& text, Ints& ints, Floats& floats, std::string& reason) {
-    try {
-        ParseDocument(text, ints, floats);
+    // Whatever makes the file unusable (a syntax error, a number beyond a double, a nesting too deep, a
+    // value of the wrong type) is said, never thrown: the page has no exceptions. The reader's message
+    // may quote a huge token: keep it short.
+    std::string why;
+    if (ParseDocument(text, ints, floats, why))
         return true;
-    } catch (const std::exception& e) {
-        // Whatever the reader throws (a syntax error, a number beyond a double, a nesting too deep), the
-        // file is not one the game can use. Its message may quote a huge token: keep it short.
-        reason = Abridged(e.what(), REASON_LIMIT);
-        return false;
-    }
+    reason = Abridged(why, REASON_LIMIT);
+    return false;
 }
 
-void FilePreferenceStore::ParseDocument(const std::string& text, Ints& ints, Floats& floats) {
+bool FilePreferenceStore::ParseDocument(const std::string& text, Ints& ints, Floats& floats,
+                                        std::string& why) {
     // The reader builds the tree without recursion; refusing deep nesting as it goes keeps every later
     // walk of the tree (the excerpt, the destructor) shallow too.
-    auto bounded = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+    bool tooDeep = false;
+    auto bounded = [&tooDeep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
         if (depth >= MAX_NESTING && (event == nlohmann::json::parse_event_t::object_start ||
                                      event == nlohmann::json::parse_event_t::array_start))
-            throw DamagedFile(fmt::format("it is nested more than {0} levels deep", MAX_NESTING));
+            tooDeep = true;
         return true;
     };
-    nlohmann::json doc = nlohmann::json::parse(text, bounded);
-    if (!doc.is_object())
-        throw DamagedFile("the top level is not an object");
+    nlohmann::json doc;
+    if (!ParseJson(text, doc, why, bounded, &tooDeep)) {
+        if (tooDeep)
+            why = fmt::format("it is nested more than {0} levels deep", MAX_NESTING);
+        return false;
+    }
+    if (!doc.is_object()) {
+        why = "the top level is not an object";
+        return false;
+    }
     for (const auto& [section, values] : doc.items()) {
         bool isInt = section == "int";
         // Not ours: rather keep it aside than drop it unseen with the next save.
-        if (!isInt && section != "float")
-            throw DamagedFile(fmt::format("unknown section \"{0}\"", Abridged(section, EXCERPT_LIMIT)));
-        if (!values.is_object())
-            throw DamagedFile(fmt::format("\"{0}\" is not an object", section));
+        if (!isInt && section != "float") {
+            why = fmt::format("unknown section \"{0}\"", Abridged(section, EXCERPT_LIMIT));
+            return false;
+        }
+        if (!values.is_object()) {
+            why = fmt::format("\"{0}\" is not an object", section);
+            return false;
+        }
         for (const auto& [key, value] : values.items()) {
             if (isInt) {
                 int v = 0;
-                if (!ReadInt(value, v))
-                    throw DamagedFile(fmt::format("\"int\" value of \"{0}\" is not an int: {1}",
-                                                  Abridged(key, EXCERPT_LIMIT), Excerpt(value)));
+                if (!ReadInt(value, v)) {
+                    why = fmt::format("\"int\" value of \"{0}\" is not an int: {1}",
+                                      Abridged(key, EXCERPT_LIMIT), Excerpt(value));
+                    return false;
+                }
                 ints[key] = v;
             } else {
                 float v = 0;
-                if (!ReadFloat(value, v))
-                    throw DamagedFile(fmt::format("\"float\" value of \"{0}\" is not a float: {1}",
-                                                  Abridged(key, EXCERPT_LIMIT), Excerpt(value)));
+                if (!ReadFloat(value, v)) {
+                    why = fmt::format("\"float\" value of \"{0}\" is not a float: {1}",
+                                      Abridged(key, EXCERPT_LIMIT), Excerpt(value));
+                    return false;
+                }
                 floats[key] = v;
             }
         }
     }
+    return true;
 }
 
 fs::path FilePreferenceStore::BadPath(int age) const {

@@ -70,8 +70,8 @@ private:
     static bool ReadFile(const std::filesystem::path& path, std::string& text, std::string& reason);
     /// Fills the maps from a file's text; false, with the reason, when the text is not a valid file.
     static bool Parse(const std::string& text, Ints& ints, Floats& floats, std::string& reason);
-    /// Parse's work; may throw whatever the JSON reader throws.
-    static void ParseDocument(const std::string& text, Ints& ints, Floats& floats);
+    /// Parse's work; false with the reason in why, never a throw.
+    static bool ParseDocument(const std::string& text, Ints& ints, Floats& floats, std::string& why);
     /// The newest whole temporary beside the file that no writer holds, read into the maps; empty when
     /// there is none.
     std::filesystem::path ReadNewestWholeTemp(Ints& tempInts, Floats& tempFloats) const;

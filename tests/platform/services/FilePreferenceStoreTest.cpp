@@ -29,6 +29,7 @@
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
+#include "support/Throws.h"
 
 namespace fs = std::filesystem;
 
@@ -332,7 +333,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(BadPreferenceFile, WarnsStartsOnDefaultsAndKeepsTheFileAside) {
     test::WriteFile(PrefsPath(), GetParam().text);
     std::optional<FilePreferenceStore> store;
+    // Read without a throw: the page has no exceptions, and one there would stop it, caught or not.
+    const std::size_t throws = test::ThrowsSoFar();
     store.emplace(folder.Path());
+    EXPECT_EQ(test::ThrowsSoFar(), throws);
 
     auto warnings = log.Texts(LogLevel::WARNING);
     ASSERT_EQ(warnings.size(), 1u);
