@@ -10,6 +10,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/scene/JsonText.h"
 #include "platform/scene/Reflector.h"
 #include "platform/ui/Image.h"
 
@@ -28,40 +29,48 @@ float Envelope::ValueAt(double seconds) const {
 }
 
 std::unique_ptr<Envelope> Envelope::Parse(const std::string& text, const std::string& file) {
-    try {
-        const nlohmann::json json = nlohmann::json::parse(text);
-        if (!json.is_object())
-            throw std::runtime_error("expected an object at the top");
-        auto envelope = std::make_unique<Envelope>();
-        envelope->frameRate = json.at("frameRate").get<float>();
-        if (!(envelope->frameRate > 0))
-            throw std::runtime_error("frameRate must be above 0");
-        if (json.contains("sampleRate"))
-            envelope->sampleRate = json["sampleRate"].get<int>();
-        if (envelope->sampleRate <= 0)
-            throw std::runtime_error("sampleRate must be above 0");
-        const nlohmann::json& values = json.at("values");
-        if (!values.is_array())
-            throw std::runtime_error("values must be an array of numbers");
-        envelope->values.reserve(values.size());
-        for (const nlohmann::json& v : values) {
-            if (!v.is_number())
-                throw std::runtime_error("values must be an array of numbers");
-            envelope->values.push_back(std::clamp(v.get<float>(), 0.0f, 1.0f));
-        }
-        if (json.contains("loopSamples")) {
-            envelope->loopSamples = json["loopSamples"].get<std::int64_t>();
-        } else {
-            envelope->loopSamples = static_cast<std::int64_t>(std::llround(
-                static_cast<double>(envelope->values.size()) / envelope->frameRate * envelope->sampleRate));
-        }
-        if (envelope->loopSamples < 0)
-            throw std::runtime_error("loopSamples must not be negative");
-        return envelope;
-    } catch (const std::exception& e) {
-        platform::Log::Error("Envelope => cannot read \"{0}\": {1}", file, e.what());
+    // A stage's envelopes come with its download: read without a throw, which the page could not survive.
+    std::string why;
+    auto refuse = [&](const std::string& reason) {
+        platform::Log::Error("Envelope => cannot read \"{0}\": {1}", file, reason);
         return nullptr;
+    };
+    nlohmann::json json;
+    if (!platform::ParseJson(text, json, why))
+        return refuse(why);
+    if (!json.is_object())
+        return refuse("expected an object at the top");
+    auto envelope = std::make_unique<Envelope>();
+    const nlohmann::json* frameRate = platform::At(json, "frameRate", why);
+    if (!frameRate || !platform::ReadNumber(*frameRate, envelope->frameRate, why))
+        return refuse(why);
+    if (!(envelope->frameRate > 0))
+        return refuse("frameRate must be above 0");
+    if (json.contains("sampleRate") && !platform::ReadNumber(json["sampleRate"], envelope->sampleRate, why))
+        return refuse(why);
+    if (envelope->sampleRate <= 0)
+        return refuse("sampleRate must be above 0");
+    const nlohmann::json* values = platform::At(json, "values", why);
+    if (!values)
+        return refuse(why);
+    if (!values->is_array())
+        return refuse("values must be an array of numbers");
+    envelope->values.reserve(values->size());
+    for (const nlohmann::json& v : *values) {
+        if (!v.is_number())
+            return refuse("values must be an array of numbers");
+        envelope->values.push_back(std::clamp(v.get<float>(), 0.0f, 1.0f));
     }
+    if (json.contains("loopSamples")) {
+        if (!platform::ReadNumber(json["loopSamples"], envelope->loopSamples, why))
+            return refuse(why);
+    } else {
+        envelope->loopSamples = static_cast<std::int64_t>(std::llround(
+            static_cast<double>(envelope->values.size()) / envelope->frameRate * envelope->sampleRate));
+    }
+    if (envelope->loopSamples < 0)
+        return refuse("loopSamples must not be negative");
+    return envelope;
 }
 
 std::unique_ptr<Envelope> Envelope::LoadFile(const std::string& fullPath, platform::Assets&) {

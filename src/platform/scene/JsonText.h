@@ -82,4 +82,36 @@ std::string WrongType(const Json& value, const char* wanted) {
         .what();
 }
 
+/// Reads a number into out as get<T>() does (true and false count as 1 and 0); false, with the reason that
+/// would have been thrown, for any other type.
+template <class T, class Json>
+bool ReadNumber(const Json& value, T& out, std::string& why) {
+    if (!value.is_number() && !value.is_boolean()) {
+        why = WrongType(value, "number");
+        return false;
+    }
+    out = value.template get<T>();
+    return true;
+}
+
+/// The member `key` of an object, as at(key) finds it; null, with the reason that would have been thrown,
+/// where it has none or is no object.
+template <class Json>
+const Json* At(const Json& object, const std::string& key, std::string& why) {
+    if (!object.is_object()) {
+        why = nlohmann::detail::type_error::create(
+                  304, nlohmann::detail::concat("cannot use at() with ", object.type_name()), &object)
+                  .what();
+        return nullptr;
+    }
+    auto it = object.find(key);
+    if (it == object.end()) {
+        why = nlohmann::detail::out_of_range::create(
+                  403, nlohmann::detail::concat("key '", key, "' not found"), &object)
+                  .what();
+        return nullptr;
+    }
+    return &*it;
+}
+
 }  // namespace platform

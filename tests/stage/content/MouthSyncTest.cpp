@@ -19,6 +19,7 @@
 #include "platform/ui/Image.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/Throws.h"
 
 namespace {
 
@@ -64,22 +65,39 @@ TEST(Envelope, ValuesAreKeptInsideZeroToOne) {
     EXPECT_EQ(e->values, (std::vector<float>{0.0f, 0.5f, 1.0f}));
 }
 
+// A stage's envelopes come with its download: each bad one is said, with the reason the JSON reader gives,
+// and read without a throw (the page has no exceptions, and one there stops it, caught or not).
 TEST(Envelope, ABadFileIsReportedWithItsNameAndGivesNoEnvelope) {
-    const char* cases[] = {
-        "not json",
-        "[1, 2]",
-        R"({"values":[0.1]})",
-        R"({"frameRate":0,"values":[0.1]})",
-        R"({"frameRate":60,"values":"loud"})",
-        R"({"frameRate":60,"values":[0.1,"x"]})",
-        R"({"frameRate":60,"sampleRate":-1,"values":[0.1]})",
+    struct Case {
+        const char* text;
+        const char* reason;
     };
-    for (const char* text : cases) {
+    const Case cases[] = {
+        {"not json", "[json.exception.parse_error.101] parse error at line 1, column 2"},
+        {"[1, 2]", "expected an object at the top"},
+        {R"({"values":[0.1]})", "[json.exception.out_of_range.403] key 'frameRate' not found"},
+        {R"({"frameRate":"sixty","values":[0.1]})",
+         "[json.exception.type_error.302] type must be number, but is string"},
+        {R"({"frameRate":0,"values":[0.1]})", "frameRate must be above 0"},
+        {R"({"frameRate":60,"sampleRate":"48k","values":[0.1]})",
+         "[json.exception.type_error.302] type must be number, but is string"},
+        {R"({"frameRate":60})", "[json.exception.out_of_range.403] key 'values' not found"},
+        {R"({"frameRate":60,"values":"loud"})", "values must be an array of numbers"},
+        {R"({"frameRate":60,"values":[0.1,"x"]})", "values must be an array of numbers"},
+        {R"({"frameRate":60,"sampleRate":-1,"values":[0.1]})", "sampleRate must be above 0"},
+        {R"({"frameRate":60,"values":[0.1],"loopSamples":[4]})",
+         "[json.exception.type_error.302] type must be number, but is array"},
+        {R"({"frameRate":60,"values":[0.1],"loopSamples":-4})", "loopSamples must not be negative"},
+    };
+    for (const Case& c : cases) {
         platform::LogCapture log;
-        EXPECT_EQ(Envelope::Parse(text, "music/bad.env.json"), nullptr) << text;
+        const std::size_t throws = platform::test::ThrowsSoFar();
+        EXPECT_EQ(Envelope::Parse(c.text, "music/bad.env.json"), nullptr) << c.text;
+        EXPECT_EQ(platform::test::ThrowsSoFar(), throws) << c.text;
         auto errors = log.Texts(platform::LogLevel::ERROR);
-        ASSERT_EQ(errors.size(), 1u) << text;
-        EXPECT_NE(errors[0].find("music/bad.env.json"), std::string::npos) << errors[0];
+        ASSERT_EQ(errors.size(), 1u) << c.text;
+        EXPECT_EQ(errors[0].rfind("Envelope => cannot read \"music/bad.env.json\": ", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
     }
 }
 
