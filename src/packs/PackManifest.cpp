@@ -103,11 +103,9 @@ void ReadColour(LoadContext& ctx, const json& object, std::string_view key, std:
     auto it = object.find(key);
     if (it == object.end())
         return;
-    try {
-        platform::reflect::Read(*it, out);
-    } catch (const std::exception& e) {
-        ctx.Error(LoadContext::Join(place, key), e.what());
-    }
+    std::string why;
+    if (!platform::reflect::Read(*it, out, why))
+        ctx.Error(LoadContext::Join(place, key), why);
 }
 
 // A list at object[key] of least to most elements; null after an error line otherwise.

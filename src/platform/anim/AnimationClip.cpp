@@ -1,7 +1,6 @@
 #include "platform/anim/AnimationClip.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "platform/media/Sprite.h"
 #include "platform/scene/Reflector.h"
@@ -23,58 +22,62 @@ constexpr PropertyName PROPERTY_NAMES[] = {
 
 using reflect::Number;
 
-// Reads one key's value; sets rgbOnly for a colour given without alpha.
-ClipValue ReadValue(const nlohmann::json& j, ClipProperty property, LoadContext& context, bool& rgbOnly) {
-    ClipValue v;
+// Reads one key's value; sets rgbOnly for a colour given without alpha. False with the reason, never a
+// throw: a stage's clips may come with its download, and the page is built without exceptions.
+bool ReadValue(const nlohmann::json& j, ClipProperty property, LoadContext& context, bool& rgbOnly,
+               ClipValue& v, std::string& why) {
+    auto fail = [&why](std::string reason) {
+        why = std::move(reason);
+        return false;
+    };
+    v = ClipValue{};
     switch (property) {
         case ClipProperty::POSITION:
             if (!j.is_array() || j.size() != 2)
-                throw std::runtime_error("expected an offset [x, y]");
-            v.x = Number(j[0]);
-            v.y = Number(j[1]);
-            break;
+                return fail("expected an offset [x, y]");
+            return Number(j[0], v.x, why) && Number(j[1], v.y, why);
         case ClipProperty::SCALE:
             if (j.is_number()) {
-                v.x = v.y = v.z = Number(j);
-            } else if (j.is_array() && (j.size() == 2 || j.size() == 3)) {
-                v.x = Number(j[0]);
-                v.y = Number(j[1]);
-                v.z = j.size() == 3 ? Number(j[2]) : 1.0f;
-            } else {
-                throw std::runtime_error("expected a scale: a number, [x, y] or [x, y, z]");
+                Number(j, v.x, why);
+                v.y = v.z = v.x;
+                return true;
             }
-            break;
+            if (!j.is_array() || (j.size() != 2 && j.size() != 3))
+                return fail("expected a scale: a number, [x, y] or [x, y, z]");
+            v.z = 1.0f;
+            return Number(j[0], v.x, why) && Number(j[1], v.y, why) &&
+                   (j.size() != 3 || Number(j[2], v.z, why));
         case ClipProperty::ROTATION:
         case ClipProperty::ALPHA:
-            v.x = Number(j);
-            break;
+            return Number(j, v.x, why);
         case ClipProperty::COLOR: {
             Color c;
-            reflect::Read(j, c);
+            if (!reflect::Read(j, c, why))
+                return false;
             rgbOnly = (j.is_array() && j.size() == 3) || (j.is_string() && j.get<std::string>().size() == 7);
             v = {c.r, c.g, c.b, c.a, nullptr};
-            break;
+            return true;
         }
         case ClipProperty::SPRITE: {
             if (j.is_null())
-                break;
+                return true;
             if (!j.is_string())
-                throw std::runtime_error("expected a picture's asset path or null");
+                return fail("expected a picture's asset path or null");
             Assets* assets = context.GetAssets();
             if (!assets)
-                throw std::runtime_error("no asset store to load \"" + j.get<std::string>() + "\"");
+                return fail("no asset store to load \"" + j.get<std::string>() + "\"");
             v.sprite = assets->Load<Sprite>(j.get<std::string>());
             if (!v.sprite)
-                throw std::runtime_error("cannot load the picture \"" + j.get<std::string>() + "\"");
-            break;
+                return fail("cannot load the picture \"" + j.get<std::string>() + "\"");
+            return true;
         }
         case ClipProperty::ACTIVE:
             if (!j.is_boolean())
-                throw std::runtime_error("expected true or false");
+                return fail("expected true or false");
             v.x = j.get<bool>() ? 1.0f : 0.0f;
-            break;
+            return true;
     }
-    return v;
+    return true;
 }
 
 // The track's keys (a non-empty list), in time order; false after an error line when none can be used.
@@ -83,20 +86,28 @@ bool ReadKeys(const nlohmann::json& keys, LoadContext& context, const std::strin
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const nlohmann::json& k = keys[i];
         std::string at = where + "/keys/" + std::to_string(i);
-        try {
-            if (!k.is_array() || k.size() != 2)
-                throw std::runtime_error("expected [time, value]");
-            ClipKey key;
-            key.time = Number(k[0]);
-            if (key.time < 0)
-                throw std::runtime_error("a key's time cannot be negative");
-            bool rgbOnly = false;
-            key.value = ReadValue(k[1], track.property, context, rgbOnly);
-            (rgbOnly ? sawRgb : sawRgba) = true;
-            track.keys.push_back(key);
-        } catch (const std::exception& e) {
-            context.Error(at, e.what());
+        std::string why;
+        ClipKey key;
+        bool rgbOnly = false;
+        auto read = [&] {
+            if (!k.is_array() || k.size() != 2) {
+                why = "expected [time, value]";
+                return false;
+            }
+            if (!Number(k[0], key.time, why))
+                return false;
+            if (key.time < 0) {
+                why = "a key's time cannot be negative";
+                return false;
+            }
+            return ReadValue(k[1], track.property, context, rgbOnly, key.value, why);
+        };
+        if (!read()) {
+            context.Error(at, why);
+            continue;
         }
+        (rgbOnly ? sawRgb : sawRgba) = true;
+        track.keys.push_back(key);
     }
     if (track.keys.empty())
         return false;

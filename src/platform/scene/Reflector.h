@@ -46,19 +46,19 @@ public:
         if (it == json->end())
             return;
         std::string where = place + "/" + std::string(name);
-        try {
-            Read(*it, member, where);
-        } catch (const std::exception& e) {
-            context->Error(where, e.what());
-        }
+        std::string why;
+        if (!Read(*it, member, where, why))
+            context->Error(where, why);
     }
 
     /// The names the component visited, in order.
     const std::vector<std::string>& Names() const { return names; }
 
 private:
+    // False, with the reason, where the field cannot be read; nothing is thrown (a template may come
+    // from a download, and the page is built without exceptions).
     template <class T>
-    void Read(const nlohmann::json& j, T& out, const std::string& where);
+    bool Read(const nlohmann::json& j, T& out, const std::string& where, std::string& why);
 
     LoadContext* context;
     const nlohmann::json* json;
@@ -67,15 +67,16 @@ private:
 };
 
 namespace reflect {
-/// The number j as a float; throws "expected a number" for anything else.
-float Number(const nlohmann::json& j);
-void Read(const nlohmann::json& j, bool& out);
-void Read(const nlohmann::json& j, int& out);
-void Read(const nlohmann::json& j, float& out);
-void Read(const nlohmann::json& j, std::string& out);
-void Read(const nlohmann::json& j, Vector2& out);
-void Read(const nlohmann::json& j, Vector3& out);
-void Read(const nlohmann::json& j, Color& out);
+/// The number j as a float; false with "expected a number" for anything else. Each Read is false, with
+/// its reason in why and out as it was, where j is not of out's type.
+bool Number(const nlohmann::json& j, float& out, std::string& why);
+bool Read(const nlohmann::json& j, bool& out, std::string& why);
+bool Read(const nlohmann::json& j, int& out, std::string& why);
+bool Read(const nlohmann::json& j, float& out, std::string& why);
+bool Read(const nlohmann::json& j, std::string& out, std::string& why);
+bool Read(const nlohmann::json& j, Vector2& out, std::string& why);
+bool Read(const nlohmann::json& j, Vector3& out, std::string& why);
+bool Read(const nlohmann::json& j, Color& out, std::string& why);
 /// Takes a trailing ":N" off path into index (0 when there is none).
 void SplitComponentIndex(std::string& path, std::size_t& index);
 /// The object at a path below root; "" or "." is root itself.
@@ -95,18 +96,23 @@ struct IsVector<std::vector<T>> : std::true_type {};
 }  // namespace reflect
 
 template <class T>
-void Reflector::Read(const nlohmann::json& j, T& out, const std::string& where) {
+bool Reflector::Read(const nlohmann::json& j, T& out, const std::string& where, std::string& why) {
+    auto fail = [&why](std::string reason) {
+        why = std::move(reason);
+        return false;
+    };
     if constexpr (std::is_enum_v<T>) {
         int v = 0;
-        reflect::Read(j, v);
+        if (!reflect::Read(j, v, why))
+            return false;
         out = static_cast<T>(v);
     } else if constexpr (reflect::IsRef<T>::value) {
         using Target = typename reflect::IsRef<T>::Target;
         out = Ref<Target>();
         if (j.is_null())
-            return;
+            return true;
         if (!j.is_string())
-            throw std::runtime_error("expected an object path or null");
+            return fail("expected an object path or null");
         std::string path = j.get<std::string>();
         std::size_t index = 0;
         reflect::SplitComponentIndex(path, index);
@@ -133,9 +139,9 @@ void Reflector::Read(const nlohmann::json& j, T& out, const std::string& where) 
     } else if constexpr (std::is_same_v<T, const Template*>) {
         out = nullptr;
         if (j.is_null())
-            return;
+            return true;
         if (!j.is_string())
-            throw std::runtime_error("expected a template path or null");
+            return fail("expected a template path or null");
         out = reflect::LoadTemplate(context->GetAssets(), j.get<std::string>());
         if (!out)
             context->Error(where, "cannot load the template \"" + j.get<std::string>() + "\"");
@@ -144,12 +150,12 @@ void Reflector::Read(const nlohmann::json& j, T& out, const std::string& where) 
         using AssetType = std::remove_const_t<std::remove_pointer_t<T>>;
         out = nullptr;
         if (j.is_null())
-            return;
+            return true;
         if (!j.is_string())
-            throw std::runtime_error("expected an asset path or null");
+            return fail("expected an asset path or null");
         Assets* assets = context->GetAssets();
         if (!assets)
-            throw std::runtime_error("no asset store to load \"" + j.get<std::string>() + "\"");
+            return fail("no asset store to load \"" + j.get<std::string>() + "\"");
         // A missing file is named by its loader, and here with the first place that asks for it; the
         // places after that (every label of a font) would only repeat it.
         const bool alreadySaid = assets->Failed<AssetType>(j.get<std::string>());
@@ -158,26 +164,25 @@ void Reflector::Read(const nlohmann::json& j, T& out, const std::string& where) 
             context->Error(where, "cannot load the asset \"" + j.get<std::string>() + "\"");
     } else if constexpr (reflect::IsVector<T>::value) {
         if (!j.is_array())
-            throw std::runtime_error("expected an array");
+            return fail("expected an array");
         out.clear();
         out.resize(j.size());
         for (std::size_t i = 0; i < j.size(); ++i) {
             std::string at = where + "/" + std::to_string(i);
-            try {
-                Read(j[i], out[i], at);
-            } catch (const std::exception& e) {
-                context->Error(at, e.what());
-            }
+            std::string itemWhy;
+            if (!Read(j[i], out[i], at, itemWhy))
+                context->Error(at, itemWhy);
         }
     } else if constexpr (Reflectable<T>) {
         if (!j.is_object())
-            throw std::runtime_error("expected an object");
+            return fail("expected an object");
         Reflector inner(context, &j, where);
         out.Reflect(inner);
         context->ReportUnknownFields(j, inner.Names(), where);
     } else {
-        reflect::Read(j, out);
+        return reflect::Read(j, out, why);
     }
+    return true;
 }
 
 }  // namespace platform

@@ -18,40 +18,42 @@ void ReadRect(const nlohmann::json& j, RectTransform& t, LoadContext& ctx, const
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         std::string at = where + "/" + key;
-        try {
-            if (key == "anchorMin") {
-                reflect::Read(*it, t.anchorMin);
-            } else if (key == "anchorMax") {
-                reflect::Read(*it, t.anchorMax);
-            } else if (key == "anchor") {  // both anchors at one point
-                reflect::Read(*it, t.anchorMin);
+        // Said, not thrown: a template may come with a download, and the page has no exceptions.
+        std::string why;
+        bool read = true;
+        if (key == "anchorMin") {
+            read = reflect::Read(*it, t.anchorMin, why);
+        } else if (key == "anchorMax") {
+            read = reflect::Read(*it, t.anchorMax, why);
+        } else if (key == "anchor") {  // both anchors at one point
+            read = reflect::Read(*it, t.anchorMin, why);
+            if (read)
                 t.anchorMax = t.anchorMin;
-            } else if (key == "stretch") {  // anchors at the parent's corners
-                bool stretch = false;
-                reflect::Read(*it, stretch);
-                if (stretch) {
-                    t.anchorMin = {0, 0};
-                    t.anchorMax = {1, 1};
-                    t.sizeDelta = {0, 0};
-                }
-            } else if (key == "pivot") {
-                reflect::Read(*it, t.pivot);
-            } else if (key == "pos") {
-                reflect::Read(*it, t.anchoredPosition);
-            } else if (key == "size") {
-                reflect::Read(*it, t.sizeDelta);
-            } else if (key == "scale") {
-                reflect::Read(*it, t.localScale);
-            } else if (key == "rotation") {
-                reflect::Read(*it, t.localRotation);
-            } else if (key == "z") {
-                reflect::Read(*it, t.localZ);
-            } else {
-                ctx.Error(at, "unknown rect field");
+        } else if (key == "stretch") {  // anchors at the parent's corners
+            bool stretch = false;
+            read = reflect::Read(*it, stretch, why);
+            if (stretch) {
+                t.anchorMin = {0, 0};
+                t.anchorMax = {1, 1};
+                t.sizeDelta = {0, 0};
             }
-        } catch (const std::exception& e) {
-            ctx.Error(at, e.what());
+        } else if (key == "pivot") {
+            read = reflect::Read(*it, t.pivot, why);
+        } else if (key == "pos") {
+            read = reflect::Read(*it, t.anchoredPosition, why);
+        } else if (key == "size") {
+            read = reflect::Read(*it, t.sizeDelta, why);
+        } else if (key == "scale") {
+            read = reflect::Read(*it, t.localScale, why);
+        } else if (key == "rotation") {
+            read = reflect::Read(*it, t.localRotation, why);
+        } else if (key == "z") {
+            read = reflect::Read(*it, t.localZ, why);
+        } else {
+            ctx.Error(at, "unknown rect field");
         }
+        if (!read)
+            ctx.Error(at, why);
     }
 }
 

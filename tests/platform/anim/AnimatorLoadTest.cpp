@@ -11,6 +11,7 @@
 #include "platform/scene/Template.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/Throws.h"
 
 using namespace platform;
 using namespace platform::test;
@@ -87,13 +88,25 @@ TEST(AnimatorControllerFile, BadFilesNameTheFileAndThePlace) {
         {"a key of the wrong kind", R"({ "states": [ { "name": "A", "clip": {
             "tracks": [ { "property": "position", "keys": [[0, 1]] } ] } } ] })",
          "states/0/clip/tracks/0/keys/0", "expected an offset [x, y]", true, 0},
+        {"a key whose value is a word", R"({ "states": [ { "name": "A", "clip": {
+            "tracks": [ { "property": "alpha", "keys": [[0, "loud"]] } ] } } ] })",
+         "states/0/clip/tracks/0/keys/0", "expected a number", true, 0},
+        {"a key whose time is a word", R"({ "states": [ { "name": "A", "clip": {
+            "tracks": [ { "property": "alpha", "keys": [["soon", 1]] } ] } } ] })",
+         "states/0/clip/tracks/0/keys/0", "expected a number", true, 0},
+        {"a colour key that is not hexadecimal", R"({ "states": [ { "name": "A", "clip": {
+            "tracks": [ { "property": "color", "keys": [[0, "#zz0000"]] } ] } } ] })",
+         "states/0/clip/tracks/0/keys/0", "stoi", true, 0},
         {"a clip file that is not there", R"({ "states": [ { "name": "A", "clip": "anim/nothing.json" } ] })",
          "states/0/clip", "cannot load the clip \"anim/nothing.json\"", true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LogCapture log;
+        // Said, not thrown: a stage's controllers come with its download, and the page has no exceptions.
+        const std::size_t throws = test::ThrowsSoFar();
         auto controller = AnimatorController::Parse(c.text, "anim/bad.json", nullptr);
+        EXPECT_EQ(test::ThrowsSoFar(), throws);
         const std::string where =
             *c.place ? std::string("anim/bad.json: ") + c.place + ": " : "anim/bad.json: ";
         EXPECT_TRUE(HasErrorWith(log, where, c.message)) << AllLines(log);

@@ -11,6 +11,7 @@
 #include "platform/scene/Template.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/Throws.h"
 
 using namespace platform;
 
@@ -199,6 +200,18 @@ TEST_F(TemplateTest, ErrorsNameTheFileAndThePlaceAndTheRestIsBuilt) {
         {R"({"name": "A", "components": [{"type": "Probe", "entries": [{"name": "x", "heavy": 1}]}]})",
          "/components/0/entries/0/heavy: unknown field"},
         {R"({"name": "A", "rect": {"pos": [1, 2, 3]}})", "/rect/pos: expected [x, y]"},
+        {R"({"name": "A", "rect": {"size": [1, "wide"]}})", "/rect/size: expected a number"},
+        {R"({"name": "A", "components": [{"type": "Probe", "speed": "fast"}]})",
+         "/components/0/speed: expected a number"},
+        {R"({"name": "A", "components": [{"type": "Probe", "tint": [1, 0, "red"]}]})",
+         "/components/0/tint: expected a number"},
+        // Not hexadecimal at all: the reason the standard library's reader gives.
+        {R"({"name": "A", "components": [{"type": "Probe", "tint": "#zz0000"}]})",
+         "/components/0/tint: stoi"},
+        {R"({"name": "A", "components": [{"type": "Probe", "tint": "#0z0000"}]})",
+         "/components/0/tint: expected hexadecimal digits in \"#0z0000\""},
+        {R"({"name": "A", "components": [{"type": "Probe", "friends": [7, "B"]}]})",
+         "/components/0/friends/0: expected an object path or null"},
         {R"({"name": "A", "children": [{"name": "B", "rect": {"wide": 1}}]})",
          "/children/0/rect/wide: unknown rect field"},
         // A misspelt key would drop what it holds without a word.
@@ -216,7 +229,10 @@ TEST_F(TemplateTest, ErrorsNameTheFileAndThePlaceAndTheRestIsBuilt) {
         std::string path = "templates/bad" + std::to_string(n++) + ".json";
         Write(path, c.json);
         LogCapture log;
+        // Said, not thrown: a stage's templates come with its download, and the page has no exceptions.
+        const std::size_t throws = test::ThrowsSoFar();
         GameObject* built = Load(path);
+        EXPECT_EQ(test::ThrowsSoFar(), throws) << c.json;
         ASSERT_NE(built, nullptr) << "the rest of the template is still built: " << c.json;
         std::string expected = (root / path).string() + ": " + c.expected;
         EXPECT_TRUE(log.Contains(expected))
