@@ -64,18 +64,6 @@ bool IntegerAs(const json& object, const char* key, std::int64_t least, std::int
     return true;
 }
 
-// A string field read as the JSON reader's value(key, "") reads it: absent is empty, another type refused.
-bool StringOr(const json& object, const char* key, std::string& out, std::string& why) {
-    out.clear();
-    auto it = object.find(key);
-    if (it == object.end())
-        return true;
-    if (!it->is_string())
-        return Refuse(why, platform::WrongType(*it, "string"));
-    out = it->get<std::string>();
-    return true;
-}
-
 bool ReadAction(const json& a, std::size_t index, int tickRate, MixAction& action, std::string& why) {
     const std::string what = fmt::format("action {0}", index + 1);
     if (!a.is_object())
@@ -208,7 +196,7 @@ bool ReadActions(const json& doc, MixFile& mix, std::string& why) {
     if (actions->empty() || !(*actions)[actions->size() - 1].is_object())
         return Refuse(why, "its actions do not finish with an \"end\"");
     std::string last;
-    if (!StringOr((*actions)[actions->size() - 1], "do", last, why))
+    if (!platform::ValueOr((*actions)[actions->size() - 1], "do", std::string(), last, why))
         return false;
     if (last != "end")
         return Refuse(why, "its actions do not finish with an \"end\"");
@@ -251,7 +239,7 @@ bool ReadMix(const std::string& text, std::span<const int> stages, MixFile& mix,
         // The library's message says where; its first words say what.
         return Refuse(why, fmt::format("it is not JSON ({0})", notJson.substr(0, 160)));
     std::string game;
-    if (doc.is_object() && !StringOr(doc, "game", game, why))
+    if (doc.is_object() && !platform::ValueOr(doc, "game", std::string(), game, why))
         return false;
     if (!doc.is_object() || game != GAME)
         return Refuse(why, "it is not a Quibblo mix (no \"game\": \"Quibblo\")");

@@ -18,6 +18,7 @@
 #include "platform/files/AssetDownloads.h"
 #include "platform/media/Sprite.h"
 #include "platform/scene/Assets.h"
+#include "platform/scene/JsonText.h"
 #include "platform/scene/Reflector.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -125,49 +126,77 @@ namespace {
 using nlohmann::json;
 
 // The pictures of the loop icons in a template's tree, by icon ID: each object with a LoopIcon and an
-// Image.
-void CollectIcons(const json& node, std::map<int, std::string>& icons) {
+// Image. False, with the JSON reader's reason, where a field is of the wrong type (never a throw: a stage's
+// template comes with its download, and the page is built without exceptions).
+bool CollectIcons(const json& node, std::map<int, std::string>& icons, std::string& why) {
     if (!node.is_object())
-        return;
+        return true;
     int id = 0;
     std::string sprite;
-    for (const json& component : node.value("components", json::array())) {
+    const json none = json::array();
+    const json& components = node.contains("components") ? node["components"] : none;
+    for (const json& component : components) {
         if (!component.is_object())
             continue;
-        const std::string type = component.value("type", "");
-        if (type == "LoopIcon" && component.value("ID", json()).is_number_integer())
+        std::string type;
+        if (!platform::ValueOr(component, "type", std::string(), type, why))
+            return false;
+        if (type == "LoopIcon" && component.contains("ID") && component["ID"].is_number_integer())
             id = component["ID"].get<int>();
-        else if (type == "Image" && component.value("sprite", json()).is_string())
+        else if (type == "Image" && component.contains("sprite") && component["sprite"].is_string())
             sprite = component["sprite"].get<std::string>();
     }
     if (id != 0 && !sprite.empty())
         icons.emplace(id, sprite);
-    for (const json& child : node.value("children", json::array()))
-        CollectIcons(child, icons);
+    const json& children = node.contains("children") ? node["children"] : none;
+    for (const json& child : children)
+        if (!CollectIcons(child, icons, why))
+            return false;
+    return true;
+}
+
+// The combos of the stage template's BonusCombos, in order; false with the reason as above.
+bool ReadEntries(const json& stage, std::vector<ComboBookEntry>& read, std::string& why) {
+    std::map<int, std::string> icons;
+    if (!CollectIcons(stage, icons, why))
+        return false;
+    if (!stage.is_object()) {
+        // Refused as the reader's value() refuses anything but an object, with its reason.
+        std::vector<int> unused;
+        return platform::ValueOr(stage, "components", std::vector<int>{}, unused, why);
+    }
+    const json none = json::array();
+    const json& components = stage.contains("components") ? stage["components"] : none;
+    for (const json& component : components) {
+        std::string type;
+        if (!component.is_object())
+            continue;
+        if (!platform::ValueOr(component, "type", std::string(), type, why))
+            return false;
+        if (type != "BonusCombos")
+            continue;
+        const json& combos = component.contains("combos") ? component["combos"] : none;
+        for (const json& combo : combos) {
+            ComboBookEntry entry;
+            if (!platform::ValueOr(combo, "name", std::string(), entry.name, why) ||
+                !platform::ValueOr(combo, "performers", std::vector<int>{}, entry.performers, why) ||
+                !platform::ValueOr(combo, "loop", std::string(), entry.loop, why))
+                return false;
+            for (int id : entry.performers)
+                entry.icons.push_back(icons.count(id) ? icons[id] : "");
+            read.push_back(std::move(entry));
+        }
+    }
+    return true;
 }
 }  // namespace
 
 std::vector<ComboBookEntry> ComboBook::ReadCombos(const std::string& text, const std::string& file) {
     std::vector<ComboBookEntry> read;
-    try {
-        const json stage = json::parse(text);
-        std::map<int, std::string> icons;
-        CollectIcons(stage, icons);
-        for (const json& component : stage.value("components", json::array())) {
-            if (!component.is_object() || component.value("type", "") != "BonusCombos")
-                continue;
-            for (const json& combo : component.value("combos", json::array())) {
-                ComboBookEntry entry;
-                entry.name = combo.value("name", "");
-                entry.performers = combo.value("performers", std::vector<int>{});
-                entry.loop = combo.value("loop", "");
-                for (int id : entry.performers)
-                    entry.icons.push_back(icons.count(id) ? icons[id] : "");
-                read.push_back(std::move(entry));
-            }
-        }
-    } catch (const json::exception& e) {
-        platform::Log::Error("ComboBook => the stage template {0} does not parse: {1}", file, e.what());
+    std::string why;
+    json stage;
+    if (!platform::ParseJson(text, stage, why) || !ReadEntries(stage, read, why)) {
+        platform::Log::Error("ComboBook => the stage template {0} does not parse: {1}", file, why);
         read.clear();
     }
     return read;

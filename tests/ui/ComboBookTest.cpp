@@ -23,6 +23,7 @@
 #include "support/Files.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/Throws.h"
 #include "support/UiAssets.h"
 
 namespace {
@@ -249,6 +250,56 @@ TEST_F(ComboBookTest, InSafeModeNoComboWithAHorrorMemberIsListedOrPlayed) {
         book->Hide();
         for (int i = 0; i < 24; ++i)
             world.Tick(DT);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A stage's template comes with its download: the book reads its combos, and a template with a field of the
+// wrong type gives an empty book and one line with the JSON reader's reason, never a throw (the page has no
+// exceptions, and one there stops it, caught or not).
+TEST(ComboBookTemplate, ReadsTheCombosAndRefusesAFieldOfTheWrongTypeWithoutAThrow) {
+    const std::string good = R"({"components": [{"type": "BonusCombos", "combos": [
+        {"name": "Rhythm Friends", "performers": [1, 2], "loop": "music/bonus.ogg"}]}],
+        "children": [{"name": "Icon", "components": [{"type": "LoopIcon", "ID": 1},
+                                                     {"type": "Image", "sprite": "art/one.png"}]}]})";
+    const std::vector<quibblo::ComboBookEntry> read = quibblo::ComboBook::ReadCombos(good, "stage.json");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].name, "Rhythm Friends");
+    EXPECT_EQ(read[0].performers, (std::vector<int>{1, 2}));
+    EXPECT_EQ(read[0].icons, (std::vector<std::string>{"art/one.png", ""}));
+    EXPECT_EQ(read[0].loop, "music/bonus.ogg");
+
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"({"components": [)", "[json.exception.parse_error.101] parse error at line 1, column 17"},
+        {"[1, 2]", "[json.exception.type_error.306] cannot use value() with array"},
+        {R"({"components": [{"type": 5}]})",
+         "[json.exception.type_error.302] type must be string, but is number"},
+        {R"({"components": [{"type": "BonusCombos", "combos": [{"name": "A", "performers": "1, 2"}]}]})",
+         "[json.exception.type_error.302] type must be array, but is string"},
+        {R"({"components": [{"type": "BonusCombos", "combos": [{"name": "A", "performers": [1, "two"]}]}]})",
+         "[json.exception.type_error.302] type must be number, but is string"},
+        {R"({"components": [{"type": "BonusCombos", "combos": [7]}]})",
+         "[json.exception.type_error.306] cannot use value() with number"},
+        {R"({"children": [{"components": [{"type": ["Image"]}]}]})",
+         "[json.exception.type_error.302] type must be string, but is array"},
+    };
+    for (const Case& c : cases) {
+        platform::LogCapture log;
+        const std::size_t throws = platform::test::ThrowsSoFar();
+        EXPECT_TRUE(quibblo::ComboBook::ReadCombos(c.text, "stage.json").empty()) << c.text;
+        EXPECT_EQ(platform::test::ThrowsSoFar(), throws) << c.text;
+        const std::vector<std::string> errors = log.Texts(platform::LogLevel::ERROR);
+        ASSERT_EQ(errors.size(), 1u) << c.text;
+        const std::string said =
+            std::string("ComboBook => the stage template stage.json does not parse: ") + c.reason;
+        EXPECT_EQ(errors[0].rfind(said, 0), 0u) << errors[0];
     }
 }
 

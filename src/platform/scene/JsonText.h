@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -112,6 +113,61 @@ const Json* At(const Json& object, const std::string& key, std::string& why) {
         return nullptr;
     }
     return &*it;
+}
+
+/// Reads value as get<T>() would, for the types a game reads this way (a string, an int, a float, a list of
+/// ints); false, with the reason that get would have thrown, where value is of another type.
+template <class Json>
+bool ReadAs(const Json& value, std::string& out, std::string& why) {
+    if (!value.is_string()) {
+        why = WrongType(value, "string");
+        return false;
+    }
+    out = value.template get<std::string>();
+    return true;
+}
+template <class Json>
+bool ReadAs(const Json& value, int& out, std::string& why) {
+    return ReadNumber(value, out, why);
+}
+template <class Json>
+bool ReadAs(const Json& value, float& out, std::string& why) {
+    return ReadNumber(value, out, why);
+}
+template <class Json>
+bool ReadAs(const Json& value, std::vector<int>& out, std::string& why) {
+    if (!value.is_array()) {
+        why = WrongType(value, "array");
+        return false;
+    }
+    std::vector<int> read;
+    read.reserve(value.size());
+    for (const Json& item : value) {
+        int v = 0;
+        if (!ReadNumber(item, v, why))
+            return false;
+        read.push_back(v);
+    }
+    out = std::move(read);
+    return true;
+}
+
+/// object.value(key, fallback), without the throw: the fallback where the key is absent, false with the
+/// reason value() would have thrown where object is no object or the member is of another type.
+template <class T, class Json>
+bool ValueOr(const Json& object, const char* key, T fallback, T& out, std::string& why) {
+    if (!object.is_object()) {
+        why = nlohmann::detail::type_error::create(
+                  306, nlohmann::detail::concat("cannot use value() with ", object.type_name()), &object)
+                  .what();
+        return false;
+    }
+    auto it = object.find(key);
+    if (it == object.end()) {
+        out = std::move(fallback);
+        return true;
+    }
+    return ReadAs(*it, out, why);
 }
 
 }  // namespace platform
