@@ -11,6 +11,7 @@
 #include "packs/PackManifest.h"
 #include "platform/files/Sha256.h"
 #include "platform/scene/Assets.h"
+#include "platform/scene/JsonText.h"
 
 namespace quibblo {
 
@@ -128,36 +129,41 @@ std::vector<std::string*> PathsOf(StagePack& pack) {
     return paths;
 }
 
-// The pack of a record (throws json's exceptions on a record of the wrong shape); its manifest is read
-// again from its pack.json.
+// The pack of a record (none for a record of the wrong shape, which is checked again: nothing here throws,
+// for the page is built without exceptions); its manifest is read again from its pack.json.
 std::optional<StagePack> PackFrom(const json& j) {
     StagePack pack;
-    auto character = [](const json& layers, StagePack::Character& out) {
-        const auto list = layers.get<std::vector<std::string>>();
-        if (list.size() != out.size())
-            throw std::runtime_error("a character of the wrong size");
+    std::string why;
+    auto character = [&why](const json& j, const char* key, StagePack::Character& out) {
+        std::vector<std::string> list;
+        if (!platform::MemberAs(j, key, list, why) || list.size() != out.size())
+            return false;
         std::copy(list.begin(), list.end(), out.begin());
+        return true;
     };
-    pack.label = j.at("label").get<std::string>();
-    pack.folder = j.at("folder").get<std::string>();
-    character(j.at("idle"), pack.idle);
-    for (const json& p : j.at("performers")) {
+    std::string folder;
+    const json* performers = platform::At(j, "performers", why);
+    if (!platform::MemberAs(j, "label", pack.label, why) || !platform::MemberAs(j, "folder", folder, why) ||
+        !character(j, "idle", pack.idle) || !performers)
+        return std::nullopt;
+    pack.folder = folder;
+    for (const json& p : *performers) {
         StagePack::Performer& performer = pack.performers.emplace_back();
-        character(p.at("art"), performer.art);
-        performer.icon = p.at("icon").get<std::string>();
-        const json& loops = p.at("loops");
-        if (loops.size() != performer.loops.size())
+        const json* loops = platform::At(p, "loops", why);
+        if (!character(p, "art", performer.art) || !platform::MemberAs(p, "icon", performer.icon, why) ||
+            !loops || !loops->is_array() || loops->size() != performer.loops.size())
             return std::nullopt;
-        for (std::size_t k = 0; k < performer.loops.size(); ++k) {
-            performer.loops[k].file = loops[k].at("file").get<std::string>();
-            performer.loops[k].mouth = loops[k].at("mouth").get<std::vector<float>>();
-        }
+        for (std::size_t k = 0; k < performer.loops.size(); ++k)
+            if (!platform::MemberAs((*loops)[k], "file", performer.loops[k].file, why) ||
+                !platform::MemberAs((*loops)[k], "mouth", performer.loops[k].mouth, why))
+                return std::nullopt;
     }
-    pack.backgrounds = j.at("backgrounds").get<std::vector<std::string>>();
-    pack.sampleRate = j.at("sampleRate").get<int>();
-    pack.loopFrames = j.at("loopFrames").get<std::int64_t>();
-    pack.fileBytes = j.at("fileBytes").get<std::uint64_t>();
-    pack.decodedBytes = j.at("decodedBytes").get<std::uint64_t>();
+    if (!platform::MemberAs(j, "backgrounds", pack.backgrounds, why) ||
+        !platform::MemberAs(j, "sampleRate", pack.sampleRate, why) ||
+        !platform::MemberAs(j, "loopFrames", pack.loopFrames, why) ||
+        !platform::MemberAs(j, "fileBytes", pack.fileBytes, why) ||
+        !platform::MemberAs(j, "decodedBytes", pack.decodedBytes, why))
+        return std::nullopt;
     std::string text;
     PackReport again;
     if (!platform::ReadTextFile((pack.folder / PackManifest::FILE_NAME).string(), text))
@@ -230,47 +236,59 @@ std::optional<PackCache::Stored> PackCache::Find(const fs::path& path, int mixRa
     std::optional<json> j = ReadRecord(record.string() + ".json");
     if (!j)
         return std::nullopt;
-    try {
-        const json& r = *j;
-        if (r.at("version").get<int>() != CHECKER_VERSION || r.at("mixRate").get<int>() != mixRate ||
-            r.at("path").get<std::string>() != FullPath(path).string())
-            return std::nullopt;
-        // Everything the check read or wrote is as it was: the pack, its zip's unpacked copy, its copies.
-        std::optional<std::string> files = Listing(path);
-        if (!files || *files != r.at("files").get<std::string>())
-            return std::nullopt;
-        std::vector<fs::path> folders{FullPath(path)};
-        for (const char* part : {"unpacked", "copies"}) {
-            const std::string folder = r.at(part).get<std::string>();
-            if (folder.empty())
-                continue;
-            const fs::path within = root / (part == std::string("unpacked") ? "zips" : "checks");
-            std::optional<std::string> listed = Listing(folder);
-            if (!Inside(folder, within) || !listed ||
-                *listed != r.at(std::string(part) + "Files").get<std::string>())
-                return std::nullopt;
-            folders.emplace_back(folder);
-        }
-        Stored stored;
-        for (const json& line : r.at("report"))
-            stored.report.Add(line.at("error").get<bool>(), line.at("text").get<std::string>());
-        if (r.at("pack").is_null())
-            return stored.report.Playable() ? std::nullopt : std::optional<Stored>(std::move(stored));
-        std::optional<StagePack> pack = PackFrom(r.at("pack"));
-        if (!pack || !stored.report.Playable())
-            return std::nullopt;
-        // Every file it plays lies where a check leaves it.
-        for (const std::string* file : PathsOf(*pack))
-            if (std::none_of(folders.begin(), folders.end(),
-                             [&](const fs::path& f) { return Inside(*file, f); }))
-                return std::nullopt;
-        stored.pack = std::move(pack);
-        for (std::size_t i = 1; i < folders.size(); ++i)
-            inUse.insert(folders[i].string());
-        return stored;
-    } catch (const std::exception&) {
+    // A record of the wrong shape is none: the pack is checked again.
+    const json& r = *j;
+    std::string why;
+    int version = 0, rate = 0;
+    std::string recordedPath, recordedFiles;
+    if (!platform::MemberAs(r, "version", version, why) || version != CHECKER_VERSION ||
+        !platform::MemberAs(r, "mixRate", rate, why) || rate != mixRate ||
+        !platform::MemberAs(r, "path", recordedPath, why) || recordedPath != FullPath(path).string())
         return std::nullopt;
+    // Everything the check read or wrote is as it was: the pack, its zip's unpacked copy, its copies.
+    std::optional<std::string> files = Listing(path);
+    if (!files || !platform::MemberAs(r, "files", recordedFiles, why) || *files != recordedFiles)
+        return std::nullopt;
+    std::vector<fs::path> folders{FullPath(path)};
+    for (const char* part : {"unpacked", "copies"}) {
+        std::string folder, recordedListing;
+        if (!platform::MemberAs(r, part, folder, why))
+            return std::nullopt;
+        if (folder.empty())
+            continue;
+        const fs::path within = root / (part == std::string("unpacked") ? "zips" : "checks");
+        std::optional<std::string> listed = Listing(folder);
+        if (!Inside(folder, within) || !listed ||
+            !platform::MemberAs(r, std::string(part) + "Files", recordedListing, why) ||
+            *listed != recordedListing)
+            return std::nullopt;
+        folders.emplace_back(folder);
     }
+    Stored stored;
+    const json* report = platform::At(r, "report", why);
+    const json* recordedPack = platform::At(r, "pack", why);
+    if (!report || !recordedPack)
+        return std::nullopt;
+    for (const json& line : *report) {
+        bool error = false;
+        std::string text;
+        if (!platform::MemberAs(line, "error", error, why) || !platform::MemberAs(line, "text", text, why))
+            return std::nullopt;
+        stored.report.Add(error, text);
+    }
+    if (recordedPack->is_null())
+        return stored.report.Playable() ? std::nullopt : std::optional<Stored>(std::move(stored));
+    std::optional<StagePack> pack = PackFrom(*recordedPack);
+    if (!pack || !stored.report.Playable())
+        return std::nullopt;
+    // Every file it plays lies where a check leaves it.
+    for (const std::string* file : PathsOf(*pack))
+        if (std::none_of(folders.begin(), folders.end(), [&](const fs::path& f) { return Inside(*file, f); }))
+            return std::nullopt;
+    stored.pack = std::move(pack);
+    for (std::size_t i = 1; i < folders.size(); ++i)
+        inUse.insert(folders[i].string());
+    return stored;
 }
 
 fs::path PackCache::BeginCheck() {

@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "packs/BrokenPacks.h"
 #include "packs/PackLibrary.h"
 #include "platform/files/WorkFolder.h"
+#include "support/Files.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
+#include "support/Throws.h"
 
 namespace {
 
@@ -127,6 +130,44 @@ TEST_F(PackCacheTest, AStoredCheckWhoseCopiesOrUnpackedZipAreGoneIsMadeAgain) {
     EXPECT_EQ(Count(again, "Stage packs => tones: unchanged"), 1);
     EXPECT_EQ(Count(errors, "Stage packs => short: "), static_cast<int>(errors.size()))
         << "only the broken pack's lines";
+}
+
+// A stored check is read from the player's storage: one of the wrong shape is none, and its pack is checked
+// again, without a throw (the page has no exceptions, and one there stops it, caught or not).
+TEST_F(PackCacheTest, AStoredCheckOfTheWrongShapeIsCheckedAgainWithoutAThrow) {
+    struct Case {
+        const char* what;
+        const char* pointer;
+        nlohmann::json value;
+    };
+    const Case cases[] = {
+        {"a version that is text", "/version", "1"},
+        {"a path that is a number", "/path", 5},
+        {"a report line whose error is a word", "/report",
+         nlohmann::json::parse(R"([{"error": "yes", "text": "x"}])")},
+        {"a pack whose label is a number", "/pack/label", 7},
+        {"a performer's loops that are an object", "/pack/performers/0/loops",
+         nlohmann::json::parse(R"({"a": 1, "b": 2})")},
+        {"a sample rate that is a word", "/pack/sampleRate", "fast"},
+        {"a record that is a list of its own", "/report", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(cache);
+        Start();
+        for (const fs::directory_entry& e : fs::directory_iterator(cache / "packs/checks")) {
+            const fs::path& record = e.path();
+            if (record.extension() != ".json")
+                continue;
+            nlohmann::json j = nlohmann::json::parse(platform::test::ReadFile(record));
+            j[nlohmann::json::json_pointer(c.pointer)] = c.value;
+            platform::test::WriteFile(record, j.dump());
+        }
+        const std::size_t throws = platform::test::ThrowsSoFar();
+        const auto again = Start();
+        EXPECT_EQ(platform::test::ThrowsSoFar(), throws);
+        EXPECT_EQ(Count(again, ": 4 pack(s), 4 checked, 0 unchanged since their last check"), 1);
+    }
 }
 
 TEST_F(PackCacheTest, TwoCopiesOfAZipShareTheirUnpackedFilesAndAChangedOneTakesNothingFromTheOther) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -115,8 +116,8 @@ const Json* At(const Json& object, const std::string& key, std::string& why) {
     return &*it;
 }
 
-/// Reads value as get<T>() would, for the types a game reads this way (a string, an int, a float, a list of
-/// ints); false, with the reason that get would have thrown, where value is of another type.
+/// Reads value as get<T>() would, for the types a game reads this way (a string, true or false, a number,
+/// a list of these); false, with the reason that get would have thrown, where value is of another type.
 template <class Json>
 bool ReadAs(const Json& value, std::string& out, std::string& why) {
     if (!value.is_string()) {
@@ -127,29 +128,43 @@ bool ReadAs(const Json& value, std::string& out, std::string& why) {
     return true;
 }
 template <class Json>
-bool ReadAs(const Json& value, int& out, std::string& why) {
+bool ReadAs(const Json& value, bool& out, std::string& why) {
+    if (!value.is_boolean()) {
+        why = WrongType(value, "boolean");
+        return false;
+    }
+    out = value.template get<bool>();
+    return true;
+}
+template <class T, class Json>
+requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) bool ReadAs(const Json& value, T& out,
+                                                                          std::string& why) {
     return ReadNumber(value, out, why);
 }
-template <class Json>
-bool ReadAs(const Json& value, float& out, std::string& why) {
-    return ReadNumber(value, out, why);
-}
-template <class Json>
-bool ReadAs(const Json& value, std::vector<int>& out, std::string& why) {
+template <class T, class Json>
+bool ReadAs(const Json& value, std::vector<T>& out, std::string& why) {
     if (!value.is_array()) {
         why = WrongType(value, "array");
         return false;
     }
-    std::vector<int> read;
+    std::vector<T> read;
     read.reserve(value.size());
     for (const Json& item : value) {
-        int v = 0;
-        if (!ReadNumber(item, v, why))
+        T v{};
+        if (!ReadAs(item, v, why))
             return false;
-        read.push_back(v);
+        read.push_back(std::move(v));
     }
     out = std::move(read);
     return true;
+}
+
+/// object.at(key) read as T, without the throw: false, with the reason, where it is missing or of another
+/// type.
+template <class T, class Json>
+bool MemberAs(const Json& object, const std::string& key, T& out, std::string& why) {
+    const Json* value = At(object, key, why);
+    return value && ReadAs(*value, out, why);
 }
 
 /// object.value(key, fallback), without the throw: the fallback where the key is absent, false with the
