@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -108,30 +107,44 @@ std::vector<float> MonoToStereo(const std::vector<float>& mono) {
     return stereo;
 }
 
-// Decodes an open file; throws std::runtime_error with the reason on bad input.
-std::vector<float> DecodeOpen(SNDFILE* file, const SF_INFO& info, int mixRate,
-                              const AudioDecoder::Options& options) {
+// Decodes an open file into samples; false with the reason in error on bad input. Nothing is thrown: a
+// stage's loops come with its download, and the page is built without exceptions.
+bool DecodeOpen(SNDFILE* file, const SF_INFO& info, int mixRate, const AudioDecoder::Options& options,
+                std::vector<float>& out, std::string& error) {
     // What the file is comes from its content, as libsndfile found it on opening: its readers of the
     // formats a caller does not take read no further than the header.
     if (options.formats != AudioDecoder::ANY_FORMAT && (FormatOf(info.format) & options.formats) == 0) {
-        throw std::runtime_error(AudioDecoder::FormatName(info.format) + " audio, not " +
-                                 AudioDecoder::FormatNames(options.formats));
+        {
+            error = AudioDecoder::FormatName(info.format) + " audio, not " +
+                    AudioDecoder::FormatNames(options.formats);
+            return false;
+        }
     }
     const double maxSeconds = options.maxSeconds;
-    if (info.channels < 1)
-        throw std::runtime_error("no audio channels");
+    if (info.channels < 1) {
+        error = "no audio channels";
+        return false;
+    }
     if (info.channels > AudioDecoder::MAX_CHANNELS) {
-        throw std::runtime_error("unsupported channel count " + std::to_string(info.channels) +
-                                 " (mono or stereo only)");
+        {
+            error = "unsupported channel count " + std::to_string(info.channels) + " (mono or stereo only)";
+            return false;
+        }
     }
     if (info.samplerate <= 0 || info.samplerate > 384000) {
-        throw std::runtime_error("unsupported sample rate " + std::to_string(info.samplerate));
+        {
+            error = "unsupported sample rate " + std::to_string(info.samplerate);
+            return false;
+        }
     }
     const double maxFramesD = maxSeconds * info.samplerate;
     const auto maxFrames = static_cast<sf_count_t>(maxFramesD);
     if (info.frames > maxFrames && info.frames != SF_COUNT_MAX) {
-        throw std::runtime_error("too long (" + std::to_string(info.frames / info.samplerate) +
-                                 " s, the limit is " + std::to_string(static_cast<int>(maxSeconds)) + " s)");
+        {
+            error = "too long (" + std::to_string(info.frames / info.samplerate) + " s, the limit is " +
+                    std::to_string(static_cast<int>(maxSeconds)) + " s)";
+            return false;
+        }
     }
 
     // Read in blocks rather than trusting the header's frame count, which a damaged file can overstate.
@@ -147,8 +160,10 @@ std::vector<float> DecodeOpen(SNDFILE* file, const SF_INFO& info, int mixRate,
             break;
         total += got;
         if (total > maxFrames) {
-            throw std::runtime_error("too long (more than " + std::to_string(static_cast<int>(maxSeconds)) +
-                                     " s)");
+            {
+                error = "too long (more than " + std::to_string(static_cast<int>(maxSeconds)) + " s)";
+                return false;
+            }
         }
         for (std::size_t i = 0; i < static_cast<std::size_t>(got * channels); ++i) {
             // Damaged float data can hold NaN or huge values; they would poison the whole mix.
@@ -157,20 +172,29 @@ std::vector<float> DecodeOpen(SNDFILE* file, const SF_INFO& info, int mixRate,
         }
     }
     if (sf_error(file) != SF_ERR_NO_ERROR) {
-        throw std::runtime_error("truncated or damaged after " + std::to_string(total) + " frames (" +
-                                 sf_strerror(file) + ")");
+        {
+            error =
+                "truncated or damaged after " + std::to_string(total) + " frames (" + sf_strerror(file) + ")";
+            return false;
+        }
     }
-    if (total == 0)
-        throw std::runtime_error("no audio frames");
+    if (total == 0) {
+        error = "no audio frames";
+        return false;
+    }
     if (info.frames != SF_COUNT_MAX && total < info.frames) {
-        throw std::runtime_error("truncated (read " + std::to_string(total) + " of " +
-                                 std::to_string(info.frames) + " frames)");
+        {
+            error = "truncated (read " + std::to_string(total) + " of " + std::to_string(info.frames) +
+                    " frames)";
+            return false;
+        }
     }
     if (info.samplerate != mixRate)
         samples = Resample(samples, channels, info.samplerate, mixRate);
     if (options.stereo && channels == 1)
         samples = MonoToStereo(samples);
-    return samples;
+    out = std::move(samples);
+    return true;
 }
 
 }  // namespace
@@ -240,25 +264,26 @@ bool AudioDecoder::Decode(const std::string& path, AudioClip& clip, const Option
     const int mixRate = clip.sampleRate;
     std::string error;
     std::vector<float> samples;
+    // Said, not thrown (the page has no exceptions); only running out of memory is caught, on the desktop.
     try {
         std::error_code ec;
-        if (!std::filesystem::exists(path, ec))
-            throw std::runtime_error("file not found");
-        if (std::filesystem::is_directory(path, ec))
-            throw std::runtime_error("is a directory");
-        if (std::filesystem::file_size(path, ec) == 0 && !ec)
-            throw std::runtime_error("empty file");
         SF_INFO info{};
-        std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
-        if (!file)
-            throw std::runtime_error(std::string("not a readable sound file: ") + sf_strerror(nullptr));
-        clip.sourceRate = info.samplerate;
-        clip.sourceChannels = info.channels;
-        samples = DecodeOpen(file.get(), info, mixRate, options);
+        std::unique_ptr<SNDFILE, SndFileCloser> file;
+        if (!std::filesystem::exists(path, ec))
+            error = "file not found";
+        else if (std::filesystem::is_directory(path, ec))
+            error = "is a directory";
+        else if (std::filesystem::file_size(path, ec) == 0 && !ec)
+            error = "empty file";
+        else if (file.reset(sf_open(path.c_str(), SFM_READ, &info)); !file)
+            error = std::string("not a readable sound file: ") + sf_strerror(nullptr);
+        if (file) {
+            clip.sourceRate = info.samplerate;
+            clip.sourceChannels = info.channels;
+            DecodeOpen(file.get(), info, mixRate, options, samples, error);
+        }
     } catch (const std::bad_alloc&) {
         error = "out of memory";
-    } catch (const std::exception& e) {
-        error = e.what();
     }
     return Publish(clip, std::move(samples), std::move(error), options.stereo);
 }
@@ -276,22 +301,23 @@ bool AudioDecoder::DecodeMemory(const void* data, std::size_t size, const std::s
     clip.sampleRate = mixRate;
     std::string error;
     std::vector<float> samples;
+    // Said, not thrown (the page has no exceptions); only running out of memory is caught, on the desktop.
     try {
-        if (size == 0)
-            throw std::runtime_error("empty file");
         MemoryFile mem{static_cast<const unsigned char*>(data), static_cast<sf_count_t>(size), 0};
         SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
         SF_INFO info{};
-        std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open_virtual(&io, SFM_READ, &info, &mem));
-        if (!file)
-            throw std::runtime_error(std::string("not a readable sound file: ") + sf_strerror(nullptr));
-        clip.sourceRate = info.samplerate;
-        clip.sourceChannels = info.channels;
-        samples = DecodeOpen(file.get(), info, mixRate, options);
+        std::unique_ptr<SNDFILE, SndFileCloser> file;
+        if (size == 0)
+            error = "empty file";
+        else if (file.reset(sf_open_virtual(&io, SFM_READ, &info, &mem)); !file)
+            error = std::string("not a readable sound file: ") + sf_strerror(nullptr);
+        if (file) {
+            clip.sourceRate = info.samplerate;
+            clip.sourceChannels = info.channels;
+            DecodeOpen(file.get(), info, mixRate, options, samples, error);
+        }
     } catch (const std::bad_alloc&) {
         error = "out of memory";
-    } catch (const std::exception& e) {
-        error = e.what();
     }
     return Publish(clip, std::move(samples), std::move(error), options.stereo);
 }

@@ -10,6 +10,7 @@
 #include "support/LogCapture.h"
 #include "support/SoundFiles.h"
 #include "support/TempFolder.h"
+#include "support/Throws.h"
 
 using namespace platform;
 using test::Sine;
@@ -117,6 +118,8 @@ TEST_P(AudioDecoderBadInput, GivesAnEmptyClipAndNamesTheFileAndTheReason) {
     c.make(path);
 
     LogCapture log;
+    // Said, not thrown: a stage's loops come with its download, and the page has no exceptions.
+    const std::size_t throws = test::ThrowsSoFar();
     AudioClipCache cache(48000, 1);
     const AudioClip* clip = cache.Load(path);
     ASSERT_NE(clip, nullptr);
@@ -132,6 +135,7 @@ TEST_P(AudioDecoderBadInput, GivesAnEmptyClipAndNamesTheFileAndTheReason) {
     // Reported once, not again on every tick.
     cache.ReportFinished();
     EXPECT_EQ(log.Texts(LogLevel::ERROR).size(), 1u);
+    EXPECT_EQ(test::ThrowsSoFar(), throws);
 }
 
 INSTANTIATE_TEST_SUITE_P(
