@@ -89,10 +89,11 @@ void LinkShortcut::Play(const MixFile& mix) {
     if (platform::GameObject* keep = player->GetGameObject().Find("KeepButton")) {
         keep->AddComponent<SharedMixKeep>()->mix = mix;
         keep->SetActive(true);
-        player->onPlayedOwn.Add(keep, [button = platform::Ref<platform::GameObject>(keep)] {
-            if (button)
-                button->SetActive(false);
-        });
+        if (player->playOwnButton)
+            player->playOwnButton->onClick.Add(keep, [button = platform::Ref<platform::GameObject>(keep)] {
+                if (button)
+                    button->SetActive(false);
+            });
     }
 }
 

@@ -96,7 +96,6 @@ void MixPlayer::PlayOwn() {
     quitWhenFinished = false;
     if (stage)
         stage->StopAllLoops();
-    onPlayedOwn.Invoke();
     Finish();
 }
 

@@ -74,8 +74,6 @@ public:
     platform::Event<> onFinished;
     /// The player left the stage by the bar's leave button while the mix played.
     platform::Event<> onLeft;
-    /// The player ended the replay to mix on the stage themselves (before onFinished).
-    platform::Event<> onPlayedOwn;
     /// Quits the program once the mix has finished (a command-line replay or export).
     bool quitWhenFinished = false;
 
