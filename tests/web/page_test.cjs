@@ -242,7 +242,7 @@ run('page test', outDir, async (browser, check, log) => {
         FS.writeFile(file, Uint8Array.from(atob(f.data), (c) => c.charCodeAt(0)));
       }
       Module.quibbloStorage.save();
-      while (Module.quibbloStorage.busy) await new Promise((r) => setTimeout(r, 50));
+      await Module.quibbloStorage.landed();
       return data;
     }, files);
     log.length = 0;

@@ -27,6 +27,11 @@ if(QUIBBLO_WEB_TEST)
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-page-test.sh ${CMAKE_SOURCE_DIR}/build/web ${CMAKE_BINARY_DIR}/web-link-test
             $<TARGET_FILE:quibblo> link_test.cjs)
   set_tests_properties(web.link PROPERTIES TIMEOUT 300 LABELS web)
+  # A mix kept and the page reloaded (or its tab closed) at once, on a page slowed down: the mix stays.
+  add_test(NAME web.keep
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-page-test.sh ${CMAKE_SOURCE_DIR}/build/web ${CMAKE_BINARY_DIR}/web-keep-test
+            $<TARGET_FILE:quibblo> keep_test.cjs)
+  set_tests_properties(web.keep PROPERTIES TIMEOUT 300 LABELS web)
 endif()
 
 # The page's assets (scripts/web-assets.py) on a small asset folder; it needs no web build, only the

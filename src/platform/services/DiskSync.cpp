@@ -50,8 +50,9 @@ bool DiskSync::FlushFolder(const std::filesystem::path& folder, std::string& rea
     }
     close(fd);
 #ifdef __EMSCRIPTEN__
-    // A browser page's files live in memory; the page's storage (web/storage.js) copies them whole into
-    // IndexedDB, where the next visit finds them.
+    // A browser page's files live in memory; the page's storage (web/storage.js) writes what changed into
+    // IndexedDB, where the next visit finds them: on the page's own thread before this returns (a reload
+    // or a closed tab right after the save keeps it), from another thread as soon as the page's is free.
     MAIN_THREAD_ASYNC_EM_ASM({
         if (Module["quibbloStorage"])
             Module["quibbloStorage"].save();
@@ -94,8 +95,8 @@ void DiskSync::SaveBeforePageLeaves() {
 }  // namespace platform
 
 #ifdef __EMSCRIPTEN__
-/// For the page, when its tab is hidden or closed: saves the preferences, whose copy into IndexedDB
-/// follows (FlushFolder). It runs between two frames, on the thread that runs the ticks.
+/// For the page, when its tab is hidden or closed: saves the preferences, which that save writes into
+/// IndexedDB (FlushFolder). It runs between two frames, on the thread that runs the ticks.
 extern "C" EMSCRIPTEN_KEEPALIVE void quibblo_flush() {
     platform::DiskSync::SaveBeforePageLeaves();
 }
