@@ -111,9 +111,10 @@ protected:
     static constexpr float DT = 1.0f / 240;
     platform::test::TempFolder temp{"combobook"};
     platform::MemoryPreferenceStore prefs;
+    // Before the world, so that it is still there when the world's sources stop as they go.
+    std::unique_ptr<platform::AudioEngine> engine;
     platform::World world;
     platform::Assets assets{temp.Path().string(), &world};
-    std::unique_ptr<platform::AudioEngine> engine;
     ComboBook* book = nullptr;
 };
 
