@@ -203,8 +203,9 @@ public:
     }
 
     bool loaded = false;
-    World world;
+    // Before the world: its settings save as the world's objects go.
     MemoryPreferenceStore prefs;
+    World world;
     Assets assets{std::string(QUIBBLO_BUILD_DIR) + "/assets", &world};
     Translator translator{&assets};
 };
